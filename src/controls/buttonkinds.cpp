@@ -2,6 +2,7 @@
 
 #include "controls/skindraw.h"
 #include "toolkit/application.h"
+#include "toolkit/rounding.h"
 
 namespace dizad::controls {
 
@@ -53,7 +54,7 @@ void TButtonBack::MouseDown(TMouseButton, TShiftState, float, float) {
 }
 
 QPoint TButtonBack::MeasureControl(int, int DesHeight) {
-  return QPoint(roundHalfEven(Caption.TextRect().width() + 44), DesHeight);
+  return QPoint(toolkit::roundHalfEven(Caption.TextRect().width() + 44), DesHeight);
 }
 
 // --- TButtonForward -----------------------------------------------------------------

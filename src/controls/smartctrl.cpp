@@ -1,26 +1,12 @@
 #include "controls/smartctrl.h"
 
 #include "toolkit/errors.h"
+#include "toolkit/rounding.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace dizad::controls {
-
-int roundHalfEven(double value) {
-  // nearbyint rounds with the current mode, which is to-nearest-even unless
-  // someone changed it; do not rely on that.
-  const double floorValue = std::floor(value);
-  const double diff = value - floorValue;
-  double r;
-  if (diff > 0.5)
-    r = floorValue + 1;
-  else if (diff < 0.5)
-    r = floorValue;
-  else
-    r = std::fmod(floorValue, 2.0) == 0 ? floorValue : floorValue + 1;
-  return int(r);
-}
 
 // --- TControlList ---------------------------------------------------------------
 
@@ -110,7 +96,7 @@ void TSmartCtrl::MouseLeave(TControl*) {
 void TSmartCtrl::MouseDouble(TMouseButton, TShiftState, float, float) {}
 
 QPoint TSmartCtrl::MeasureControl(int, int) {
-  return QPoint(roundHalfEven(Width()), roundHalfEven(Height()));
+  return QPoint(toolkit::roundHalfEven(Width()), toolkit::roundHalfEven(Height()));
 }
 
 QPoint TSmartCtrl::MeasureControl(int DesWidth, int DesHeight, int MaxWidth, int MaxHeight) {

@@ -119,7 +119,4 @@ class TSmartCtrl : public TControl {
   void ChildRemoved(TControl* child) override;
 };
 
-// Round to the nearest integer, halves to the even neighbour.
-int roundHalfEven(double value);
-
 }  // namespace dizad::controls

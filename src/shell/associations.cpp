@@ -1,6 +1,6 @@
 #include "shell/associations.h"
 
-#include "shell/filename.h"
+#include "toolkit/filename.h"
 #include "shell/gioutil.h"
 #include "shell/itemidlist.h"
 #include "shell/volume.h"
@@ -16,7 +16,7 @@ using toolkit::TGObjectPtr;
 // The URI GIO needs for a path or URI.
 QByteArray uriBytes(const QString& path) {
   if (isUriLocation(path) || path.startsWith(QLatin1String("file://"))) return path.toUtf8();
-  auto file = TGObjectPtr<GFile>::Adopt(g_file_new_for_path(EncodeFileName(path).constData()));
+  auto file = TGObjectPtr<GFile>::Adopt(g_file_new_for_path(toolkit::EncodeFileName(path).constData()));
   return uriOf(file).toUtf8();
 }
 
@@ -37,7 +37,7 @@ bool TAssocHandler::Invoke(const QString& path) const {
 }
 
 QString contentTypeOfPath(const QString& path) {
-  const QByteArray local = LocalPathBytes(path);
+  const QByteArray local = toolkit::LocalPathBytes(path);
   struct stat st;
   if (!local.isEmpty() && stat(local.constData(), &st) == 0 && S_ISDIR(st.st_mode))
     return QStringLiteral("inode/directory");
@@ -52,13 +52,13 @@ QString executablePath(GAppInfo* app) {
   if (!exe || !*exe) return {};
   gchar* found = g_find_program_in_path(exe);
   if (!found) return {};
-  QString path = DecodeFileName(found, qsizetype(strlen(found)));
+  QString path = toolkit::DecodeFileName(found, qsizetype(strlen(found)));
   g_free(found);
   return path;
 }
 
 TGObjectPtr<GAppInfo> applicationOfExecutable(const QString& path) {
-  const QByteArray wanted = EncodeFileName(path);
+  const QByteArray wanted = toolkit::EncodeFileName(path);
   char* real = realpath(wanted.constData(), nullptr);
   const QByteArray wantedReal = real ? QByteArray(real) : wanted;
   free(real);
@@ -66,7 +66,7 @@ TGObjectPtr<GAppInfo> applicationOfExecutable(const QString& path) {
   GList* apps = g_app_info_get_all();
   for (GList* a = apps; a && !found; a = a->next) {
     GAppInfo* app = G_APP_INFO(a->data);
-    const QByteArray exe = EncodeFileName(executablePath(app));
+    const QByteArray exe = toolkit::EncodeFileName(executablePath(app));
     if (exe.isEmpty()) continue;
     char* exeReal = realpath(exe.constData(), nullptr);
     if (exe == wanted || (exeReal && wantedReal == exeReal))

@@ -1,6 +1,6 @@
 #include "shell/itemidlist.h"
 
-#include "shell/filename.h"
+#include "toolkit/filename.h"
 
 #include <gio/gio.h>
 
@@ -24,7 +24,7 @@ QString extensionToken(const QString& name) {
 }
 
 QString guessContentType(const QString& fileName) {
-  const QByteArray bytes = EncodeFileName(fileName);
+  const QByteArray bytes = toolkit::EncodeFileName(fileName);
   gchar* type = g_content_type_guess(bytes.constData(), nullptr, 0, nullptr);
   QString result = QString::fromUtf8(type);
   g_free(type);

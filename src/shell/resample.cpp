@@ -1,6 +1,7 @@
 #include "shell/resample.h"
 
 #include "toolkit/errors.h"
+#include "toolkit/rounding.h"
 
 #include <cmath>
 #include <numbers>
@@ -83,7 +84,7 @@ namespace {
 quint32 channelOf(float sum) {
   if (sum > 255.0f) return 255;
   if (sum < 0.0f) return 0;
-  return static_cast<quint32>(std::nearbyint(sum));
+  return static_cast<quint32>(toolkit::roundHalfEvenValue(sum));
 }
 
 // The weighted sum of the pixels a contributor list names; pixelAt(index)

@@ -1,6 +1,6 @@
 #include "shell/shellaccess.h"
 
-#include "shell/filename.h"
+#include "toolkit/filename.h"
 #include "shell/gioutil.h"
 #include "shell/volume.h"
 
@@ -124,9 +124,9 @@ bool ShellFolderFromPath(QWidget* /*Owner*/, const QString& Path, TItemIdList& P
     return true;
   }
   if (isUriLocation(Path)) return bindLocation(Path, Pidl, Folder);
-  const QByteArray local = LocalPathBytes(Path);
+  const QByteArray local = toolkit::LocalPathBytes(Path);
   if (local.isEmpty()) return false;
-  QString dir = DecodeFileName(local);
+  QString dir = toolkit::DecodeFileName(local);
   TItemIdList self = localEntry(dir);
   if (!self || self->Kind != TEntryKind::Folder) return false;
   if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');

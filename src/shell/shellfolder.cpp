@@ -1,7 +1,7 @@
 #include "shell/shellfolder.h"
 
 #include "shell/computerfolder.h"
-#include "shell/filename.h"
+#include "toolkit/filename.h"
 #include "shell/gioutil.h"
 
 #include <dirent.h>
@@ -113,7 +113,7 @@ std::shared_ptr<TItemIdData> makeRecord(const TScanContext& ctx, const char* nam
   auto rec = std::make_shared<TItemIdData>();
   const size_t length = strlen(name);
   bool valid = true;
-  rec->Name = DecodeFileName(name, length, &valid);
+  rec->Name = toolkit::DecodeFileName(name, length, &valid);
   rec->DisplayName = valid ? rec->Name : takeString(g_filename_display_name(name));
   rec->ParentPath = ctx.DirPath;
   rec->Hidden = name[0] == '.' || (ctx.HiddenNames->size() && ctx.HiddenNames->count(name));
@@ -194,7 +194,7 @@ std::shared_ptr<TItemIdData> locationRecord(GFile* file, GFileInfo* info) {
   rec->Native = false;
   rec->HasFindData = true;
   const char* name = g_file_info_get_name(info);
-  rec->Name = name ? DecodeFileName(name, strlen(name)) : QString();
+  rec->Name = name ? toolkit::DecodeFileName(name, strlen(name)) : QString();
   const char* display = g_file_info_get_display_name(info);
   rec->DisplayName = display ? QString::fromUtf8(display) : rec->Name;
   rec->FullPath = uriOf(file);
@@ -263,7 +263,7 @@ std::shared_ptr<const std::vector<TItemIdList>> TShellFolder::scan() const {
     case TKind::Local:
       break;
   }
-  const int dfd = open(EncodeFileName(sfPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dfd = open(toolkit::EncodeFileName(sfPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd < 0) return nullptr;
   struct stat st;
   TScanStamp stamp;
@@ -317,7 +317,7 @@ TItemIdList TShellFolder::ParseDisplayName(const QString& name) const {
     case TKind::Location: {
       auto dir =
           toolkit::TGObjectPtr<GFile>::Adopt(g_file_new_for_uri(sfPath.toUtf8().constData()));
-      const QByteArray bytes = EncodeFileName(name);
+      const QByteArray bytes = toolkit::EncodeFileName(name);
       auto child = toolkit::TGObjectPtr<GFile>::Adopt(g_file_get_child(dir, bytes.constData()));
       auto info = toolkit::TGObjectPtr<GFileInfo>::Adopt(
           g_file_query_info(child, LocationAttributes, G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
@@ -333,7 +333,7 @@ TItemIdList TShellFolder::ParseDisplayName(const QString& name) const {
 }
 
 bool scanLocalDirectory(const QString& dirPath, std::vector<TItemIdList>& entries) {
-  const int dfd = open(EncodeFileName(dirPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dfd = open(toolkit::EncodeFileName(dirPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd < 0) return false;
   const bool ok = scanLocalFd(dfd, dirPath, entries);
   close(dfd);
@@ -361,8 +361,8 @@ TItemIdList localEntry(const QString& path) {
   const qsizetype slash = dir.lastIndexOf(QLatin1Char('/'));
   if (slash < 0) return nullptr;
   const QString parent = dir.left(slash + 1);
-  const QByteArray name = EncodeFileName(dir.mid(slash + 1));
-  const int dfd = open(EncodeFileName(parent).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const QByteArray name = toolkit::EncodeFileName(dir.mid(slash + 1));
+  const int dfd = open(toolkit::EncodeFileName(parent).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (dfd < 0) return nullptr;
   struct statvfs vfs;
   const bool readOnlyVolume = fstatvfs(dfd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);

@@ -2,7 +2,7 @@
 
 #include "shell/associations.h"
 #include "shell/computerfolder.h"
-#include "shell/filename.h"
+#include "toolkit/filename.h"
 #include "shell/gioutil.h"
 #include "shell/itemidlist.h"
 #include "shell/volume.h"
@@ -196,7 +196,7 @@ QImage thumbnailImage(const QString& fileName, QSize box) {
         uriOf(file), qint64(g_file_info_get_attribute_uint64(info, G_FILE_ATTRIBUTE_TIME_MODIFIED)),
         box);
   }
-  const QByteArray path = LocalPathBytes(fileName);
+  const QByteArray path = toolkit::LocalPathBytes(fileName);
   if (path.isEmpty()) return {};
   QImage image = decodeLocalPicture(path, box);
   if (!image.isNull()) return image;
@@ -215,15 +215,15 @@ QStringList iconNamesForPath(const QString& fileName) {
     names = driveIconNames(root + QLatin1Char('/'));
   if (!names.isEmpty()) return names;
   if (isUriLocation(fileName)) return contentTypeIcons(contentTypeOfPath(fileName));
-  const QByteArray path = LocalPathBytes(fileName);
+  const QByteArray path = toolkit::LocalPathBytes(fileName);
   struct stat st;
   if (path.isEmpty() || stat(path.constData(), &st) != 0) return {};
   if (S_ISDIR(st.st_mode)) return contentTypeIcons(QStringLiteral("inode/directory"));
   if (isExecutableFile(st)) {
-    if (auto app = applicationOfExecutable(DecodeFileName(path)))
+    if (auto app = applicationOfExecutable(toolkit::DecodeFileName(path)))
       names = iconNames(g_app_info_get_icon(app));
   }
-  return names + contentTypeIcons(contentTypeOfPath(DecodeFileName(path)));
+  return names + contentTypeIcons(contentTypeOfPath(toolkit::DecodeFileName(path)));
 }
 
 QImage renderIcon(const QStringList& names, QSize size) {

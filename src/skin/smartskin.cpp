@@ -6,6 +6,7 @@
 #include "toolkit/canvas.h"
 #include "toolkit/errors.h"
 #include "toolkit/memo.h"
+#include "toolkit/rounding.h"
 
 #include <sys/stat.h>
 #include <QFile>
@@ -61,11 +62,6 @@ bool isPictureFile(const QString& file) {
   return ::stat(QFile::encodeName(file).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Nearest integer, halves to even (the program's rounding for layout).
-int roundEven(double v) {
-  return static_cast<int>(std::nearbyint(v));
-}
-
 }  // namespace
 
 // --- TSkinData -------------------------------------------------------------
@@ -104,7 +100,7 @@ void TSkinData::DrawTo(TCanvas& Canvas, const QRectF& ARect, TBitmap& CachedImag
   if (sdImage.IsEmpty()) return;
   const double w = ARect.width(), h = ARect.height();
   if (!(w > 0 && h > 0 && w <= kMaxCacheSide && h <= kMaxCacheSide)) return;
-  const int cacheW = roundEven(w), cacheH = roundEven(h);
+  const int cacheW = toolkit::roundHalfEven(w), cacheH = toolkit::roundHalfEven(h);
   if (cacheW <= 0 || cacheH <= 0) return;
   // Only the width is compared: a cache is made for one control whose width
   // changes with the window; comparing the rounded width keeps a fractional

@@ -6,6 +6,7 @@
 #include "core/virtualpath.h"
 #include "skin/smartskin.h"
 #include "toolkit/host.h"
+#include "toolkit/rounding.h"
 #include "toolkit/sync.h"
 
 #include <QAbstractButton>
@@ -430,7 +431,7 @@ class TestSmartButton : public QObject {
     const double right = b.Caption.TextRect().right();
     QVERIFY(right > 40);
     QCOMPARE(double(b.Width()), double(float(right + 2)));
-    QCOMPARE(b.MeasureControl(0, 17), QPoint(roundHalfEven(b.Caption.TextRect().width() + 44), 17));
+    QCOMPARE(b.MeasureControl(0, 17), QPoint(dizad::toolkit::roundHalfEven(b.Caption.TextRect().width() + 44), 17));
   }
 
   void backButtonShowsItsCaption() {

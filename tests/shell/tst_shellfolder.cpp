@@ -1,6 +1,6 @@
 #include "testregistry.h"
 
-#include "shell/filename.h"
+#include "toolkit/filename.h"
 #include "shell/shellaccess.h"
 #include "toolkit/sync.h"
 
@@ -89,7 +89,7 @@ class TestShellFolder : public QObject {
     const QStringList files{QStringLiteral("a.txt"),          QStringLiteral("README"),
                             QStringLiteral("photo.JPG"),      QStringLiteral("SETUP.EXE"),
                             QStringLiteral("archive.tar.gz"), QStringLiteral("broken"),
-                            DecodeFileName(BadName)};
+                            dizad::toolkit::DecodeFileName(BadName)};
     const QStringList hiddenFiles{QStringLiteral(".bashrc"), QStringLiteral("listed.txt"),
                                   QStringLiteral(".hidden")};
     QTest::newRow("folders") << SHCONTF_FOLDERS << folders;
@@ -213,12 +213,12 @@ class TestShellFolder : public QObject {
 
   // A name that is not UTF-8 is listed, shown readably, and its path opens again.
   void nameThatIsNotUtf8() {
-    const TItemIdList e = find(FAll, DecodeFileName(BadName));
+    const TItemIdList e = find(FAll, dizad::toolkit::DecodeFileName(BadName));
     QVERIFY(e);
-    QCOMPARE(EncodeFileName(e->Name), BadName);
+    QCOMPARE(dizad::toolkit::EncodeFileName(e->Name), BadName);
     const QString path = ShellDisplayName(FFolder, e, true, false);
     QFile f;
-    const int fd = ::open(EncodeFileName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(dizad::toolkit::EncodeFileName(path).constData(), O_RDONLY | O_CLOEXEC);
     QVERIFY(fd >= 0);
     QVERIFY(f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
     QCOMPARE(f.readAll(), QByteArray("bytes"));
@@ -244,7 +244,7 @@ class TestShellFolder : public QObject {
   }
   void fileNameRoundTrip() {
     QFETCH(QByteArray, bytes);
-    QCOMPARE(EncodeFileName(DecodeFileName(bytes)), bytes);
+    QCOMPARE(dizad::toolkit::EncodeFileName(dizad::toolkit::DecodeFileName(bytes)), bytes);
   }
 
   void binding_data() {

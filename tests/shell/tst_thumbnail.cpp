@@ -1,7 +1,7 @@
 #include "testregistry.h"
 
 #include "shell/computerfolder.h"
-#include "shell/filename.h"
+#include "toolkit/filename.h"
 #include "shell/thumbnail.h"
 #include "shellenv.h"
 #include "toolkit/sync.h"
@@ -223,7 +223,7 @@ class TestThumbnail : public QObject {
     QVERIFY(::rename(QFile::encodeName(path(QStringLiteral("plain.jpg"))).constData(),
                      bytes.constData()) == 0);
     TBitmap bitmap;
-    const bool ok = ExtractThumbnail(DecodeFileName(bytes), bitmap, false, 150, 150);
+    const bool ok = ExtractThumbnail(dizad::toolkit::DecodeFileName(bytes), bitmap, false, 150, 150);
     ::unlink(bytes.constData());
     QVERIFY(ok);
     QCOMPARE(QSize(bitmap.Width(), bitmap.Height()), QSize(150, 100));

@@ -1,8 +1,8 @@
-#include "shell/filename.h"
+#include "toolkit/filename.h"
 
 #include <glib.h>
 
-namespace dizad::shell {
+namespace dizad::toolkit {
 
 namespace {
 
@@ -73,4 +73,4 @@ QByteArray LocalPathBytes(const QString& path) {
   return bytes;
 }
 
-}  // namespace dizad::shell
+}  // namespace dizad::toolkit

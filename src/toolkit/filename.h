@@ -13,7 +13,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace dizad::shell {
+namespace dizad::toolkit {
 
 // valid, when given, tells whether the bytes were valid UTF-8.
 QString DecodeFileName(const char* bytes, qsizetype length, bool* valid = nullptr);
@@ -26,4 +26,4 @@ QByteArray EncodeFileName(const QString& name);
 // anything else (relative paths included).
 QByteArray LocalPathBytes(const QString& path);
 
-}  // namespace dizad::shell
+}  // namespace dizad::toolkit
