@@ -1,29 +1,16 @@
 #pragma once
-// Process-wide references, set once while the main window is created and read
-// everywhere afterwards. They are cleared before the objects they name go away.
-// GUI thread only.
+// The process-wide reference to the main window, set while the window is
+// created and cleared before it goes. The other process-wide references live
+// with the layer that reads them: SmartSkin (skin/smartskin.h), Explorer
+// (view/explorer.h), TabBar and MainReady (chrome/tabbar.h), PathBar
+// (chrome/pathbar.h). GUI thread only.
 
 namespace dizad {
 
 namespace app {
 class TZR_Main;
-class TExplorer;
 }  // namespace app
-namespace chrome {
-class TTabBar;
-class TPathBar;
-}  // namespace chrome
-namespace skin {
-class TSmartSkin;
-}  // namespace skin
 
 extern app::TZR_Main* ZR_Main;
-extern skin::TSmartSkin* SmartSkin;
-extern app::TExplorer* Explorer;
-extern chrome::TTabBar* TabBar;
-extern chrome::TPathBar* PathBar;
-// False while the main window's creation runs; the tab bar ignores resize
-// requests until it is true.
-extern bool MainReady;
 
 }  // namespace dizad

@@ -1,11 +1,11 @@
 #include "app/mainwindow.h"
 
-#include "app/explorer.h"
 #include "app/globals.h"
 #include "chrome/pathbar.h"
 #include "chrome/tabbar.h"
 #include "core/virtualpath.h"
 #include "skin/smartskin.h"
+#include "view/explorer.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -47,7 +47,7 @@ void TZR_Main::FormCreate() {
   Panel1->SetAlign(toolkit::TAlign::Bottom);
   Panel1->SetParent(Root());
 
-  auto* explorer = new TExplorer;
+  auto* explorer = new view::TExplorer;
   explorer->SetParent(Root());
   explorer->SetAlign(toolkit::TAlign::Client);
   Explorer = explorer;
@@ -56,6 +56,7 @@ void TZR_Main::FormCreate() {
   tabBar->SetParent(Root());
   tabBar->SetAlign(toolkit::TAlign::Top);
   tabBar->SetHeight(67);
+  tabBar->tbWindow = this;
   TabBar = tabBar;
 
   auto* pathBar = new chrome::TPathBar;

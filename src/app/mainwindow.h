@@ -7,6 +7,7 @@
 //
 // Field prefix: zr.
 
+#include "chrome/tabbar.h"
 #include "toolkit/host.h"
 #include "toolkit/memo.h"
 
@@ -14,7 +15,7 @@
 
 namespace dizad::app {
 
-class TZR_Main : public toolkit::THostForm {
+class TZR_Main : public toolkit::THostForm, public chrome::TCaptionWindow {
  public:
   TZR_Main();
   ~TZR_Main() override;
@@ -25,6 +26,13 @@ class TZR_Main : public toolkit::THostForm {
 
   // True while the user drags the window by the tab bar.
   bool zrFormDragging = false;
+
+  // The tab bar drags and maximises the window through these.
+  bool FormDragging() const override { return zrFormDragging; }
+  void SetFormDragging(bool Value) override { zrFormDragging = Value; }
+  bool IsMaximized() const override { return THostForm::IsMaximized(); }
+  void SetMaximized(bool Value) override { THostForm::SetMaximized(Value); }
+  void StartSystemMove() override { THostForm::StartSystemMove(); }
   // The rounded region last given to the window.
   QRegion MyRgn;
   // The in-memory log other parts trace to.

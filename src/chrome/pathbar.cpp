@@ -2,6 +2,12 @@
 
 #include "controls/skindraw.h"
 
+namespace dizad {
+
+chrome::TPathBar* PathBar = nullptr;
+
+}  // namespace dizad
+
 namespace dizad::chrome {
 
 TPathBar::TPathBar() {

@@ -16,3 +16,8 @@ class TPathBar : public controls::TSmartCtrl {
 };
 
 }  // namespace dizad::chrome
+
+namespace dizad {
+// The main window's path bar; set while the window exists. GUI thread only.
+extern chrome::TPathBar* PathBar;
+}  // namespace dizad

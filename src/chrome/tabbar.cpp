@@ -1,8 +1,13 @@
 #include "chrome/tabbar.h"
 
-#include "app/globals.h"
-#include "app/mainwindow.h"
 #include "controls/skindraw.h"
+
+namespace dizad {
+
+chrome::TTabBar* TabBar = nullptr;
+bool MainReady = false;
+
+}  // namespace dizad
 
 namespace dizad::chrome {
 
@@ -17,7 +22,7 @@ void TTabBar::Paint(controls::TCanvas& canvas) {
 void TTabBar::MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,
                         float Y) {
   controls::TSmartCtrl::MouseDown(Button, Shift, X, Y);
-  if (ZR_Main) ZR_Main->zrFormDragging = true;
+  if (tbWindow) tbWindow->SetFormDragging(true);
 }
 
 void TTabBar::MouseMove(controls::TShiftState Shift, float X, float Y) {
@@ -25,30 +30,30 @@ void TTabBar::MouseMove(controls::TShiftState Shift, float X, float Y) {
   // Only while the button is still held: after a system drag the window
   // manager may swallow the release, and a plain move must not start
   // another drag.
-  if (!ZR_Main || !ZR_Main->zrFormDragging) return;
+  if (!tbWindow || !tbWindow->FormDragging()) return;
   if (!(Shift & toolkit::ssLeft)) {
-    ZR_Main->zrFormDragging = false;
+    tbWindow->SetFormDragging(false);
     return;
   }
-  if (ZR_Main->IsMaximized()) ZR_Main->SetMaximized(false);
-  ZR_Main->StartSystemMove();
+  if (tbWindow->IsMaximized()) tbWindow->SetMaximized(false);
+  tbWindow->StartSystemMove();
 }
 
 void TTabBar::MouseUp(controls::TMouseButton Button, controls::TShiftState Shift, float X,
                       float Y) {
   controls::TSmartCtrl::MouseUp(Button, Shift, X, Y);
-  if (ZR_Main) ZR_Main->zrFormDragging = false;
+  if (tbWindow) tbWindow->SetFormDragging(false);
 }
 
 void TTabBar::MouseLeave(controls::TControl* Sender) {
   controls::TSmartCtrl::MouseLeave(Sender);
-  if (ZR_Main) ZR_Main->zrFormDragging = false;
+  if (tbWindow) tbWindow->SetFormDragging(false);
 }
 
 void TTabBar::MouseDouble(controls::TMouseButton, controls::TShiftState, float, float) {
-  if (!ZR_Main) return;
-  ZR_Main->zrFormDragging = false;
-  ZR_Main->SetMaximized(!ZR_Main->IsMaximized());
+  if (!tbWindow) return;
+  tbWindow->SetFormDragging(false);
+  tbWindow->SetMaximized(!tbWindow->IsMaximized());
 }
 
 }  // namespace dizad::chrome

@@ -9,6 +9,22 @@
 
 namespace dizad::chrome {
 
+// What the tab bar needs of the window it serves as caption for. The main
+// window implements it and hands itself to the bar that it builds.
+class TCaptionWindow {
+ public:
+  // True while the user drags the window by the tab bar.
+  virtual bool FormDragging() const = 0;
+  virtual void SetFormDragging(bool Value) = 0;
+  virtual bool IsMaximized() const = 0;
+  virtual void SetMaximized(bool Value) = 0;
+  // Hands the drag to the window manager (or moves by hand where it refuses).
+  virtual void StartSystemMove() = 0;
+
+ protected:
+  ~TCaptionWindow() = default;
+};
+
 class TTabBar : public controls::TSmartCtrl {
  public:
   TTabBar();
@@ -22,6 +38,18 @@ class TTabBar : public controls::TSmartCtrl {
   void MouseLeave(controls::TControl* Sender) override;
   void MouseDouble(controls::TMouseButton Button, controls::TShiftState Shift, float X,
                    float Y) override;
+
+  // The window the bar drags and maximises; not owned, set by the window that
+  // builds the bar and cleared before it goes. Null: the bar only paints.
+  TCaptionWindow* tbWindow = nullptr;
 };
 
 }  // namespace dizad::chrome
+
+namespace dizad {
+// The main window's tab bar; set while the window exists. GUI thread only.
+extern chrome::TTabBar* TabBar;
+// False while the main window's creation runs; the tab bar ignores resize
+// requests until it is true. GUI thread only.
+extern bool MainReady;
+}  // namespace dizad

@@ -8,19 +8,13 @@ namespace dizad::controls {
 
 namespace {
 
-// Calls into parts of the window that are not built yet. Each says what it
-// will call; until then it does nothing.
-namespace deferred {
-// Explorer->GoBack().
-void explorerGoBack() {}
-// Explorer->GoForward().
-void explorerGoForward() {}
-// Explorer->SmartScroll->ssExpanded = true; Explorer->SmartScroll->MouseEnter(Sender);
-// Explorer->Resize().
-void expandScrollBar(TControl*) {}
-// Menu->GoBack() when Menu is set.
-void smartMenuGoBack(menus::TSmartMenu*) {}
-}  // namespace deferred
+void fire(const std::function<void()>& event) {
+  if (event) event();
+}
+
+void expandScrollBar(TControl* Sender) {
+  if (const auto& expand = ButtonEvents().ExpandScrollBar) expand(Sender);
+}
 
 void drawButtonImage(TCanvas& canvas, const QString& element, const QRectF& rect) {
   drawSkin(canvas, QStringLiteral("Buttons"), element, rect);
@@ -50,7 +44,7 @@ void TButtonBack::Arrange() {
 }
 
 void TButtonBack::MouseDown(TMouseButton, TShiftState, float, float) {
-  deferred::explorerGoBack();
+  fire(ButtonEvents().GoBack);
 }
 
 QPoint TButtonBack::MeasureControl(int, int DesHeight) {
@@ -74,7 +68,7 @@ void TButtonForward::Paint(TCanvas& canvas) {
 }
 
 void TButtonForward::MouseDown(TMouseButton, TShiftState, float, float) {
-  deferred::explorerGoForward();
+  fire(ButtonEvents().GoForward);
 }
 
 // --- TButtonGroupCollapse -----------------------------------------------------------
@@ -140,7 +134,7 @@ void TButtonFavorites::Paint(TCanvas& canvas) {
 }
 
 void TButtonFavorites::MouseDown(TMouseButton, TShiftState, float, float) {
-  deferred::expandScrollBar(this);
+  expandScrollBar(this);
 }
 
 // --- TButtonMenu ------------------------------------------------------------------------
@@ -180,7 +174,7 @@ void TButtonSearch::Paint(TCanvas& canvas) {
 }
 
 void TButtonSearch::MouseDown(TMouseButton, TShiftState, float, float) {
-  deferred::expandScrollBar(this);
+  expandScrollBar(this);
 }
 
 // --- TButtonMenuBack --------------------------------------------------------------------
@@ -204,7 +198,7 @@ void TButtonMenuBack::Paint(TCanvas& canvas) {
 }
 
 void TButtonMenuBack::MouseDown(TMouseButton, TShiftState, float, float) {
-  deferred::smartMenuGoBack(bmMenu);
+  if (bmMenu) bmMenu->GoBack();
 }
 
 }  // namespace dizad::controls

@@ -10,10 +10,6 @@
 
 #include "controls/smartbutton.h"
 
-namespace dizad::menus {
-class TSmartMenu;
-}  // namespace dizad::menus
-
 namespace dizad::controls {
 
 // What the collapse button needs of its group: the group's collapsed flag,
@@ -26,6 +22,16 @@ class TCollapsibleGroup {
 
  protected:
   ~TCollapsibleGroup() = default;
+};
+
+// What the menu-back button needs of its menu: going back one page. The side
+// menu implements it.
+class TMenuNavigation {
+ public:
+  virtual void GoBack() = 0;
+
+ protected:
+  ~TMenuNavigation() = default;
 };
 
 class TButtonBack : public TSmartButton {
@@ -101,7 +107,7 @@ class TButtonMenuBack : public TSmartButton {
   void MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y) override;
 
   // The menu the button belongs to; not owned (the menu owns the button).
-  menus::TSmartMenu* bmMenu = nullptr;
+  TMenuNavigation* bmMenu = nullptr;
 };
 
 }  // namespace dizad::controls

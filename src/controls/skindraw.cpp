@@ -1,6 +1,5 @@
 #include "controls/skindraw.h"
 
-#include "app/globals.h"
 #include "skin/smartskin.h"
 
 namespace dizad::controls {

@@ -1,7 +1,7 @@
 #include "controls/smartbutton.h"
 
 #include "controls/skindraw.h"
-#include "toolkit/application.h"
+#include "toolkit/errors.h"
 #include "toolkit/memo.h"
 #include "toolkit/sync.h"
 
@@ -35,14 +35,12 @@ TIconExtractor& iconExtractorSlot() {  // GUI thread only
   return extractor;
 }
 
-// Calls into parts of the window that are not built yet. Each says what it
-// will call; until then it does nothing.
-namespace deferred {
-// Explorer->SmartMenu->PopUp(TMenuHolderCMD, "CMD(" + Path + ")", false).
-void popUpCommandMenu(const QString&) {}
-}  // namespace deferred
-
 }  // namespace
+
+TButtonEvents& ButtonEvents() {  // GUI thread only
+  static TButtonEvents events;
+  return events;
+}
 
 TSmartButton::TSmartButton() {
   Caption.Font = segoeFont(13, true);
@@ -188,7 +186,7 @@ void TSmartButton::MouseUp(TMouseButton Button, TShiftState Shift, float X, floa
   sbState = bsHot;
   if (pointInHalfOpen(sbMenuRect, X, Y)) {
     toolkit::TControlRef<TSmartButton> self(this);
-    deferred::popUpCommandMenu(ebPath);
+    if (const auto& popUp = ButtonEvents().PopUpCommandMenu) popUp(ebPath);
     if (!self) return;
   }
   Repaint();

@@ -38,6 +38,21 @@ using TOnButonClick = std::function<void(TSmartButton* Sender, TMouseButton Butt
 // (a bitmap the loading task owns) and tells whether there was one.
 using TIconExtractor = std::function<bool(const QString& Path, toolkit::TBitmap& Dest)>;
 
+// The calls buttons make into the window above the controls: going back and
+// forward in the explorer's history, expanding the explorer's scroll bar, and
+// opening the command page of a file in the side menu. The main window and
+// the explorer assign them when they are built and clear them before they go;
+// an unassigned event does nothing. GUI thread only.
+struct TButtonEvents {
+  std::function<void()> GoBack;
+  std::function<void()> GoForward;
+  // Sender is the button that asked (the favourites or search button).
+  std::function<void(TControl* Sender)> ExpandScrollBar;
+  // Path is the file whose command page opens (a menu button's sub-menu area).
+  std::function<void(const QString& Path)> PopUpCommandMenu;
+};
+TButtonEvents& ButtonEvents();
+
 // A rectangle from its four edges, the way the button's geometry is written.
 inline QRectF rectLTRB(double left, double top, double right, double bottom) {
   return QRectF(QPointF(left, top), QPointF(right, bottom));

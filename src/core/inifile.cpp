@@ -1,6 +1,6 @@
 #include "core/inifile.h"
 
-#include "core/paramstring.h"
+#include "core/convert.h"
 #include "toolkit/errors.h"
 #include "toolkit/memo.h"
 

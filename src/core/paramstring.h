@@ -17,6 +17,8 @@
 //
 // A plain value: copy it freely; one thread uses an instance at a time.
 
+#include "core/convert.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -25,9 +27,6 @@ namespace dizad::core {
 
 // Which pair of characters encloses a value.
 enum TParamDelimiter { pdRound = 0, pdSquare = 1 };
-
-// Lowers only "A" to "Z", so positions in the result match the original's.
-QString lowerAscii(const QString& s);
 
 // The text of Name's value in Source, or Default (see the header comment).
 QString ExtractParamValue(const QString& Source, const QString& Name, const QString& Default,
@@ -40,16 +39,6 @@ QString StoreParamValue(QString S, const QString& Name, const QString& Value,
 // Position of the closing delimiter that matches an opening one just before
 // Start; the last character of S when none does.
 qsizetype FindMatchingClose(const QString& S, qsizetype Start, TParamDelimiter Pair = pdRound);
-
-// The settings conversions. Integers: optional leading blanks, optional sign,
-// decimal digits, or "$" / "0x" and up to eight hex digits taken as a 32-bit
-// pattern ("$FFFFFFFF" is -1). Booleans: "True" / "False" in any letter case,
-// or a number (0 is false, anything else true). The throwing forms raise
-// EConvertError "'<text>' is not a valid integer value" / "... boolean value".
-bool tryStrToInt(const QString& text, qint32& value);
-qint32 strToInt(const QString& text);
-bool tryStrToBool(const QString& text, bool& value);
-bool strToBool(const QString& text);
 
 struct TParamString {
   QString PS_STRING;

@@ -1,6 +1,6 @@
 #include "core/versioninfo.h"
 
-#include "core/paramstring.h"
+#include "core/convert.h"
 #include "toolkit/errors.h"
 
 #include <fcntl.h>

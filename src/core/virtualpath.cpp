@@ -1,6 +1,6 @@
 #include "core/virtualpath.h"
 
-#include "core/paramstring.h"
+#include "core/convert.h"
 #include "shell/volume.h"
 #include "toolkit/errors.h"
 #include "toolkit/gobjectptr.h"

@@ -12,6 +12,12 @@
 #include <QFile>
 #include <cmath>
 
+namespace dizad {
+
+skin::TSmartSkin* SmartSkin = nullptr;
+
+}  // namespace dizad
+
 namespace dizad::skin {
 
 using toolkit::TBitmap;

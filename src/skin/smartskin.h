@@ -151,3 +151,9 @@ class TSmartSkin {
 };
 
 }  // namespace dizad::skin
+
+namespace dizad {
+// The program's one skin: made by the main window before any control and
+// freed after the last one; every control draws through it. GUI thread only.
+extern skin::TSmartSkin* SmartSkin;
+}  // namespace dizad

@@ -1,6 +1,6 @@
 #include "tasks/folderthread.h"
 
-#include "toolkit/application.h"
+#include "toolkit/errors.h"
 #include "toolkit/memo.h"
 
 namespace dizad::tasks {

@@ -1,6 +1,6 @@
 #include "tasks/smarttask.h"
 
-#include "toolkit/application.h"
+#include "toolkit/errors.h"
 #include "toolkit/memo.h"
 
 #include <sys/resource.h>

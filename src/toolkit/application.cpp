@@ -44,19 +44,6 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
   }
 }
 
-QString exceptionMessage(std::exception_ptr error) {
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const TError& e) {
-    return e.Message();
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("Unknown error");
-  }
-  return QString();
-}
-
 void HandleException(std::exception_ptr error) {
   const QString message = exceptionMessage(error);
   logLine(QStringLiteral("Error: ") + message);

@@ -21,9 +21,6 @@ class TApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Text of an error as shown to the user.
-QString exceptionMessage(std::exception_ptr error);
-
 // Reports an error that escaped a handler: writes a log line and shows a
 // message box, unless a test has installed its own reporter.
 void HandleException(std::exception_ptr error);

@@ -37,4 +37,8 @@ class EFileError : public TError {
   using TError::TError;
 };
 
+// Text of an error as shown to the user; "Unknown error" for anything that is
+// not a std::exception.
+QString exceptionMessage(std::exception_ptr error);
+
 }  // namespace dizad::toolkit

@@ -1,6 +1,6 @@
 #include "toolkit/sync.h"
 
-#include "toolkit/application.h"
+#include "toolkit/errors.h"
 #include "toolkit/memo.h"
 
 #include <pthread.h>

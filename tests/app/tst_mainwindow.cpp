@@ -1,12 +1,12 @@
 #include "testregistry.h"
 
-#include "app/explorer.h"
 #include "app/globals.h"
 #include "app/mainwindow.h"
 #include "chrome/pathbar.h"
 #include "chrome/tabbar.h"
 #include "core/virtualpath.h"
 #include "skin/smartskin.h"
+#include "view/explorer.h"
 #include "toolkit/bitmap.h"
 #include "toolkit/canvas.h"
 
@@ -20,6 +20,17 @@ using namespace dizad;
 class TestMainWindow : public QObject {
   Q_OBJECT
  private Q_SLOTS:
+  // The main window publishes the skin while it lives and frees it with itself.
+  void mainWindowOwnsTheSkin() {
+    QVERIFY(SmartSkin == nullptr);
+    {
+      app::TZR_Main window;
+      QVERIFY(SmartSkin != nullptr);
+      QVERIFY(SmartSkin->FindData(QStringLiteral("TabBar"), QStringLiteral("TabBar.Back")));
+    }
+    QVERIFY(SmartSkin == nullptr);
+  }
+
   void createsTheVisibleSystemInOrder() {
     app::TZR_Main window;
     QCOMPARE(ZR_Main, &window);

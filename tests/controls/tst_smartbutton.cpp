@@ -1,6 +1,5 @@
 #include "testregistry.h"
 
-#include "app/globals.h"
 #include "controls/buttonkinds.h"
 #include "controls/smartbutton.h"
 #include "core/virtualpath.h"
@@ -404,6 +403,66 @@ class TestSmartButton : public QObject {
     if (kind != QLatin1String("cloud")) b->MouseDown(TMouseButton::Left, 0, 3, 3);
     QCOMPARE(int(b->sbState), int(bsHot));
     QVERIFY(!clicked);
+  }
+
+  // The kinds reach the window above them only through the events it
+  // assigns; with none assigned a press does nothing.
+  void kindsRaiseTheirEvents_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("event");
+    QTest::newRow("back") << "back" << "GoBack";
+    QTest::newRow("forward") << "forward" << "GoForward";
+    QTest::newRow("favorites") << "favorites" << "ExpandScrollBar";
+    QTest::newRow("search") << "search" << "ExpandScrollBar";
+    QTest::newRow("menu") << "menu" << "";
+    QTest::newRow("collapse") << "collapse" << "";
+  }
+  void kindsRaiseTheirEvents() {
+    QFETCH(QString, kind);
+    QFETCH(QString, event);
+    std::unique_ptr<TSmartButton> b = makeKind(kind);
+    b->MouseDown(TMouseButton::Left, 0, 3, 3);  // nothing assigned: nothing happens
+
+    QStringList raised;
+    TControl* sender = nullptr;
+    ButtonEvents().GoBack = [&] { raised << QStringLiteral("GoBack"); };
+    ButtonEvents().GoForward = [&] { raised << QStringLiteral("GoForward"); };
+    ButtonEvents().ExpandScrollBar = [&](TControl* Sender) {
+      raised << QStringLiteral("ExpandScrollBar");
+      sender = Sender;
+    };
+    ButtonEvents().PopUpCommandMenu = [&](const QString&) { raised << QStringLiteral("Menu"); };
+    b->MouseDown(TMouseButton::Left, 0, 3, 3);
+    ButtonEvents() = {};
+    QCOMPARE(raised, event.isEmpty() ? QStringList() : QStringList{event});
+    if (event == QLatin1String("ExpandScrollBar")) QCOMPARE(sender, b.get());
+  }
+
+  void menuBackGoesBackInItsMenu() {
+    struct TMenu : TMenuNavigation {
+      int Backs = 0;
+      void GoBack() override { ++Backs; }
+    } menu;
+    TButtonMenuBack b;
+    b.MouseDown(TMouseButton::Left, 0, 3, 3);  // no menu: nothing to do
+    b.bmMenu = &menu;
+    b.MouseDown(TMouseButton::Left, 0, 3, 3);
+    QCOMPARE(menu.Backs, 1);
+  }
+
+  // Releasing over a menu button's sub-menu area opens the command page of
+  // the button's file; elsewhere it does not.
+  void subMenuAreaPopsUpTheCommandPage() {
+    TSmartButton b;
+    b.sbStyle = bsMenu;
+    b.ebPath = QStringLiteral("/usr/bin/env");
+    b.SetSize(200, 60);
+    QStringList paths;
+    ButtonEvents().PopUpCommandMenu = [&](const QString& Path) { paths << Path; };
+    b.MouseUp(TMouseButton::Left, 0, 20, 30);
+    b.MouseUp(TMouseButton::Left, 0, 180, 30);
+    ButtonEvents() = {};
+    QCOMPARE(paths, QStringList{QStringLiteral("/usr/bin/env")});
   }
 
   void kindIconFollowsResize_data() {

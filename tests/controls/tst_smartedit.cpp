@@ -1,6 +1,5 @@
 #include "testregistry.h"
 
-#include "app/globals.h"
 #include "controls/selectrect.h"
 #include "controls/smartedit.h"
 #include "core/virtualpath.h"

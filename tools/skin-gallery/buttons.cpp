@@ -1,6 +1,5 @@
 #include "buttons.h"
 
-#include "app/globals.h"
 #include "controls/buttonkinds.h"
 #include "controls/smartbutton.h"
 #include "skin/smartskin.h"

@@ -11,7 +11,6 @@
 // (buttons in their states, say), append a painter in main().
 
 #include "buttons.h"
-#include "app/globals.h"
 #include "skin/smartskin.h"
 #include "toolkit/application.h"
 #include "toolkit/bitmap.h"

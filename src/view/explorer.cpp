@@ -1,6 +1,12 @@
-#include "app/explorer.h"
+#include "view/explorer.h"
 
-namespace dizad::app {
+namespace dizad {
+
+view::TExplorer* Explorer = nullptr;
+
+}  // namespace dizad
+
+namespace dizad::view {
 
 TExplorer::TExplorer() = default;
 
@@ -16,4 +22,4 @@ void TExplorer::Paint(controls::TCanvas& canvas) {
   canvas.FillRect(canvas.VisibleRect.intersected(LocalRect()), Brush);
 }
 
-}  // namespace dizad::app
+}  // namespace dizad::view

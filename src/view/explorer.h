@@ -8,7 +8,7 @@
 
 #include <QStringList>
 
-namespace dizad::app {
+namespace dizad::view {
 
 class TExplorer : public controls::TSmartCtrl {
  public:
@@ -30,4 +30,10 @@ class TExplorer : public controls::TSmartCtrl {
   int FActiveTab = -1;
 };
 
-}  // namespace dizad::app
+}  // namespace dizad::view
+
+namespace dizad {
+// The explorer of the main window; set while the window exists, cleared
+// before the explorer goes. GUI thread only.
+extern view::TExplorer* Explorer;
+}  // namespace dizad
