@@ -1,5 +1,7 @@
 #include "testregistry.h"
 
+#include "skinscope.h"
+
 #include "classify/extensionmanager.h"
 #include "classify/groupmanager.h"
 #include "core/virtualpath.h"
@@ -75,11 +77,10 @@ class TestClassify : public QObject {
     QVERIFY(QDir(FDir.path()).mkpath(u("Data")));
     writeAll(FDir.filePath(u("Data/FileTypes.dez")), kTypes);
     writeAll(FDir.filePath(u("Data/FileGroups.dez")), kGroups);
-    const QString previous = dizad::core::setAppDir(FDir.path());
+    dizad::test::TAppDirScope appDir(FDir.path());
     FTypes.Load();
     FGroups = std::make_unique<TGroupManager>(&FTypes);
     FGroups->Load();
-    dizad::core::setAppDir(previous);
   }
 
   void typeEntries() {
@@ -173,12 +174,13 @@ class TestClassify : public QObject {
 
   void missingFilesLeaveRegistriesEmpty() {
     QTemporaryDir empty;
-    const QString previous = dizad::core::setAppDir(empty.path());
     TExtensionManager types;
-    types.Load();
     TGroupManager groups(&types);
-    groups.Load();
-    dizad::core::setAppDir(previous);
+    {
+      dizad::test::TAppDirScope appDir(empty.path());
+      types.Load();
+      groups.Load();
+    }
     QVERIFY(types.Entries().empty());
     QVERIFY(groups.Groupings().empty());
     QCOMPARE(groupOf(groups, u(".jpg")), QString());
@@ -194,11 +196,12 @@ class TestClassifyData : public QObject {
 
  private Q_SLOTS:
   void initTestCase() {
-    const QString previous = dizad::core::setAppDir(dizad::test::sourceDir());
-    FTypes.Load();
-    FGroups = std::make_unique<TGroupManager>(&FTypes);
-    FGroups->Load();
-    dizad::core::setAppDir(previous);
+    {
+      dizad::test::TAppDirScope appDir(dizad::test::sourceDir());
+      FTypes.Load();
+      FGroups = std::make_unique<TGroupManager>(&FTypes);
+      FGroups->Load();
+    }
     QVERIFY(FTypes.Entries().size() > 100);
     QVERIFY(!FGroups->Groupings().empty());
   }

@@ -1,5 +1,8 @@
 #include "testregistry.h"
 
+#include "pointer.h"
+#include "skinscope.h"
+
 #include "controls/buttonkinds.h"
 #include "controls/smartbutton.h"
 #include "core/virtualpath.h"
@@ -55,12 +58,6 @@ class TGroup : public TCollapsibleGroup {
   bool FCollapsed = false;
   int Writes = 0;
 };
-
-void send(QWidget* w, QEvent::Type type, QPointF pos, Qt::MouseButton button = Qt::NoButton,
-          Qt::MouseButtons buttons = Qt::NoButton) {
-  QMouseEvent e(type, pos, w->mapToGlobal(pos), button, buttons, Qt::NoModifier);
-  QApplication::sendEvent(w, &e);
-}
 
 // Extraction that waits at a gate for chosen files, so a test can free a
 // button while its icon is being loaded; then it does the real extraction.
@@ -154,13 +151,13 @@ class TestSmartButton : public QObject {
     auto* b = new TProbeButton;
     b->SetBounds(50, 20, 60, 40);
     b->SetParent(host.Root());
-    send(&host, QEvent::MouseMove, QPointF(70, 30));
+    dizad::test::sendMouse(&host, QEvent::MouseMove, QPointF(70, 30));
     QCOMPARE(int(b->sbState), int(bsHot));
-    send(&host, QEvent::MouseButtonPress, QPointF(70, 30), Qt::LeftButton, Qt::LeftButton);
+    dizad::test::sendMouse(&host, QEvent::MouseButtonPress, QPointF(70, 30), Qt::LeftButton, Qt::LeftButton);
     QCOMPARE(int(b->sbState), int(bsPressed));
-    send(&host, QEvent::MouseButtonRelease, QPointF(70, 30), Qt::LeftButton, Qt::NoButton);
+    dizad::test::sendMouse(&host, QEvent::MouseButtonRelease, QPointF(70, 30), Qt::LeftButton, Qt::NoButton);
     QCOMPARE(int(b->sbState), int(bsHot));
-    send(&host, QEvent::MouseMove, QPointF(5, 5));
+    dizad::test::sendMouse(&host, QEvent::MouseMove, QPointF(5, 5));
     QCOMPARE(int(b->sbState), int(bsNormal));
     QVERIFY(b->Repaints >= 4);
   }
@@ -538,15 +535,8 @@ class TestSmartButton : public QObject {
 
   // --- painting ------------------------------------------------------------------------------
 
-  void initTestCase() {
-    dizad::core::setAppDir(dizad::test::sourceDir());
-    FSkin = std::make_unique<dizad::skin::TSmartSkin>();
-    dizad::SmartSkin = FSkin.get();
-  }
-  void cleanupTestCase() {
-    dizad::SmartSkin = nullptr;
-    FSkin.reset();
-  }
+  void initTestCase() { FSkin = std::make_unique<dizad::test::TDefaultSkinScope>(); }
+  void cleanupTestCase() { FSkin.reset(); }
 
   void paintingOrder() {
     THostForm host;
@@ -625,7 +615,7 @@ class TestSmartButton : public QObject {
   }
 
  private:
-  std::unique_ptr<dizad::skin::TSmartSkin> FSkin;
+  std::unique_ptr<dizad::test::TDefaultSkinScope> FSkin;
 
   static std::unique_ptr<TSmartButton> makeKind(const QString& kind) {
     if (kind == QLatin1String("back")) return std::make_unique<TButtonBack>();

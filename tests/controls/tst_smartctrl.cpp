@@ -1,5 +1,7 @@
 #include "testregistry.h"
 
+#include "pointer.h"
+
 #include "controls/smartctrl.h"
 #include "toolkit/errors.h"
 #include "toolkit/host.h"
@@ -236,9 +238,7 @@ class TestSmartCtrl : public QObject {
     auto* a = new TProbe(QStringLiteral("a"), &FLog);
     a->SetBounds(0, 0, 100, 100);
     a->SetParent(host.Root());
-    QMouseEvent e(QEvent::MouseMove, QPointF(10, 10), host.mapToGlobal(QPointF(10, 10)),
-                  Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&host, &e);
+    dizad::test::moveTo(&host, QPointF(10, 10));
     QCOMPARE(FLog, QStringList({QStringLiteral("a.enter<self")}));
     QCOMPARE(a->scState, scHot);
   }

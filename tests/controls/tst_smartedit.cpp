@@ -1,5 +1,7 @@
 #include "testregistry.h"
 
+#include "skinscope.h"
+
 #include "controls/selectrect.h"
 #include "controls/smartedit.h"
 #include "core/virtualpath.h"
@@ -34,11 +36,6 @@ int greyPixels(const QImage& image, const QRect& area) {
       if (qAlpha(p) > 100 && qAbs(qRed(p) - qGreen(p)) < 8 && qRed(p) > 60 && qRed(p) < 200) ++n;
     }
   return n;
-}
-
-std::unique_ptr<dizad::skin::TSmartSkin> makeSkin() {
-  dizad::core::setAppDir(dizad::test::sourceDir());
-  return std::make_unique<dizad::skin::TSmartSkin>();
 }
 
 }  // namespace
@@ -135,11 +132,12 @@ class TestSmartEdit : public QObject {
   }
 
   void backgroundComesFromTheSkin() {
-    auto skin = makeSkin();
-    dizad::SmartSkin = skin.get();
-    FEdit->seInactiveText.Text.clear();
-    const QImage image = FHost->RenderToImage();
-    dizad::SmartSkin = nullptr;
+    QImage image;
+    {
+      dizad::test::TDefaultSkinScope skin;
+      FEdit->seInactiveText.Text.clear();
+      image = FHost->RenderToImage();
+    }
     QVERIFY(qAlpha(image.pixel(135, 25)) > 0);  // inside the field
     QCOMPARE(qAlpha(image.pixel(135, 50)), 0);  // below it
   }
@@ -160,8 +158,7 @@ class TestSelectRect : public QObject {
   void paintsItsRectangle() {
     QFETCH(QRectF, bounds);
     QFETCH(QRect, painted);
-    auto skin = makeSkin();
-    dizad::SmartSkin = skin.get();
+    auto skin = std::make_unique<dizad::test::TDefaultSkinScope>();
     THostForm host;
     host.SetClientSize(120, 100);
     auto* rect = new TSelectRect;
@@ -171,7 +168,7 @@ class TestSelectRect : public QObject {
     const QImage image = host.RenderToImage();
     rect->SetVisible(false);
     const QImage hidden = host.RenderToImage();
-    dizad::SmartSkin = nullptr;
+    skin.reset();
     QRect box;
     for (int y = 0; y < image.height(); ++y)
       for (int x = 0; x < image.width(); ++x)

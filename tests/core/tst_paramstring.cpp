@@ -1,5 +1,7 @@
 #include "testregistry.h"
 
+#include "skinscope.h"
+
 #include "core/inifile.h"
 #include "core/paramstring.h"
 #include "core/virtualpath.h"
@@ -8,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 using namespace dizad::core;
 using dizad::toolkit::EConvertError;
@@ -303,7 +306,7 @@ class TestParamString : public QObject {
     const QString path = tmp.path() + QStringLiteral("/Data/settings.ini");
     writeAll(path,
              "; settings\r\n[Font]\r\nMain = Size(12) Name(Noto Sans)\r\n\r\n[Other]\r\nA=1\r\n");
-    const QString oldAppDir = setAppDir(tmp.path());
+    std::optional<dizad::test::TAppDirScope> appDir(std::in_place, tmp.path());
     const QString vpath = QStringLiteral("DataPath:\\settings.ini");
 
     TParamString p;
@@ -322,7 +325,7 @@ class TestParamString : public QObject {
                         QStringLiteral("x")));
     p.PS_STRING = QStringLiteral("Whole(1)");
     QVERIFY(p.SaveToIni(vpath, QStringLiteral("Other"), QStringLiteral("A")));
-    setAppDir(oldAppDir);
+    appDir.reset();
 
     QCOMPARE(readAll(path),
              QByteArray("; settings\r\n[Font]\r\nMain = Size(14) Name(Noto Sans), Bold(1)\r\n\r\n"

@@ -1,5 +1,7 @@
 #include "testregistry.h"
 
+#include "skinscope.h"
+
 #include "core/virtualpath.h"
 #include "toolkit/errors.h"
 
@@ -13,12 +15,7 @@ using namespace dizad::core;
 
 namespace {
 
-// Sets AppDir for one test and puts the old value back.
-struct TAppDirScope {
-  explicit TAppDirScope(const QString& dir) : FPrevious(setAppDir(dir)) {}
-  ~TAppDirScope() { setAppDir(FPrevious); }
-  QString FPrevious;
-};
+using dizad::test::TAppDirScope;
 
 QByteArray bmpHeaders(qint32 width, qint32 height) {
   QByteArray b(54, '\0');

@@ -3,6 +3,8 @@
 // at it while the fixture lives, so "ThemeData.dez:\" and "ThemeDir:\" find
 // the files the test writes.
 
+#include "skinscope.h"
+
 #include "core/virtualpath.h"
 #include "toolkit/bitmap.h"
 #include "toolkit/canvas.h"
@@ -17,11 +19,7 @@ namespace dizad::test {
 
 class TSkinFixture {
  public:
-  TSkinFixture() {
-    QDir(FDir.path()).mkpath(QStringLiteral("Data/Theme"));
-    FPrevious = core::setAppDir(FDir.path());
-  }
-  ~TSkinFixture() { core::setAppDir(FPrevious); }
+  TSkinFixture() : FAppDir(FDir.path()) { QDir(FDir.path()).mkpath(QStringLiteral("Data/Theme")); }
   TSkinFixture(const TSkinFixture&) = delete;
   TSkinFixture& operator=(const TSkinFixture&) = delete;
 
@@ -47,7 +45,7 @@ class TSkinFixture {
 
  private:
   QTemporaryDir FDir;
-  QString FPrevious;
+  TAppDirScope FAppDir;
 };
 
 // Paints into a fresh transparent w x h bitmap and returns it.

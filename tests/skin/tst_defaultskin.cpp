@@ -1,5 +1,7 @@
 #include "testregistry.h"
 
+#include "skinscope.h"
+
 #include "core/virtualpath.h"
 #include "skin/smartskin.h"
 #include "toolkit/memo.h"
@@ -96,19 +98,19 @@ const std::vector<TExpectedGroup>& expectedSkin() {
 class TestDefaultSkin : public QObject {
   Q_OBJECT
  private:
-  QString FPreviousAppDir;
+  std::unique_ptr<test::TAppDirScope> FAppDir;
   std::unique_ptr<skin::TSmartSkin> FSkin;
 
  private Q_SLOTS:
   void initTestCase() {
-    FPreviousAppDir = core::setAppDir(test::sourceDir());
+    FAppDir = std::make_unique<test::TAppDirScope>(test::sourceDir());
     QVERIFY2(core::PathExists(QStringLiteral("ThemeData.dez:\\"), 2),
              "Data/Theme/ThemeData.dez is missing");
     FSkin = std::make_unique<skin::TSmartSkin>();
   }
   void cleanupTestCase() {
     FSkin.reset();
-    core::setAppDir(FPreviousAppDir);
+    FAppDir.reset();
   }
 
   void loadsWithoutBrokenEntries() {

@@ -1,5 +1,7 @@
 #include "testregistry.h"
 
+#include "pointer.h"
+
 #include "toolkit/application.h"
 #include "toolkit/errors.h"
 #include "toolkit/host.h"
@@ -49,21 +51,6 @@ class TRecorder : public TControl {
   QStringList* FLog;
 };
 
-void send(QWidget* w, QEvent::Type type, QPointF pos, Qt::MouseButton button = Qt::NoButton,
-          Qt::MouseButtons buttons = Qt::NoButton) {
-  QMouseEvent e(type, pos, w->mapToGlobal(pos), button, buttons, Qt::NoModifier);
-  QApplication::sendEvent(w, &e);
-}
-void press(QWidget* w, QPointF pos) {
-  send(w, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
-}
-void release(QWidget* w, QPointF pos) {
-  send(w, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
-}
-void move(QWidget* w, QPointF pos, Qt::MouseButtons buttons = Qt::NoButton) {
-  send(w, QEvent::MouseMove, pos, Qt::NoButton, buttons);
-}
-
 }  // namespace
 
 class TestControlTree : public QObject {
@@ -98,30 +85,30 @@ class TestControlTree : public QObject {
     TRecorder* top = add(QStringLiteral("top"), root, {50, 50, 100, 100});
     TRecorder* hidden = add(QStringLiteral("hidden"), root, {50, 50, 100, 100});
     hidden->SetVisible(false);
-    press(FHost.get(), {60, 70});
+    dizad::test::pressAt(FHost.get(), {60, 70});
     QVERIFY2(FLog.contains(QStringLiteral("top.down(10,20)")), qPrintable(FLog.join(u' ')));
     QVERIFY(!FLog.join(u' ').contains(QStringLiteral("bottom.down")));
 
     FLog.clear();
-    release(FHost.get(), {60, 70});
+    dizad::test::releaseAt(FHost.get(), {60, 70});
     top->SetHitTest(false);
-    press(FHost.get(), {60, 70});
+    dizad::test::pressAt(FHost.get(), {60, 70});
     QVERIFY2(FLog.contains(QStringLiteral("bottom.down(60,70)")), qPrintable(FLog.join(u' ')));
   }
 
   void nestedChildReceivesLocalCoordinates() {
     TRecorder* outer = add(QStringLiteral("outer"), FHost->Root(), {100, 100, 200, 150});
     add(QStringLiteral("inner"), outer, {20, 30, 50, 50});
-    press(FHost.get(), {125, 135});
+    dizad::test::pressAt(FHost.get(), {125, 135});
     QVERIFY2(FLog.contains(QStringLiteral("inner.down(5,5)")), qPrintable(FLog.join(u' ')));
   }
 
   void enterLeaveAcrossSiblingsAndWindow() {
     add(QStringLiteral("a"), FHost->Root(), {0, 0, 100, 100});
     add(QStringLiteral("b"), FHost->Root(), {100, 0, 100, 100});
-    move(FHost.get(), {10, 10});
-    move(FHost.get(), {20, 10});
-    move(FHost.get(), {110, 10});
+    dizad::test::moveTo(FHost.get(), {10, 10});
+    dizad::test::moveTo(FHost.get(), {20, 10});
+    dizad::test::moveTo(FHost.get(), {110, 10});
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(FHost.get(), &leave);
     QStringList enterLeave;
@@ -136,11 +123,11 @@ class TestControlTree : public QObject {
   void captureKeepsMovesAndReleaseWithPressedControl() {
     TRecorder* a = add(QStringLiteral("a"), FHost->Root(), {0, 0, 100, 100});
     add(QStringLiteral("b"), FHost->Root(), {100, 0, 100, 100});
-    press(FHost.get(), {50, 50});
+    dizad::test::pressAt(FHost.get(), {50, 50});
     QCOMPARE(FHost->CaptureControl(), a);
     FLog.clear();
-    move(FHost.get(), {150, 50}, Qt::LeftButton);
-    release(FHost.get(), {150, 50});
+    dizad::test::moveTo(FHost.get(), {150, 50}, Qt::LeftButton);
+    dizad::test::releaseAt(FHost.get(), {150, 50});
     QCOMPARE(FLog.mid(0, 2),
              QStringList({QStringLiteral("a.move(150,50)"), QStringLiteral("a.up(150,50)")}));
     // After the release the pointer is over b, which now hears the enter.
@@ -150,7 +137,7 @@ class TestControlTree : public QObject {
 
   void doubleClickCarriesFlag() {
     add(QStringLiteral("a"), FHost->Root(), {0, 0, 100, 100});
-    send(FHost.get(), QEvent::MouseButtonDblClick, {5, 6}, Qt::LeftButton, Qt::LeftButton);
+    dizad::test::sendMouse(FHost.get(), QEvent::MouseButtonDblClick, {5, 6}, Qt::LeftButton, Qt::LeftButton);
     QVERIFY2(FLog.contains(QStringLiteral("a.down(5,6,dbl)")), qPrintable(FLog.join(u' ')));
   }
 
@@ -158,9 +145,7 @@ class TestControlTree : public QObject {
     TRecorder* outer = add(QStringLiteral("outer"), FHost->Root(), {0, 0, 200, 200});
     add(QStringLiteral("inner"), outer, {0, 0, 50, 50});
     outer->HandlesWheel = true;
-    QWheelEvent e({10, 10}, FHost->mapToGlobal(QPointF(10, 10)), {}, {0, -120}, Qt::NoButton,
-                  Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(FHost.get(), &e);
+    dizad::test::wheelAt(FHost.get(), {10, 10}, -120);
     QCOMPARE(FLog, QStringList(
                        {QStringLiteral("inner.wheel(-120)"), QStringLiteral("outer.wheel(-120)")}));
   }
@@ -193,26 +178,26 @@ class TestControlTree : public QObject {
     setExceptionReporter([&](const QString& m) { reported << m; });
     TRecorder* a = add(QStringLiteral("a"), FHost->Root(), {0, 0, 100, 100});
     a->ThrowOnDown = true;
-    press(FHost.get(), {10, 10});
+    dizad::test::pressAt(FHost.get(), {10, 10});
     QCOMPARE(reported, QStringList({QStringLiteral("handler failed")}));
     a->ThrowOnDown = false;
     FLog.clear();
-    release(FHost.get(), {10, 10});
-    press(FHost.get(), {20, 20});
+    dizad::test::releaseAt(FHost.get(), {10, 10});
+    dizad::test::pressAt(FHost.get(), {20, 20});
     QVERIFY2(FLog.contains(QStringLiteral("a.down(20,20)")), qPrintable(FLog.join(u' ')));
-    release(FHost.get(), {20, 20});
+    dizad::test::releaseAt(FHost.get(), {20, 20});
   }
 
   void freedControlIsForgottenByHost() {
     TRecorder* a = add(QStringLiteral("a"), FHost->Root(), {0, 0, 100, 100});
-    move(FHost.get(), {10, 10});
-    press(FHost.get(), {10, 10});
+    dizad::test::moveTo(FHost.get(), {10, 10});
+    dizad::test::pressAt(FHost.get(), {10, 10});
     QCOMPARE(FHost->HoverControl(), a);
     delete a;
     QVERIFY(FHost->HoverControl() == nullptr);
     QVERIFY(FHost->CaptureControl() == nullptr);
-    move(FHost.get(), {20, 20}, Qt::LeftButton);  // must not touch the freed control
-    release(FHost.get(), {20, 20});
+    dizad::test::moveTo(FHost.get(), {20, 20}, Qt::LeftButton);  // must not touch the freed control
+    dizad::test::releaseAt(FHost.get(), {20, 20});
   }
 
   void parentFreesOwnedChildrenAndDetachesListOwned() {
@@ -247,8 +232,8 @@ class TestControlTree : public QObject {
                           Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(FHost.get(), &moveEvent);
     QCOMPARE(FHost->pos(), start + QPoint(30, 20));
-    release(FHost.get(), {10, 10});
-    move(FHost.get(), {50, 50});  // no longer dragging
+    dizad::test::releaseAt(FHost.get(), {10, 10});
+    dizad::test::moveTo(FHost.get(), {50, 50});  // no longer dragging
     QCOMPARE(FHost->pos(), start + QPoint(30, 20));
   }
 
