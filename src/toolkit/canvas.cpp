@@ -62,6 +62,16 @@ void TCanvas::EndScene() {
   FPainter = nullptr;
 }
 
+qreal TCanvas::DevicePixelRatio() const {
+  if (FTarget && !FTarget->isNull()) return FTarget->devicePixelRatio();
+  if (FPainter && FPainter->device()) return FPainter->device()->devicePixelRatioF();
+  return 1;
+}
+
+void TCanvas::DrawBitmap(const TBitmap& bitmap, const QRectF& dst, float opacity, bool highSpeed) {
+  DrawBitmap(bitmap, QRectF(0, 0, bitmap.Width(), bitmap.Height()), dst, opacity, highSpeed);
+}
+
 void TCanvas::DrawBitmap(const TBitmap& bitmap, const QRectF& src, const QRectF& dst, float opacity,
                          bool highSpeed) {
   if (!FPainter || bitmap.IsEmpty()) return;
