@@ -37,6 +37,11 @@ class TCanvas {
   // Device pixels per logical unit of the surface: the screen's ratio for the
   // window (1.25, 1.5, 2 ...), the bitmap's ratio for a bitmap canvas.
   qreal DevicePixelRatio() const;
+  // The point moved to the nearest device pixel corner (halves to even), in
+  // logical units. At fractional ratios a logical 5 lies at device 7.5; a
+  // picture made at device resolution keeps its detail only when drawn
+  // between whole device pixels. Unchanged under rotation or shear.
+  QPointF SnapToDevicePixels(const QPointF& point) const;
 
   QFont Font;
   quint32 FillColor = 0xFF000000;  // ARGB
