@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 #include <QFile>
+#include <QImageReader>
 #include <cmath>
 
 namespace dizad {
@@ -72,21 +73,56 @@ bool isPictureFile(const QString& file) {
 
 // --- TSkinData -------------------------------------------------------------
 
+const TBitmap& TSkinData::PictureAt(qreal Ratio) const {
+  if (sdVector.isEmpty() || sdImage.IsEmpty() || !(Ratio > 0) || Ratio == 1) return sdImage;
+  for (const auto& [ratio, picture] : sdScaled)
+    if (ratio == Ratio) return picture.IsEmpty() ? sdImage : picture;
+  TBitmap picture;
+  QString error;
+  if (!picture.LoadFromBytes(sdVector, Ratio, &error, sdVectorFormat)) {
+    toolkit::logLine(QStringLiteral("Skin picture %1 at ratio %2: %3 (drawn at 1x)")
+                         .arg(sdID)
+                         .arg(Ratio)
+                         .arg(error));
+    picture = TBitmap();
+  }
+  sdScaled.emplace_back(Ratio, picture);
+  return sdScaled.back().second.IsEmpty() ? sdImage : sdScaled.back().second;
+}
+
 void TSkinData::DrawTo(TCanvas& Canvas, const QRectF& ARect, bool /*UpdateScene*/) const {
   const QRectF D(QPointF(ARect.left() - sdOffset.Left, ARect.top() - sdOffset.Top),
                  QPointF(ARect.right() + sdOffset.Right, ARect.bottom() + sdOffset.Bottom));
+  const qreal ratio = Canvas.DevicePixelRatio();
+  const TBitmap& picture = PictureAt(ratio);
+  // Off 1x, piece edges go to whole device pixels, so a corner made at
+  // device resolution lands one pixel to one pixel (at 1.5 a logical 5 would
+  // otherwise fall on device 7.5 and be smeared over two pixels). At 1x the
+  // rectangles are drawn exactly as given.
+  const bool snap = ratio != 1;
+  auto snapX = [&](qreal x) { return snap ? Canvas.SnapToDevicePixels(QPointF(x, 0)).x() : x; };
+  auto snapY = [&](qreal y) { return snap ? Canvas.SnapToDevicePixels(QPointF(0, y)).y() : y; };
+  // Margins count pixels of the natural-size picture; the picture drawn may
+  // have more, so each axis scales by its own (rounded) pixel count.
   const float W = sdImage.Width();
   const float H = sdImage.Height();
+  if (W <= 0 || H <= 0) return;
+  const qreal sx = picture.Width() / qreal(W), sy = picture.Height() / qreal(H);
   switch (sdMode) {
     case rmStretch:
-      Canvas.DrawBitmap(sdImage, QRectF(0, 0, W, H), D, 1.0f, false);
+      Canvas.DrawBitmap(picture,
+                        QRectF(QPointF(snapX(D.left()), snapY(D.top())),
+                               QPointF(snapX(D.right()), snapY(D.bottom()))),
+                        1.0f, false);
       return;
     case rmFull: {
       const TSkinBounds& M = sdMargins;
-      const qreal x[4] = {D.left(), D.left() + M.Left, D.right() - M.Right, D.right()};
-      const qreal y[4] = {D.top(), D.top() + M.Top, D.bottom() - M.Bottom, D.bottom()};
-      const qreal px[4] = {0, M.Left, W - M.Right, W};
-      const qreal py[4] = {0, M.Top, H - M.Bottom, H};
+      const qreal x[4] = {snapX(D.left()), snapX(D.left() + M.Left), snapX(D.right() - M.Right),
+                          snapX(D.right())};
+      const qreal y[4] = {snapY(D.top()), snapY(D.top() + M.Top), snapY(D.bottom() - M.Bottom),
+                          snapY(D.bottom())};
+      const qreal px[4] = {0, M.Left * sx, (W - M.Right) * sx, W * sx};
+      const qreal py[4] = {0, M.Top * sy, (H - M.Bottom) * sy, H * sy};
       // Corners first, then edges, then the centre: where pieces overlap in a
       // rectangle smaller than the margins, this order decides what shows.
       static constexpr int kPieces[9][2] = {{2, 2}, {0, 0}, {2, 0}, {0, 2}, {1, 0},
@@ -95,7 +131,7 @@ void TSkinData::DrawTo(TCanvas& Canvas, const QRectF& ARect, bool /*UpdateScene*
         const int i = piece[0], j = piece[1];
         const QRectF src(QPointF(px[i], py[j]), QPointF(px[i + 1], py[j + 1]));
         const QRectF dst(QPointF(x[i], y[j]), QPointF(x[i + 1], y[j + 1]));
-        Canvas.DrawBitmap(sdImage, src, dst, 1.0f, false);
+        Canvas.DrawBitmap(picture, src, dst, 1.0f, false);
       }
       return;
     }
@@ -104,22 +140,28 @@ void TSkinData::DrawTo(TCanvas& Canvas, const QRectF& ARect, bool /*UpdateScene*
 
 void TSkinData::DrawTo(TCanvas& Canvas, const QRectF& ARect, TBitmap& CachedImage) const {
   if (sdImage.IsEmpty()) return;
-  const double w = ARect.width(), h = ARect.height();
+  const qreal ratio = Canvas.DevicePixelRatio();
+  const double w = ARect.width() * ratio, h = ARect.height() * ratio;
   if (!(w > 0 && h > 0 && w <= kMaxCacheSide && h <= kMaxCacheSide)) return;
   const int cacheW = toolkit::roundHalfEven(w), cacheH = toolkit::roundHalfEven(h);
   if (cacheW <= 0 || cacheH <= 0) return;
-  // Only the width is compared: a cache is made for one control whose width
-  // changes with the window; comparing the rounded width keeps a fractional
-  // rectangle from resampling on every paint.
-  if (CachedImage.Width() != cacheW) {
+  // Only the width and the ratio are compared: a cache is made for one
+  // control whose width changes with the window; comparing the rounded width
+  // keeps a fractional rectangle from resampling on every paint. A new ratio
+  // (the window went to another screen) makes it anew at that resolution.
+  if (CachedImage.Width() != cacheW || CachedImage.DevicePixelRatio() != ratio) {
     CachedImage.SetSize(cacheW, cacheH);
+    CachedImage.SetDevicePixelRatio(ratio);
     if (CachedImage.IsEmpty()) return;
-    shell::Stretch(sdImage, CachedImage, shell::Lanczos3Filter, 3.0f);
+    shell::Stretch(PictureAt(ratio), CachedImage, shell::Lanczos3Filter, 3.0f);
   }
   // The cache is drawn on the call that filled it too: the control would
   // otherwise show nothing until its next paint.
-  Canvas.DrawBitmap(CachedImage, QRectF(0, 0, CachedImage.Width(), CachedImage.Height()), ARect,
-                    1.0f, true);
+  // Off 1x the cache lands on whole device pixels, one to one.
+  const QRectF dst = ratio == 1 ? ARect
+                                : QRectF(Canvas.SnapToDevicePixels(ARect.topLeft()),
+                                         Canvas.SnapToDevicePixels(ARect.bottomRight()));
+  Canvas.DrawBitmap(CachedImage, dst, 1.0f, true);
 }
 
 // --- TSkinGroup ------------------------------------------------------------
@@ -205,8 +247,19 @@ TSkinData* TSmartSkin::AddImage(const QString& GroupID, const QString& DataID,
   QString error;
   if (!image.LoadFromFile(file, &error))
     throw toolkit::EFileError(QStringLiteral("Cannot read image %1: %2").arg(file, error));
+  // A vector picture keeps its bytes to be rasterised again at the ratio of
+  // the screen it is shown on.
+  QByteArray vector;
+  const QByteArray format = QImageReader::imageFormat(file);
+  if (TBitmap::IsScalableFormat(format)) {
+    QFile f(file);
+    if (f.open(QIODevice::ReadOnly)) vector = f.readAll();
+  }
   TSkinData* data = findOrAdd(GroupID, DataID);
   data->sdImage = image;
+  data->sdVector = vector;
+  data->sdVectorFormat = vector.isEmpty() ? QByteArray() : format;
+  data->ClearScaled();
   return data;
 }
 

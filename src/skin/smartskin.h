@@ -17,8 +17,15 @@
 // is skipped and named in the log; the rest of the skin still loads, so a
 // damaged skin file never keeps the program from starting.
 //
+// Display scale: all geometry (rectangles, margins, outsets, font sizes) is
+// logical. A vector picture (SVG) keeps its bytes and is rasterised again at
+// the device pixel ratio of whatever canvas it is drawn on, once per ratio
+// and kept, so a window moved to a 2x screen shows it at 2x detail on its
+// next paint. Raster pictures (PNG, JPEG, BMP) are drawn as they are.
+//
 // Ownership: the skin owns its groups, a group its elements, an element its
-// bitmap and font. GUI thread only; nothing is locked.
+// bitmap, its rasterised forms and its font. GUI thread only; nothing is
+// locked.
 //
 // Field prefixes: ss skin, sg group, sd element.
 
@@ -28,6 +35,7 @@
 #include <QFont>
 #include <QRectF>
 #include <QString>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -43,8 +51,9 @@ enum TResizeMode : quint8 {
   rmStretch = 1,  // the whole image stretched to the rectangle
 };
 
-// Left, top, right and bottom extents: the nine-slice margins (image pixels)
-// and the outset (logical pixels) of an element.
+// Left, top, right and bottom extents: the nine-slice margins (pixels of the
+// picture at its natural, 1x size, so logical units) and the outset (logical
+// units) of an element.
 struct TSkinBounds {
   float Left = 0;
   float Top = 0;
@@ -57,26 +66,49 @@ struct TSkinBounds {
 class TSkinData {
  public:
   QString sdID;
-  toolkit::TBitmap sdImage;  // empty until an Image() entry loads it
+  toolkit::TBitmap sdImage;  // natural size, ratio 1; empty until an Image() entry loads it
+  // The picture's own bytes when it is drawn from vectors (empty for raster
+  // pictures), and the decoder that reads them.
+  QByteArray sdVector;
+  QByteArray sdVectorFormat;
   QFont sdFont;              // the toolkit's default until a Font() entry
   quint32 sdFontColor = 0xFFFFFFFF;
   TSkinBounds sdMargins{10, 10, 10, 10};  // used in rmFull mode only
   TSkinBounds sdOffset;                   // outset of every destination rectangle
   TResizeMode sdMode = rmStretch;
 
+  // The picture to draw on a surface of the given device pixel ratio: for a
+  // vector picture its rasterisation at natural size x ratio (made on first
+  // use, then kept); sdImage for ratio 1, for raster pictures, and when the
+  // vector picture cannot be rasterised (logged once).
+  const toolkit::TBitmap& PictureAt(qreal Ratio) const;
+  // How many rasterised forms are kept (for measuring memory).
+  size_t ScaledCount() const { return sdScaled.size(); }
+  // Forgets the rasterised forms (a new picture was loaded).
+  void ClearScaled() { sdScaled.clear(); }
+
   // Draws the image into ARect grown by the outset: stretched, or as nine
   // pieces (bottom-right, top-left, top-right, bottom-left corners, then the
   // top, left, right and bottom edges, then the centre), at full opacity with
   // smooth interpolation. Nothing is clamped: pieces that come out empty or
   // inverted when ARect is smaller than the margins are dropped by the canvas.
+  // The picture is the one for the canvas's ratio; the corner pieces keep
+  // their logical size and so come out at device resolution.
   // UpdateScene changes nothing.
   void DrawTo(toolkit::TCanvas& Canvas, const QRectF& ARect, bool UpdateScene = false) const;
-  // Draws through a pre-scaled copy: when the rounded width of ARect differs
-  // from CachedImage's width, CachedImage becomes the rounded size of ARect,
-  // filled by Lanczos-resampling the whole image (slow, high quality); then
-  // CachedImage is drawn into ARect with high-speed interpolation. Ignores
-  // mode, margins and outset.
+  // Draws through a pre-scaled copy in device pixels: when the rounded width
+  // of ARect x the canvas's ratio, or that ratio, differs from CachedImage's,
+  // CachedImage becomes the rounded device size of ARect at that ratio,
+  // filled by Lanczos-resampling the whole picture for that ratio (slow, high
+  // quality); then CachedImage is drawn into ARect with high-speed
+  // interpolation. Ignores mode, margins and outset.
   void DrawTo(toolkit::TCanvas& Canvas, const QRectF& ARect, toolkit::TBitmap& CachedImage) const;
+
+ private:
+  // Rasterised forms of sdVector by ratio; a failed one is kept empty so it
+  // is tried once. A deque, so a picture handed out stays where it is when
+  // another ratio is added. GUI thread only (filled from const drawing calls).
+  mutable std::deque<std::pair<qreal, toolkit::TBitmap>> sdScaled;
 };
 
 // One skin group: the elements of one section, in the order first met.

@@ -1,9 +1,12 @@
 #include "toolkit/bitmap.h"
 
 #include "toolkit/canvas.h"
+#include "toolkit/rounding.h"
 
 #include <QBuffer>
 #include <QImageReader>
+#include <algorithm>
+#include <cmath>
 
 namespace dizad::toolkit {
 
@@ -14,16 +17,45 @@ QImage normalised(QImage image) {
   return image;
 }
 
-bool decode(QImageReader& reader, QImage& out, QString* errorText) {
+bool validRatio(qreal ratio) {
+  return std::isfinite(ratio) && ratio > 0;
+}
+
+// Vector pictures are asked for their pixels at natural size x ratio; raster
+// pictures decode as they are.
+bool decode(QImageReader& reader, QImage& out, QString* errorText, qreal ratio = 1) {
+  if (ratio != 1 && TBitmap::IsScalableFormat(reader.format())) {
+    const QSize natural = reader.size();
+    if (natural.isValid() && !natural.isEmpty()) {
+      reader.setScaledSize(QSize(std::max(1, roundHalfEven(natural.width() * ratio)),
+                                 std::max(1, roundHalfEven(natural.height() * ratio))));
+    } else {
+      ratio = 1;
+    }
+  } else {
+    ratio = 1;
+  }
   QImage image;
   if (!reader.read(&image) || image.isNull()) {
     if (errorText) *errorText = reader.errorString();
     return false;
   }
+  image.setDevicePixelRatio(ratio);
   out = normalised(std::move(image));
   return true;
 }
 }  // namespace
+
+bool TBitmap::IsScalableFormat(const QByteArray& format) {
+  const QByteArray f = format.toLower();
+  return f == "svg" || f == "svgz";
+}
+
+void TBitmap::SetDevicePixelRatio(qreal ratio) {
+  if (!validRatio(ratio)) return;
+  FRatio = ratio;
+  if (!FImage.isNull()) FImage.setDevicePixelRatio(ratio);
+}
 
 TBitmap::TBitmap() = default;
 
@@ -33,10 +65,13 @@ TBitmap::TBitmap(int width, int height) {
 
 TBitmap::TBitmap(QImage image) : FImage(normalised(std::move(image))) {}
 
-TBitmap::TBitmap(const TBitmap& other) : FImage(other.FImage) {}
+TBitmap::TBitmap(const TBitmap& other) : FImage(other.FImage), FRatio(other.FRatio) {}
 
 TBitmap& TBitmap::operator=(const TBitmap& other) {
-  if (this != &other) Assign(other.FImage);
+  if (this != &other) {
+    Assign(other.FImage);
+    FRatio = other.FRatio;
+  }
   return *this;
 }
 
@@ -44,11 +79,14 @@ TBitmap::~TBitmap() = default;
 
 void TBitmap::SetSize(int width, int height) {
   if (FCanvas) FCanvas->EndScene();
+  const qreal ratio = DevicePixelRatio();
+  FRatio = ratio;
   if (width <= 0 || height <= 0) {
     FImage = QImage();
     return;
   }
   FImage = QImage(width, height, QImage::Format_ARGB32);
+  FImage.setDevicePixelRatio(ratio);
   FImage.fill(Qt::transparent);
 }
 
@@ -59,25 +97,37 @@ void TBitmap::Clear(quint32 argb) {
 void TBitmap::Assign(QImage image) {
   if (FCanvas) FCanvas->EndScene();
   FImage = normalised(std::move(image));
+  if (!FImage.isNull()) FRatio = FImage.devicePixelRatio();
 }
 
 bool TBitmap::LoadFromFile(const QString& fileName, QString* errorText) {
+  return LoadFromFile(fileName, 1.0, errorText);
+}
+
+bool TBitmap::LoadFromFile(const QString& fileName, qreal ratio, QString* errorText) {
+  if (!validRatio(ratio)) ratio = 1;
   QImageReader reader(fileName);
   reader.setAutoTransform(true);
   QImage image;
-  if (!decode(reader, image, errorText)) return false;
+  if (!decode(reader, image, errorText, ratio)) return false;
   Assign(std::move(image));
   return true;
 }
 
 bool TBitmap::LoadFromBytes(const QByteArray& bytes, QString* errorText) {
+  return LoadFromBytes(bytes, 1.0, errorText);
+}
+
+bool TBitmap::LoadFromBytes(const QByteArray& bytes, qreal ratio, QString* errorText,
+                            const QByteArray& format) {
+  if (!validRatio(ratio)) ratio = 1;
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
+  QImageReader reader(&buffer, format);
   reader.setAutoTransform(true);
   QImage image;
-  if (!decode(reader, image, errorText)) return false;
+  if (!decode(reader, image, errorText, ratio)) return false;
   Assign(std::move(image));
   return true;
 }

@@ -2,6 +2,12 @@
 // TBitmap: a 32-bit ARGB picture with decoders for PNG, JPEG, BMP and SVG,
 // mapped pixel access and a canvas of its own. Plain value-like object; may be
 // created and filled on any thread, drawn on the GUI thread.
+//
+// A bitmap carries a device pixel ratio: Width() and Height() count its
+// pixels, LogicalWidth() and LogicalHeight() the logical units it covers
+// (pixels / ratio). A bitmap made for a 2x screen has twice the pixels of its
+// 1x form and fills the same logical rectangle at double detail. Layout never
+// looks at pixels; only drawing and pixel access do.
 
 #include <QImage>
 #include <QString>
@@ -45,7 +51,15 @@ class TBitmap {
   int Height() const { return FImage.height(); }
   bool IsEmpty() const { return FImage.isNull() || FImage.width() == 0 || FImage.height() == 0; }
 
-  // Resizes to width x height, transparent; 0 x 0 empties the bitmap.
+  // Device pixels per logical unit; 1 for a plain picture. Ratios at or
+  // below zero, and non-finite ones, are refused (the ratio stays).
+  qreal DevicePixelRatio() const { return FImage.isNull() ? FRatio : FImage.devicePixelRatio(); }
+  void SetDevicePixelRatio(qreal ratio);
+  float LogicalWidth() const { return float(Width() / DevicePixelRatio()); }
+  float LogicalHeight() const { return float(Height() / DevicePixelRatio()); }
+
+  // Resizes to width x height pixels, transparent, keeping the ratio;
+  // 0 x 0 empties the bitmap.
   void SetSize(int width, int height);
   void Clear(quint32 argb = 0);
 
@@ -53,7 +67,18 @@ class TBitmap {
   // Returns false and leaves the bitmap unchanged when the decoder refuses;
   // errorText() then says why.
   bool LoadFromFile(const QString& fileName, QString* errorText = nullptr);
+  // The same, for a screen of the given ratio: a scalable picture (SVG) is
+  // rasterised at its natural size x ratio and gets that ratio; a raster
+  // picture is taken as it is, at ratio 1, since resampling it here would
+  // add no detail.
+  bool LoadFromFile(const QString& fileName, qreal ratio, QString* errorText = nullptr);
+  // True for a picture format drawn from vectors (rasterised at any size).
+  static bool IsScalableFormat(const QByteArray& format);
   bool LoadFromBytes(const QByteArray& bytes, QString* errorText = nullptr);
+  // Bytes for a screen of the given ratio, as LoadFromFile with a ratio;
+  // format names the decoder ("svg") when the bytes alone may not tell.
+  bool LoadFromBytes(const QByteArray& bytes, qreal ratio, QString* errorText,
+                     const QByteArray& format = QByteArray());
   bool SaveToFile(const QString& fileName) const;
 
   // Mapped pixel access; writes through the returned object go straight into
@@ -70,6 +95,7 @@ class TBitmap {
 
  private:
   QImage FImage;  // always Format_ARGB32 (or null)
+  qreal FRatio = 1;  // the ratio while FImage is null (a null QImage keeps none)
   std::unique_ptr<TCanvas> FCanvas;
 };
 

@@ -1,6 +1,7 @@
 #include "toolkit/canvas.h"
 
 #include "toolkit/bitmap.h"
+#include "toolkit/rounding.h"
 
 #include <QFontMetricsF>
 #include <QTextOption>
@@ -60,6 +61,24 @@ void TCanvas::EndScene() {
   FOwnPainter->end();
   FOwnPainter.reset();
   FPainter = nullptr;
+}
+
+qreal TCanvas::DevicePixelRatio() const {
+  if (FTarget && !FTarget->isNull()) return FTarget->devicePixelRatio();
+  if (FPainter && FPainter->device()) return FPainter->device()->devicePixelRatioF();
+  return 1;
+}
+
+QPointF TCanvas::SnapToDevicePixels(const QPointF& point) const {
+  if (!FPainter) return point;
+  const QTransform t = FPainter->deviceTransform();
+  if (t.type() > QTransform::TxScale || !t.isInvertible()) return point;
+  const QPointF d = t.map(point);
+  return t.inverted().map(QPointF(roundHalfEvenValue(d.x()), roundHalfEvenValue(d.y())));
+}
+
+void TCanvas::DrawBitmap(const TBitmap& bitmap, const QRectF& dst, float opacity, bool highSpeed) {
+  DrawBitmap(bitmap, QRectF(0, 0, bitmap.Width(), bitmap.Height()), dst, opacity, highSpeed);
 }
 
 void TCanvas::DrawBitmap(const TBitmap& bitmap, const QRectF& src, const QRectF& dst, float opacity,

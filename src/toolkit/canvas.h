@@ -3,6 +3,10 @@
 // QPainter that keeps the current text font and fill colour (the colour text
 // and filled shapes use), as the skin assigns them. GUI thread, except a
 // bitmap's own canvas which belongs to the thread that owns the bitmap.
+//
+// All coordinates are logical. The canvas knows the device pixel ratio of
+// what it paints on (the window's screen, or the bitmap's own ratio), so that
+// pictures can be made at device resolution before they are drawn.
 
 #include <QFont>
 #include <QPainter>
@@ -30,6 +34,14 @@ class TCanvas {
   void EndScene();
   bool InScene() const { return FPainter != nullptr && FPainter->isActive(); }
   QPainter* Painter() const { return FPainter; }
+  // Device pixels per logical unit of the surface: the screen's ratio for the
+  // window (1.25, 1.5, 2 ...), the bitmap's ratio for a bitmap canvas.
+  qreal DevicePixelRatio() const;
+  // The point moved to the nearest device pixel corner (halves to even), in
+  // logical units. At fractional ratios a logical 5 lies at device 7.5; a
+  // picture made at device resolution keeps its detail only when drawn
+  // between whole device pixels. Unchanged under rotation or shear.
+  QPointF SnapToDevicePixels(const QPointF& point) const;
 
   QFont Font;
   quint32 FillColor = 0xFF000000;  // ARGB
@@ -37,10 +49,14 @@ class TCanvas {
   // outside it are not painted. Kept by TControl::PaintChild.
   QRectF VisibleRect{-1e9, -1e9, 2e9, 2e9};
 
-  // Draws the src part of the bitmap into dst. Degenerate rectangles (no
-  // width or height, or negative extents) draw nothing.
+  // Draws the src part of the bitmap into dst. src counts the bitmap's
+  // pixels, dst is logical: a 2x bitmap's whole pixel rectangle fills its
+  // logical size at double detail. Degenerate rectangles (no width or
+  // height, or negative extents) draw nothing.
   void DrawBitmap(const TBitmap& bitmap, const QRectF& src, const QRectF& dst, float opacity,
                   bool highSpeed = false);
+  // The whole bitmap into the logical rectangle dst.
+  void DrawBitmap(const TBitmap& bitmap, const QRectF& dst, float opacity, bool highSpeed = false);
   void FillRect(const QRectF& rect, quint32 argb, float opacity = 1.0f, float xRadius = 0,
                 float yRadius = 0);
   void DrawRect(const QRectF& rect, quint32 argb, float thickness = 1.0f, float opacity = 1.0f);

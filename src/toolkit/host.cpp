@@ -2,6 +2,7 @@
 
 #include "toolkit/application.h"
 #include "toolkit/editfield.h"
+#include "toolkit/rounding.h"
 
 #include <QCursor>
 #include <QMouseEvent>
@@ -162,11 +163,23 @@ void THostForm::paintEvent(QPaintEvent* event) {
   ScheduleEditSync();
 }
 
-QImage THostForm::RenderToImage(const QRect& dirty) {
-  QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+bool THostForm::event(QEvent* event) {
+  // Moving to a screen of another ratio: pictures are picked by the ratio
+  // the canvas reports, so one full repaint brings every one to the new
+  // resolution (Qt repaints too, but only where it thinks it must).
+  if (event->type() == QEvent::ScreenChangeInternal) update();
+  return QWidget::event(event);
+}
+
+QImage THostForm::RenderToImage(const QRect& dirty, qreal ratio) {
+  if (!(ratio > 0 && ratio <= 16)) ratio = 1;
+  const QSize pixels(std::max(1, roundHalfEven(width() * ratio)),
+                     std::max(1, roundHalfEven(height() * ratio)));
+  QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
   image.fill(Qt::transparent);
   QPainter painter(&image);
-  const QRect r = dirty.isNull() ? image.rect() : dirty;
+  const QRect r = dirty.isNull() ? rect() : dirty;
   painter.setClipRect(r);
   PaintTree(painter, QRectF(r));
   painter.end();

@@ -5,6 +5,10 @@
 // capture while a button is held, wheel bubbling), and offers the window
 // operations of a borderless main window (rounded region, maximise/normal,
 // system move and resize). GUI thread only.
+//
+// Layout is in logical units throughout; the window paints into Qt's backing
+// store at its screen's device pixel ratio (1, 1.25, 1.5, 2 ...), and every
+// canvas it hands out reports that ratio so pictures are made to match.
 
 #include "toolkit/control.h"
 
@@ -60,9 +64,13 @@ class THostForm : public QWidget {
 
   // Paints the tree into an image of the window's size (for snapshots); with
   // a dirty rectangle, only what a repaint of that rectangle would paint.
-  QImage RenderToImage(const QRect& dirty = QRect());
+  // At a ratio other than 1 the image has the logical size x ratio in pixels
+  // (rounded) and carries that ratio, as a screen of that ratio would show
+  // it; the dirty rectangle stays logical.
+  QImage RenderToImage(const QRect& dirty = QRect(), qreal ratio = 1.0);
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

@@ -9,8 +9,11 @@
 #include "view/explorer.h"
 #include "toolkit/bitmap.h"
 #include "toolkit/canvas.h"
+#include "toolkit/rounding.h"
 
 #include <QDir>
+#include <QImageReader>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -137,6 +140,64 @@ class TestMainWindow : public QObject {
     QCOMPARE(differs(expected(QStringLiteral("PathBar"), QStringLiteral("PathBar.Back"), false, 39),
                      pathTop),
              0);
+  }
+
+  // On a screen of ratio 1.5 or 2 the window renders at that many pixels per
+  // unit with the same layout, and its pictures are made for the screen: the
+  // tab bar (a nine-slice frame with the word mark on it) equals its pictures
+  // rasterised directly at the device size. The 1x rendering stretched to
+  // the same size, what a user saw before, does not.
+  void wordMarkAndFrameAreSharpAtRatio_data() {
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("1.5") << 1.5;
+    QTest::newRow("2") << 2.0;
+  }
+  void wordMarkAndFrameAreSharpAtRatio() {
+    QFETCH(qreal, ratio);
+    app::TZR_Main window;
+    const QImage shown = window.RenderToImage(QRect(), ratio);
+    auto device = [ratio](double logical) { return toolkit::roundHalfEven(logical * ratio); };
+    QCOMPARE(shown.size(), QSize(device(1185), device(654)));
+    QCOMPARE(shown.devicePixelRatio(), ratio);
+    // Layout is logical and the same as at 1x.
+    QCOMPARE(window.size(), QSize(1185, 654));
+    QCOMPARE(TabBar->BoundsRect(), QRectF(0, 0, 1185, 67));
+    QCOMPARE(PathBar->BoundsRect(), QRectF(0, 654 - 39, 1185, 39));
+    QCOMPARE(Explorer->BoundsRect(), QRectF(0, 67, 1185, 654 - 67 - 39));
+
+    // The tab bar as its pictures give it at device size: every column of
+    // the background is the middle column of tabbar-back.svg (its centre
+    // piece stretches only sideways), the word mark lies on it one to one.
+    auto read = [](const QString& name, QSize size) {
+      QImageReader reader(test::sourceDir() + QStringLiteral("/Data/Theme/") + name);
+      reader.setScaledSize(size);
+      return reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const QImage back = read(QStringLiteral("tabbar-back.svg"), {device(32), device(67)});
+    const QImage logo = read(QStringLiteral("logo.svg"), {device(172), device(28)});
+    QImage want(shown.width(), device(67), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < want.height(); ++y)
+      for (int x = 0; x < want.width(); ++x) want.setPixel(x, y, back.pixel(back.width() / 2, y));
+    {
+      QPainter p(&want);
+      p.drawImage(device(5), device(5), logo);
+    }
+    // Away from the left and right one-unit edge pieces.
+    auto worst = [&](const QImage& image) {
+      const QImage got = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      int w = 0;
+      for (int y = 0; y < want.height(); ++y)
+        for (int x = device(2); x < device(400); ++x) {
+          const QRgb a = got.pixel(x, y), b = want.pixel(x, y);
+          w = std::max({w, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                        qAbs(qBlue(a) - qBlue(b))});
+        }
+      return w;
+    };
+    QVERIFY2(worst(shown) <= 3, qPrintable(QString::number(worst(shown))));
+    const QImage stretched = window.RenderToImage().scaled(
+        shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QVERIFY2(worst(stretched) > 40, qPrintable(QString::number(worst(stretched))));
   }
 
   void doubleClickOnTabBarTogglesMaximised() {

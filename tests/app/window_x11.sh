@@ -2,10 +2,16 @@
 # Starts Dizad on the X display of xvfb-run, waits for its window, checks the
 # window's size and rounded corners from a screenshot, then ends the program
 # with SIGTERM and expects a clean exit.
-#   window_x11.sh DIZAD PROBE OUT.png
+#   window_x11.sh DIZAD PROBE OUT.png [SCALE]
+# SCALE (default 1) runs the program with QT_SCALE_FACTOR=SCALE, as on a
+# high-density screen: the window then has SCALE times the pixels, and its
+# rounded corners too.
 set -euo pipefail
-dizad=$1 probe=$2 out=$3
+dizad=$1 probe=$2 out=$3 scale=${4:-1}
 export QT_QPA_PLATFORM=xcb
+if [ "$scale" != 1 ]; then
+  export QT_SCALE_FACTOR=$scale
+fi
 
 "$dizad" &
 pid=$!
@@ -19,7 +25,8 @@ fi
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 echo "window $wid at $X,$Y size ${WIDTH}x$HEIGHT"
 
-"$probe" "$out" "$X" "$Y" "$WIDTH" "$HEIGHT"
+# The probe itself looks at device pixels, unscaled.
+QT_SCALE_FACTOR=1 "$probe" "$out" "$X" "$Y" "$WIDTH" "$HEIGHT" "$scale"
 echo "screenshot: $out"
 
 kill -TERM "$pid"

@@ -1,7 +1,12 @@
 // Renders every element of the repository's skin into one PNG sheet, so a
 // skin author can see all pictures and fonts at once.
 //
-//   skin-gallery [OUT.png]        (default docs/skin-gallery.png)
+//   skin-gallery [OUT.png] [SCALE] [X,Y,W,H]
+//
+// OUT.png defaults to docs/skin-gallery.png. SCALE (default 1) renders the
+// sheet as a screen of that device pixel ratio shows it: the same layout with
+// SCALE times the pixels, vector pictures rasterised for it. X,Y,W,H keeps
+// only that part of the sheet (logical units), for a small crop.
 //
 // Run it from the repository root so that the skin in Data/Theme is found.
 // Broken skin entries are listed on stderr and make the exit code 2.
@@ -222,6 +227,21 @@ int main(int argc, char** argv) {
   dizad::toolkit::TApplication app(argc, argv);
   const QString out =
       argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/skin-gallery.png");
+  const double scale = argc > 2 ? QString::fromLocal8Bit(argv[2]).toDouble() : 1.0;
+  if (!(scale > 0 && scale <= 8)) {
+    std::fprintf(stderr, "scale must be a number above 0 and at most 8\n");
+    return 1;
+  }
+  QRectF crop;
+  if (argc > 3) {
+    const QStringList parts = QString::fromLocal8Bit(argv[3]).split(QLatin1Char(','));
+    if (parts.size() == 4) crop = QRectF(parts[0].toDouble(), parts[1].toDouble(),
+                                         parts[2].toDouble(), parts[3].toDouble());
+    if (!(crop.width() > 0 && crop.height() > 0)) {
+      std::fprintf(stderr, "crop must be X,Y,W,H with W and H above 0\n");
+      return 1;
+    }
+  }
 
   dizad::toolkit::LogMemo().Clear();
   TSmartSkin skin;
@@ -249,12 +269,17 @@ int main(int argc, char** argv) {
                       }});
 
   const float height = layoutSheet(sections, nullptr, kSheetWidth);
-  TBitmap sheet(kSheetWidth, int(std::ceil(height)));
+  TBitmap sheet(int(std::ceil(kSheetWidth * scale)), int(std::ceil(height * scale)));
+  sheet.SetDevicePixelRatio(scale);
   sheet.Clear(kField);
   TCanvas& canvas = sheet.Canvas();
   canvas.BeginScene();
   layoutSheet(sections, &canvas, kSheetWidth);
   canvas.EndScene();
+  if (!crop.isNull()) {
+    const QRect pixels = QRectF(crop.topLeft() * scale, crop.size() * scale).toAlignedRect();
+    sheet.Assign(sheet.Image().copy(pixels));
+  }
   if (!sheet.SaveToFile(out)) {
     std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
     return 1;

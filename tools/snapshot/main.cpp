@@ -1,6 +1,9 @@
 // Renders Dizad's main window offscreen into a PNG, rounded corners included.
 //
-//   snapshot [OUT.png]        (default docs/screenshot.png)
+//   snapshot [OUT.png] [SCALE]   (default docs/screenshot.png, scale 1)
+//
+// SCALE renders as a screen of that device pixel ratio shows the window
+// (2 gives twice the pixels with the same layout).
 //
 // Run it from the repository root so that the program finds Data/.
 
@@ -16,14 +19,21 @@ int main(int argc, char** argv) {
   const QString out =
       argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshot.png");
 
+  const double scale = argc > 2 ? QString::fromLocal8Bit(argv[2]).toDouble() : 1.0;
+  if (!(scale > 0 && scale <= 8)) {
+    std::fprintf(stderr, "scale must be a number above 0 and at most 8\n");
+    return 2;
+  }
+
   dizad::app::TZR_Main window;
   window.show();
   // Let queued start-up work (first folder, icons) arrive before the picture.
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
-  QImage image = window.RenderToImage();
+  QImage image = window.RenderToImage(QRect(), scale);
   // Cut the window's region out, as the desktop shows it.
   QImage shaped(image.size(), QImage::Format_ARGB32_Premultiplied);
+  shaped.setDevicePixelRatio(image.devicePixelRatio());
   shaped.fill(Qt::transparent);
   QPainter p(&shaped);
   p.setClipRegion(window.MyRgn);

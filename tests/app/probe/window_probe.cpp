@@ -2,7 +2,10 @@
 // window's shape: its size, and that the corner pixels outside the rounding
 // show what is behind the window. Used by the window test under Xvfb.
 //
-//   window_probe OUT.png X Y WIDTH HEIGHT
+//   window_probe OUT.png X Y WIDTH HEIGHT [SCALE]
+//
+// SCALE is the program's scale factor: the window must be 1185 x 654 and its
+// corner ellipses 6 x 6, each times SCALE, in device pixels.
 //
 // Exit code 0 when the window looks right, 1 otherwise (the reason on stderr).
 
@@ -11,14 +14,26 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  if (argc != 6) {
-    std::fprintf(stderr, "usage: window_probe OUT.png X Y WIDTH HEIGHT\n");
+  if (argc != 6 && argc != 7) {
+    std::fprintf(stderr, "usage: window_probe OUT.png X Y WIDTH HEIGHT [SCALE]\n");
     return 2;
   }
+  const double scale = argc == 7 ? std::atof(argv[6]) : 1.0;
+  if (!(scale > 0)) {
+    std::fprintf(stderr, "bad scale %s\n", argv[6]);
+    return 2;
+  }
+  const QSize expected(int(std::lround(1185 * scale)), int(std::lround(654 * scale)));
+  // Corner radius in device pixels; a diagonal step from the corner that is
+  // still outside the rounding (beyond r (1 - 1/sqrt 2) it turns inside).
+  const double radius = 3 * scale;
+  const int outside = std::max(0, int(radius * (1 - 1 / std::sqrt(2.0)) - 0.3));
   const QString out = QString::fromLocal8Bit(argv[1]);
   const QRect window(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]));
   QScreen* screen = QGuiApplication::primaryScreen();
@@ -46,18 +61,33 @@ int main(int argc, char** argv) {
     timer.stop();
     shot.save(out);
     QStringList problems;
-    if (window.width() != 1185 || window.height() != 654)
-      problems << QStringLiteral("window is %1 x %2, not 1185 x 654")
+    if (window.size() != expected)
+      problems << QStringLiteral("window is %1 x %2, not %3 x %4")
                       .arg(window.width())
-                      .arg(window.height());
-    const QPoint corners[] = {window.topLeft(), window.topRight(), window.bottomLeft(),
-                              window.bottomRight()};
-    for (const QPoint& c : corners) {
-      if (!shot.rect().contains(c) || shot.pixel(c) != background)
-        problems << QStringLiteral("corner (%1, %2) belongs to the window").arg(c.x()).arg(c.y());
+                      .arg(window.height())
+                      .arg(expected.width())
+                      .arg(expected.height());
+    // Each corner with the direction towards the window's inside.
+    const struct {
+      QPoint at, in;
+    } corners[] = {{window.topLeft(), {1, 1}},
+                   {window.topRight(), {-1, 1}},
+                   {window.bottomLeft(), {1, -1}},
+                   {window.bottomRight(), {-1, -1}}};
+    for (const auto& c : corners) {
+      for (int k = 0; k <= outside; ++k) {
+        const QPoint p = c.at + c.in * k;
+        if (!shot.rect().contains(p) || shot.pixel(p) != background)
+          problems << QStringLiteral("(%1, %2) by the corner belongs to the window: corners not %3 "
+                                     "x %3 device pixels")
+                          .arg(p.x())
+                          .arg(p.y())
+                          .arg(2 * radius);
+      }
     }
-    const QPoint insides[] = {window.topLeft() + QPoint(3, 3), window.center(),
-                              window.bottomRight() - QPoint(3, 3)};
+    const int in = int(std::ceil(radius * 0.3)) + 1;
+    const QPoint insides[] = {window.topLeft() + QPoint(in, in), window.center(),
+                              window.bottomRight() - QPoint(in, in)};
     for (const QPoint& p : insides) {
       if (shot.pixel(p) == background)
         problems
