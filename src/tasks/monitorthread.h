@@ -20,6 +20,10 @@
 // itself is deleted, moved or unmounted the thread delivers what came before
 // and ends quietly: no report for the directory, no retry.
 //
+// Names are the entries' bytes decoded with toolkit::DecodeFileName, the same
+// text the shell folder gives the entry when it lists the directory, so a
+// report always names the item it concerns, UTF-8 or not.
+//
 // Field prefix: mt. Created, shut down and destroyed on the GUI thread.
 
 #include <QString>
@@ -27,6 +31,7 @@
 #include <chrono>
 #include <vector>
 
+#include "toolkit/filehandle.h"
 #include "toolkit/sync.h"
 
 namespace dizad::tasks {
@@ -75,9 +80,9 @@ class TMonitorThread {
   void Deliver(std::vector<TFolderItemInfo>& Reports);
 
   TMonitorClient* mtVirtualFolder;        // GUI thread only (read inside the hand-over)
-  int mtFolderHandle = -1;                // inotify descriptor; closed after the thread ended
+  toolkit::TFileHandle mtFolderHandle;    // inotify; closed after the thread ended
   int mtWatch = -1;                       // watch of the directory on mtFolderHandle
-  int mtShutdownHandle = -1;              // eventfd; closed after the thread ended
+  toolkit::TFileHandle mtShutdownHandle;  // eventfd; closed after the thread ended
   std::atomic<bool> mtTerminated{false};  // written by the GUI thread, read by the monitor
   toolkit::TThread mtThread;
 };

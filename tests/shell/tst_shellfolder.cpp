@@ -65,7 +65,7 @@ class TestShellFolder : public QObject {
     writeFile(FPath + QStringLiteral("/.hidden"), "listed.txt\nsub-not-there\n");
     QVERIFY(QFile::link(FPath + QStringLiteral("/sub"), FPath + QStringLiteral("/link-to-sub")));
     QVERIFY(QFile::link(QStringLiteral("nowhere/at/all"), FPath + QStringLiteral("/broken")));
-    const QByteArray bad = QFile::encodeName(FPath) + '/' + BadName;
+    const QByteArray bad = dizad::toolkit::EncodeFileName(FPath) + '/' + BadName;
     const int fd = ::open(bad.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
     QVERIFY(fd >= 0);
     QCOMPARE(::write(fd, "bytes", 5), 5);
@@ -78,7 +78,7 @@ class TestShellFolder : public QObject {
 
   void cleanupTestCase() {
     // QDir cannot remove a name that is not UTF-8.
-    const QByteArray bad = QFile::encodeName(FPath) + '/' + BadName;
+    const QByteArray bad = dizad::toolkit::EncodeFileName(FPath) + '/' + BadName;
     ::unlink(bad.constData());
   }
 
@@ -196,7 +196,7 @@ class TestShellFolder : public QObject {
     const TItemIdList e = localEntry(path);
     QVERIFY(e);
     // The super-user may write anything, as access(W_OK) says.
-    QCOMPARE(e->ReadOnly, ::access(QFile::encodeName(path).constData(), W_OK) != 0);
+    QCOMPARE(e->ReadOnly, ::access(dizad::toolkit::EncodeFileName(path).constData(), W_OK) != 0);
     QVERIFY(!find(FAll, QStringLiteral("a.txt"))->ReadOnly);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     QFile::remove(path);

@@ -1,7 +1,13 @@
 #include "testregistry.h"
 
+#include "shell/shellaccess.h"
 #include "tasks/monitorthread.h"
+#include "toolkit/filehandle.h"
+#include "toolkit/filename.h"
 #include "toolkit/sync.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +17,7 @@
 #include <thread>
 
 using namespace dizad::tasks;
+using dizad::toolkit::EncodeFileName;
 
 namespace {
 
@@ -48,6 +55,19 @@ void writeFile(const QString& path, const QByteArray& data = QByteArrayLiteral("
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));
   QCOMPARE(file.write(data), data.size());
+}
+
+// The names the shell folder gives the entries of dir when it lists them.
+QStringList scannedNames(const QString& dir) {
+  using namespace dizad::shell;
+  TItemIdList self;
+  TShellFolderPtr folder;
+  QStringList names;
+  if (!ShellFolderFromPath(nullptr, dir, self, folder)) return {QStringLiteral("cannot bind")};
+  for (const TItemIdList& e : folder->EnumAll(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS))
+    names << e->Name;
+  names.sort();
+  return names;
 }
 
 }  // namespace
@@ -216,6 +236,48 @@ class TestMonitorThread : public QObject {
     TMonitorThread monitor(&folder, path(QStringLiteral("does-not-exist")));
     QVERIFY(!monitor.Watching());
     QTRY_VERIFY(monitor.Finished());
+  }
+
+  // Names that are not UTF-8 arrive as the same text the shell folder gives
+  // the entry when it lists the folder, through creation, rename and deletion,
+  // so the view finds the item each report is about.
+  void reportNamesMatchScannedNames_data() {
+    QTest::addColumn<QByteArray>("created");
+    QTest::addColumn<QByteArray>("renamed");
+    QTest::newRow("latin-1") << QByteArray("caf\xe9.txt") << QByteArray("na\xefve.txt");
+    QTest::newRow("no UTF-8 at all") << QByteArray("\xff\xfe") << QByteArray("\xc0\xaf");
+    QTest::newRow("UTF-8 and a stray byte")
+        << QByteArray("\xc3\x9c\xe9.txt") << QByteArray("ok \xe2\x9c\x93\x80.txt");
+  }
+  void reportNamesMatchScannedNames() {
+    QFETCH(QByteArray, created);
+    QFETCH(QByteArray, renamed);
+    const QByteArray dir = EncodeFileName(FDir->path()) + '/';
+    const QByteArray from = dir + created;
+    const QByteArray to = dir + renamed;
+    TRecordingFolder folder;
+    TMonitorThread monitor(&folder, FDir->path());
+    QVERIFY(monitor.Watching());
+
+    // Created read-only: one record, no close-after-write.
+    const dizad::toolkit::TFileHandle fd(
+        ::open(from.constData(), O_CREAT | O_EXCL | O_RDONLY | O_CLOEXEC, 0644));
+    QVERIFY(fd);
+    const QStringList first = scannedNames(FDir->path());
+    QCOMPARE(first.size(), 1);
+    QCOMPARE(EncodeFileName(first.first()), created);  // the scanner keeps the bytes
+    QCOMPARE(settle(folder), QStringList{QStringLiteral("new ") + first.first()});
+
+    QCOMPARE(::rename(from.constData(), to.constData()), 0);
+    QStringList second = scannedNames(FDir->path());
+    second.removeIf([](const QString& n) { return n.startsWith(QLatin1String("marker-")); });
+    QCOMPARE(second.size(), 1);
+    QCOMPARE(EncodeFileName(second.first()), renamed);
+    QCOMPARE(settle(folder), QStringList{QStringLiteral("renamed ") + first.first() +
+                                         QStringLiteral(" -> ") + second.first()});
+
+    QCOMPARE(::unlink(to.constData()), 0);
+    QCOMPARE(settle(folder), QStringList{QStringLiteral("removed ") + second.first()});
   }
 
   // Destroying the monitor while it waits for the GUI thread to take a
