@@ -40,6 +40,14 @@ class TChangeBatch {
     Pending.reset();
   }
 
+  // Records were lost: an entry that moved out meanwhile is only known to
+  // have left, and the folder must read everything again.
+  void Overflowed() {
+    FlushPending();
+    if (!Reports.empty() && Reports.back().Action == faReload) return;
+    Add({QString(), QString(), faReload});
+  }
+
   void Record(uint32_t Mask, uint32_t Cookie, const QString& Name) {
     if (Mask & IN_MOVED_TO) {
       if (Pending && Pending->Cookie == Cookie) {
@@ -76,6 +84,7 @@ class TChangeBatch {
 
 TMonitorThread::TMonitorThread(TMonitorClient* VirtualFolder, const QString& Path)
     : mtVirtualFolder(VirtualFolder),
+      mtPath(Path),
       mtFolderHandle(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
       mtShutdownHandle(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
   if (mtFolderHandle && mtShutdownHandle)
@@ -152,8 +161,13 @@ void TMonitorThread::Execute() {
     for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= length;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      // An overflow means lost records; nothing sound can be reported for them.
-      if (event->mask & IN_Q_OVERFLOW) continue;
+      if (event->mask & IN_Q_OVERFLOW) {
+        toolkit::logLine(QStringLiteral("Directory monitor of \"") + mtPath +
+                         QStringLiteral("\" lost changes (event queue overflow); "
+                                        "the folder reloads its entries"));
+        batch.Overflowed();
+        continue;
+      }
       if (event->mask & goneMask) {
         gone = true;
         continue;

@@ -24,6 +24,11 @@
 // text the shell folder gives the entry when it lists the directory, so a
 // report always names the item it concerns, UTF-8 or not.
 //
+// When changes come faster than the folder takes them the kernel's queue for
+// the watch overflows and changes are lost. The monitor then writes a line to
+// the log and sends a faReload report (no name): the folder must read all its
+// entries again, since any of them may have changed unseen. Watching goes on.
+//
 // Field prefix: mt. Created, shut down and destroyed on the GUI thread.
 
 #include <QString>
@@ -38,10 +43,10 @@ namespace dizad::tasks {
 
 class TMonitorThread;
 
-enum TFolderAction { faNew, faRemoved, faModified, faRenamed };
+enum TFolderAction { faNew, faRemoved, faModified, faRenamed, faReload };
 
 // One change: the entry's name relative to the folder, the previous name for
-// a rename.
+// a rename; both empty for faReload, which concerns the whole folder.
 struct TFolderItemInfo {
   QString Name;
   QString OldName;
@@ -80,6 +85,7 @@ class TMonitorThread {
   void Deliver(std::vector<TFolderItemInfo>& Reports);
 
   TMonitorClient* mtVirtualFolder;        // GUI thread only (read inside the hand-over)
+  const QString mtPath;                   // the watched directory; for the log
   toolkit::TFileHandle mtFolderHandle;    // inotify; closed after the thread ended
   int mtWatch = -1;                       // watch of the directory on mtFolderHandle
   toolkit::TFileHandle mtShutdownHandle;  // eventfd; closed after the thread ended

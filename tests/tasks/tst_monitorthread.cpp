@@ -1,12 +1,15 @@
 #include "testregistry.h"
 
+#include "recorder.h"
 #include "shell/shellaccess.h"
 #include "tasks/monitorthread.h"
 #include "toolkit/filehandle.h"
 #include "toolkit/filename.h"
+#include "toolkit/memo.h"
 #include "toolkit/sync.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -17,6 +20,7 @@
 #include <thread>
 
 using namespace dizad::tasks;
+using dizad::test::TGate;
 using dizad::toolkit::EncodeFileName;
 
 namespace {
@@ -42,11 +46,16 @@ class TRecordingFolder : public TMonitorClient {
         Lines.append(QStringLiteral("renamed ") + AFolderItem.OldName + QStringLiteral(" -> ") +
                      AFolderItem.Name);
         break;
+      case faReload:
+        Lines.append(QStringLiteral("reload") + AFolderItem.Name + AFolderItem.OldName);
+        break;
     }
+    if (Hook) Hook(AFolderItem);
   }
 
   // GUI thread only.
   QStringList Lines;
+  std::function<void(const TFolderItemInfo&)> Hook;  // runs after each report is written down
   bool OffGuiThread = false;
   TMonitorThread* LastSender = nullptr;
 };
@@ -278,6 +287,54 @@ class TestMonitorThread : public QObject {
 
     QCOMPARE(::unlink(to.constData()), 0);
     QCOMPARE(settle(folder), QStringList{QStringLiteral("removed ") + second.first()});
+  }
+
+  // When changes come faster than the folder takes them, the kernel's queue
+  // overflows: the monitor logs it, tells the folder to reload, and goes on
+  // watching.
+  void queueOverflowAsksForReload() {
+    QFile limit(QStringLiteral("/proc/sys/fs/inotify/max_queued_events"));
+    QVERIFY(limit.open(QIODevice::ReadOnly));
+    const int queueSize = limit.readAll().trimmed().toInt();
+    QVERIFY(queueSize > 0);
+    if (queueSize > 1 << 17) QSKIP("the inotify queue is too large to fill here");
+    dizad::toolkit::LogMemo().Clear();
+
+    TRecordingFolder folder;
+    TMonitorThread monitor(&folder, FDir->path());
+    TGate handlerHeld;
+    TGate filled;
+    bool held = false;
+    // The first report holds the GUI thread, and with it the monitor, while
+    // another thread makes more changes than the queue holds.
+    folder.Hook = [&](const TFolderItemInfo&) {
+      if (held) return;
+      held = true;
+      handlerHeld.Open();
+      filled.Wait();
+    };
+    const QByteArray dir = EncodeFileName(FDir->path()) + '/';
+    bool madeAll = true;
+    std::thread flood([&] {
+      if (!handlerHeld.Wait()) madeAll = false;
+      // mkdir raises one record each.
+      for (int i = 0; madeAll && i <= queueSize; ++i) {
+        const QByteArray name = dir + 'f' + QByteArray::number(i);
+        madeAll = ::mkdir(name.constData(), 0755) == 0;
+      }
+      filled.Open();
+    });
+    QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("first")));
+    QTRY_VERIFY_WITH_TIMEOUT(folder.Lines.contains(QStringLiteral("reload")), 60000);
+    flood.join();
+    QVERIFY(madeAll);
+    QCOMPARE(folder.Lines.count(QStringLiteral("reload")), 1);
+    QVERIFY(dizad::toolkit::LogMemo().Contains(QStringLiteral("event queue overflow")));
+    QVERIFY(dizad::toolkit::LogMemo().Contains(FDir->path()));
+    // Watching goes on after the overflow.
+    folder.Lines.clear();
+    QCOMPARE(settle(folder), QStringList());
+    QVERIFY(!monitor.Finished());
   }
 
   // Destroying the monitor while it waits for the GUI thread to take a
