@@ -4,6 +4,7 @@
 #include "shell/volume.h"
 #include "toolkit/filename.h"
 #include "toolkit/glibholders.h"
+#include "toolkit/memo.h"
 
 #include <gio/gio.h>
 
@@ -37,6 +38,9 @@ bool mountEnclosingVolume(GFile* file) {
   while (!state.Done) g_main_context_iteration(context, TRUE);
   g_main_context_pop_thread_default(context);
   g_main_context_unref(context);
+  if (!state.Ok)
+    toolkit::logLine(QStringLiteral("Cannot mount \"") + uriOf(file) + QStringLiteral("\": ") +
+                     state.Error.Message());
   return state.Ok;
 }
 
@@ -66,7 +70,11 @@ bool bindLocation(const QString& path, TItemIdList& pidl, TShellFolderPtr& folde
     info = TGObjectPtr<GFileInfo>::Adopt(
         g_file_query_info(file, attributes, G_FILE_QUERY_INFO_NONE, nullptr, error.out()));
   }
-  if (!info) return false;
+  if (!info) {
+    toolkit::logLine(QStringLiteral("Cannot open \"") + path + QStringLiteral("\": ") +
+                     error.Message());
+    return false;
+  }
   const GFileType type = g_file_info_get_file_type(info);
   if (type != G_FILE_TYPE_DIRECTORY && type != G_FILE_TYPE_MOUNTABLE) return false;
   QString uri = uriOf(file);
