@@ -5,6 +5,7 @@
 #include "shell/volume.h"
 #include "toolkit/filename.h"
 #include "toolkit/glibholders.h"
+#include "toolkit/memo.h"
 
 #include <sys/stat.h>
 
@@ -35,6 +36,9 @@ bool TAssocHandler::Invoke(const QString& path) const {
   uris.data = uri.data();
   TGError error;
   const bool ok = g_app_info_launch_uris(ahApp, &uris, nullptr, error.out());
+  if (!ok)
+    toolkit::logLine(QStringLiteral("Cannot open \"") + path + QStringLiteral("\" with \"") +
+                     ahName + QStringLiteral("\": ") + error.Message());
   return ok;
 }
 
@@ -105,6 +109,10 @@ bool ShellOpenFile(const QString& Path) {
   TGError error;
   const bool ok =
       g_app_info_launch_default_for_uri(uriBytes(Path).constData(), nullptr, error.out());
+  // The user sees nothing happen; the log says why.
+  if (!ok)
+    toolkit::logLine(QStringLiteral("Cannot open \"") + Path + QStringLiteral("\": ") +
+                     error.Message());
   return ok;
 }
 
