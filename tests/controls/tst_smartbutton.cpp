@@ -333,8 +333,14 @@ class TestSmartButton : public QObject {
     b.LoadIcon();
     QTRY_VERIFY(b.sbIconLoaded);
     gate.release();
-    QTRY_COMPARE(done.load(), 2);
-    QTest::qWait(20);  // let the stale result reach the GUI thread
+    // Once the loads have ended their results are queued to the GUI thread,
+    // ahead of a marker queued now: when the marker has run, so has the
+    // stale result.
+    dizad::toolkit::WaitForPool();
+    QCOMPARE(done.load(), 2);
+    bool marker = false;
+    dizad::toolkit::Queue([&] { marker = true; });
+    QTRY_VERIFY(marker);
     QCOMPARE(b.sbIcon.Image().pixel(16, 16), 0xFF00FF00u);
   }
 
@@ -372,7 +378,8 @@ class TestSmartButton : public QObject {
     b.ebPath = FDir.filePath(QStringLiteral("missing.exe"));
     b.Repaints = 0;
     b.InitButton();
-    QTest::qWait(20);
+    // A load is counted at once when it is handed to the pool: none was.
+    QCOMPARE(dizad::toolkit::PoolTasksPending(), 0);
     QCOMPARE(calls.load(), 0);
     QVERIFY(!b.sbIconLoaded);
     QVERIFY(b.Caption.Text.isEmpty());

@@ -343,8 +343,8 @@ class TestMonitorThread : public QObject {
     TRecordingFolder folder;
     auto monitor = std::make_unique<TMonitorThread>(&folder, FDir->path());
     for (int i = 0; i < 20; ++i) QDir(FDir->path()).mkdir(QStringLiteral("d%1").arg(i));
-    // Hold the GUI thread without running events, so the report is pending.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Hold the GUI thread without running events until the report waits for it.
+    QVERIFY(dizad::toolkit::WaitForPendingHandOver(std::chrono::seconds(20)));
     monitor.reset();
     QCOMPARE(folder.Lines, QStringList());
   }
