@@ -1,14 +1,12 @@
 #include "controls/smartbutton.h"
 
 #include "controls/skindraw.h"
+#include "shell/thumbnail.h"
 #include "toolkit/errors.h"
 #include "toolkit/memo.h"
 #include "toolkit/sync.h"
 
 #include <QFileInfo>
-#include <QIcon>
-#include <QMimeDatabase>
-#include <QPainter>
 
 namespace dizad::controls {
 
@@ -105,32 +103,10 @@ TIconExtractor TSmartButton::IconExtractor() {
 }
 
 bool TSmartButton::ExtractFileIcon(const QString& Path, toolkit::TBitmap& Dest) {
-  // The names are worked out here, on the worker; the icon theme is only
-  // safe to use on the GUI thread, so the drawing happens there.
-  const QMimeType type = QMimeDatabase().mimeTypeForFile(Path);
-  QStringList names{type.iconName(), type.genericIconName()};
-  if (QFileInfo(Path).isExecutable()) names.prepend(QStringLiteral("application-x-executable"));
-  names.append(QStringLiteral("text-x-generic"));
-  bool found = false;
-  toolkit::Synchronize([&] {
-    for (const QString& name : std::as_const(names)) {
-      const QIcon icon = QIcon::fromTheme(name);
-      if (name.isEmpty() || icon.isNull()) continue;
-      const QPixmap pixmap = icon.pixmap(QSize(32, 32));
-      if (pixmap.isNull()) continue;
-      QImage image(32, 32, QImage::Format_ARGB32);
-      image.fill(Qt::transparent);
-      QPainter painter(&image);
-      const QSize size = pixmap.deviceIndependentSize().toSize().boundedTo(QSize(32, 32));
-      painter.drawPixmap(QRect(QPoint((32 - size.width()) / 2, (32 - size.height()) / 2), size),
-                         pixmap);
-      painter.end();
-      Dest.Assign(image);
-      found = true;
-      return;
-    }
-  });
-  return found;
+  // The shell's extraction "as icon", the one every file icon of the program
+  // comes from: it works the names out on the calling worker and draws on the
+  // GUI thread, where the icon theme may be used.
+  return shell::ExtractThumbnail(Path, Dest, true, 32, 32);
 }
 
 void TSmartButton::LoadIcon() {

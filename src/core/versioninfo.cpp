@@ -2,11 +2,12 @@
 
 #include "core/convert.h"
 #include "toolkit/errors.h"
+#include "toolkit/filehandle.h"
+#include "toolkit/filename.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <QFile>
 #include <QStringList>
 #include <QtEndian>
 #include <algorithm>
@@ -45,36 +46,30 @@ quint32 u32(const QByteArray& b, qint64 at) {
 class TFileReader {
  public:
   explicit TFileReader(const QString& fileName) {
-    const QByteArray name = QFile::encodeName(fileName);
+    const QByteArray name = toolkit::EncodeFileName(fileName);
     if (name.isEmpty()) return;
     // O_NONBLOCK: a FIFO or device must not hang the caller; only regular
     // files are read.
-    frFd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (frFd < 0) return;
+    frFd.reset(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!frFd) return;
     struct stat st {};
-    if (::fstat(frFd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(frFd);
-      frFd = -1;
+    if (::fstat(frFd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      frFd.reset();
       return;
     }
     frSize = st.st_size;
   }
-  ~TFileReader() {
-    if (frFd >= 0) ::close(frFd);
-  }
-  TFileReader(const TFileReader&) = delete;
-  TFileReader& operator=(const TFileReader&) = delete;
 
-  bool IsOpen() const { return frFd >= 0; }
+  bool IsOpen() const { return frFd.valid(); }
 
   // Exactly length bytes at offset, or false.
   bool Read(qint64 offset, qint64 length, QByteArray& out) const {
-    if (frFd < 0 || offset < 0 || length < 0 || offset > frSize || length > frSize - offset)
+    if (!frFd || offset < 0 || length < 0 || offset > frSize || length > frSize - offset)
       return false;
     out.resize(length);
     qint64 done = 0;
     while (done < length) {
-      const ssize_t n = ::pread(frFd, out.data() + done, static_cast<size_t>(length - done),
+      const ssize_t n = ::pread(frFd.get(), out.data() + done, static_cast<size_t>(length - done),
                                 static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return false;  // an error, or the file shrank meanwhile
@@ -84,7 +79,7 @@ class TFileReader {
   }
 
  private:
-  int frFd = -1;
+  toolkit::TFileHandle frFd;
   qint64 frSize = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "core/convert.h"
 #include "shell/volume.h"
 #include "toolkit/errors.h"
+#include "toolkit/filename.h"
 #include "toolkit/gobjectptr.h"
 
 #include <gio/gio.h>
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QUrl>
 #include <QtEndian>
 
 namespace dizad::core {
@@ -43,9 +43,9 @@ const TPrefixRule kRules[] = {
 };
 
 // Local file test that follows links; 0 = anything, 1 = folder, 2 = not a folder.
-bool localExists(const QString& path, int mode) {
+bool localExists(const QByteArray& path, int mode) {
   struct stat st;
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+  if (path.isEmpty() || ::stat(path.constData(), &st) != 0) return false;
   const bool dir = S_ISDIR(st.st_mode);
   return mode == 0 || (mode == 1 && dir) || (mode == 2 && !dir);
 }
@@ -106,9 +106,7 @@ bool PathExists(const QString& Path, int Mode) {
   if (drive.isEmpty() || !IsDriveReady(drive)) return false;
   const QString expanded = ExpandVirtualPath(Path);
   if (shell::isUriLocation(expanded)) return uriExists(expanded, Mode);
-  if (expanded.startsWith(QLatin1String("file://"), Qt::CaseInsensitive))
-    return localExists(QUrl(expanded).toLocalFile(), Mode);
-  return localExists(expanded, Mode);
+  return localExists(toolkit::LocalPathBytes(expanded), Mode);
 }
 
 bool IsDriveRoot(const QString& S) {

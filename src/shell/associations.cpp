@@ -1,9 +1,11 @@
 #include "shell/associations.h"
 
-#include "toolkit/filename.h"
 #include "shell/gioutil.h"
 #include "shell/itemidlist.h"
 #include "shell/volume.h"
+#include "toolkit/filename.h"
+#include "toolkit/glibholders.h"
+#include "toolkit/memo.h"
 
 #include <sys/stat.h>
 
@@ -11,7 +13,9 @@ namespace dizad::shell {
 
 namespace {
 
+using toolkit::TGError;
 using toolkit::TGObjectPtr;
+using toolkit::TGString;
 
 // The URI GIO needs for a path or URI.
 QByteArray uriBytes(const QString& path) {
@@ -30,9 +34,11 @@ bool TAssocHandler::Invoke(const QString& path) const {
   GList uris{};
   QByteArray uri = uriBytes(path);
   uris.data = uri.data();
-  GError* error = nullptr;
-  const bool ok = g_app_info_launch_uris(ahApp, &uris, nullptr, &error);
-  g_clear_error(&error);
+  TGError error;
+  const bool ok = g_app_info_launch_uris(ahApp, &uris, nullptr, error.out());
+  if (!ok)
+    toolkit::logLine(QStringLiteral("Cannot open \"") + path + QStringLiteral("\" with \"") +
+                     ahName + QStringLiteral("\": ") + error.Message());
   return ok;
 }
 
@@ -50,11 +56,7 @@ QString executablePath(GAppInfo* app) {
   if (!app) return {};
   const char* exe = g_app_info_get_executable(app);
   if (!exe || !*exe) return {};
-  gchar* found = g_find_program_in_path(exe);
-  if (!found) return {};
-  QString path = toolkit::DecodeFileName(found, qsizetype(strlen(found)));
-  g_free(found);
-  return path;
+  return TGString(g_find_program_in_path(exe)).FileName();
 }
 
 TGObjectPtr<GAppInfo> applicationOfExecutable(const QString& path) {
@@ -104,9 +106,13 @@ void EnumOpenWithHandlers(const QString& Extension, quint32 Filter,
 
 bool ShellOpenFile(const QString& Path) {
   if (Path.isEmpty()) return false;
-  GError* error = nullptr;
-  const bool ok = g_app_info_launch_default_for_uri(uriBytes(Path).constData(), nullptr, &error);
-  g_clear_error(&error);
+  TGError error;
+  const bool ok =
+      g_app_info_launch_default_for_uri(uriBytes(Path).constData(), nullptr, error.out());
+  // The user sees nothing happen; the log says why.
+  if (!ok)
+    toolkit::logLine(QStringLiteral("Cannot open \"") + Path + QStringLiteral("\": ") +
+                     error.Message());
   return ok;
 }
 

@@ -97,7 +97,8 @@ std::vector<TItemIdList> listOnGuiThread() {
     if (g_mount_is_shadowed(mount)) continue;
     auto rootFile = TGObjectPtr<GFile>::Adopt(g_mount_get_root(mount));
     const bool native = g_file_is_native(rootFile);
-    const QString path = native ? takeString(g_file_get_path(rootFile)) : uriOf(rootFile);
+    const QString path =
+        native ? toolkit::TGString(g_file_get_path(rootFile)).FileName() : uriOf(rootFile);
     if (path.isEmpty() || seen.contains(path)) continue;
     TShellDriveKind kind = TShellDriveKind::Remote;
     if (!native) {

@@ -3,9 +3,7 @@
 namespace dizad::shell {
 
 QString takeString(gchar* text) {
-  QString result = QString::fromUtf8(text);
-  g_free(text);
-  return result;
+  return toolkit::TGString(text).Text();
 }
 
 QString uriOf(GFile* file) {
@@ -25,7 +23,8 @@ QStringList iconNames(GIcon* icon) {
     for (const gchar* const* n = g_themed_icon_get_names(G_THEMED_ICON(icon)); n && *n; ++n)
       names << QString::fromUtf8(*n);
   } else if (G_IS_FILE_ICON(icon)) {
-    const QString path = takeString(g_file_get_path(g_file_icon_get_file(G_FILE_ICON(icon))));
+    const QString path =
+        toolkit::TGString(g_file_get_path(g_file_icon_get_file(G_FILE_ICON(icon)))).FileName();
     if (!path.isEmpty()) names << path;
   }
   return names;

@@ -1,6 +1,7 @@
 #pragma once
 // Small conversions between GLib/GIO values and Qt texts. Any thread.
 
+#include "toolkit/glibholders.h"
 #include "toolkit/gobjectptr.h"
 
 #include <gio/gio.h>
@@ -10,7 +11,9 @@
 
 namespace dizad::shell {
 
-// The text of a string GLib allocated for the caller, which is freed.
+// The text of a UTF-8 string GLib allocated for the caller, which is freed.
+// File names and local paths are not UTF-8 text: read those with
+// toolkit::TGString(...).FileName().
 QString takeString(gchar* text);
 // The URI of a file, as text.
 QString uriOf(GFile* file);

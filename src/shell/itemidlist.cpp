@@ -1,6 +1,7 @@
 #include "shell/itemidlist.h"
 
 #include "toolkit/filename.h"
+#include "toolkit/glibholders.h"
 
 #include <gio/gio.h>
 
@@ -25,10 +26,7 @@ QString extensionToken(const QString& name) {
 
 QString guessContentType(const QString& fileName) {
   const QByteArray bytes = toolkit::EncodeFileName(fileName);
-  gchar* type = g_content_type_guess(bytes.constData(), nullptr, 0, nullptr);
-  QString result = QString::fromUtf8(type);
-  g_free(type);
-  return result;
+  return toolkit::TGString(g_content_type_guess(bytes.constData(), nullptr, 0, nullptr)).Text();
 }
 
 }  // namespace dizad::shell

@@ -1,8 +1,10 @@
 #include "shell/shellaccess.h"
 
-#include "toolkit/filename.h"
 #include "shell/gioutil.h"
 #include "shell/volume.h"
+#include "toolkit/filename.h"
+#include "toolkit/glibholders.h"
+#include "toolkit/memo.h"
 
 #include <gio/gio.h>
 
@@ -10,6 +12,7 @@ namespace dizad::shell {
 
 namespace {
 
+using toolkit::TGError;
 using toolkit::TGObjectPtr;
 
 // Mounts the volume that holds file (a device or share that GIO knows but has
@@ -20,22 +23,24 @@ bool mountEnclosingVolume(GFile* file) {
   struct TState {
     bool Done = false;
     bool Ok = false;
+    TGError Error;
   } state;
   auto operation = TGObjectPtr<GMountOperation>::Adopt(g_mount_operation_new());
   g_file_mount_enclosing_volume(
       file, G_MOUNT_MOUNT_NONE, operation, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         auto* s = static_cast<TState*>(data);
-        GError* error = nullptr;
-        s->Ok = g_file_mount_enclosing_volume_finish(G_FILE(source), result, &error) ||
-                g_error_matches(error, G_IO_ERROR, G_IO_ERROR_ALREADY_MOUNTED);
-        g_clear_error(&error);
+        s->Ok = g_file_mount_enclosing_volume_finish(G_FILE(source), result, s->Error.out()) ||
+                s->Error.Matches(G_IO_ERROR, G_IO_ERROR_ALREADY_MOUNTED);
         s->Done = true;
       },
       &state);
   while (!state.Done) g_main_context_iteration(context, TRUE);
   g_main_context_pop_thread_default(context);
   g_main_context_unref(context);
+  if (!state.Ok)
+    toolkit::logLine(QStringLiteral("Cannot mount \"") + uriOf(file) + QStringLiteral("\": ") +
+                     state.Error.Message());
   return state.Ok;
 }
 
@@ -45,7 +50,7 @@ TItemIdList locationFolderRecord(GFile* file, GFileInfo* info, const QString& ur
   rec->HasFindData = true;
   rec->Kind = TEntryKind::Folder;
   rec->FullPath = uri;
-  rec->Name = takeString(g_file_get_basename(file));
+  rec->Name = toolkit::TGString(g_file_get_basename(file)).FileName();
   const char* display = g_file_info_get_display_name(info);
   rec->DisplayName = display ? QString::fromUtf8(display) : rec->Name;
   rec->Modified =
@@ -58,16 +63,18 @@ bool bindLocation(const QString& path, TItemIdList& pidl, TShellFolderPtr& folde
   auto file = TGObjectPtr<GFile>::Adopt(g_file_new_for_uri(path.toUtf8().constData()));
   if (g_file_is_native(file)) return false;
   const char* attributes = "standard::type,standard::display-name,time::modified";
-  GError* error = nullptr;
+  TGError error;
   auto info = TGObjectPtr<GFileInfo>::Adopt(
-      g_file_query_info(file, attributes, G_FILE_QUERY_INFO_NONE, nullptr, &error));
-  if (!info && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_MOUNTED) &&
-      mountEnclosingVolume(file)) {
+      g_file_query_info(file, attributes, G_FILE_QUERY_INFO_NONE, nullptr, error.out()));
+  if (!info && error.Matches(G_IO_ERROR, G_IO_ERROR_NOT_MOUNTED) && mountEnclosingVolume(file)) {
     info = TGObjectPtr<GFileInfo>::Adopt(
-        g_file_query_info(file, attributes, G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
+        g_file_query_info(file, attributes, G_FILE_QUERY_INFO_NONE, nullptr, error.out()));
   }
-  g_clear_error(&error);
-  if (!info) return false;
+  if (!info) {
+    toolkit::logLine(QStringLiteral("Cannot open \"") + path + QStringLiteral("\": ") +
+                     error.Message());
+    return false;
+  }
   const GFileType type = g_file_info_get_file_type(info);
   if (type != G_FILE_TYPE_DIRECTORY && type != G_FILE_TYPE_MOUNTABLE) return false;
   QString uri = uriOf(file);

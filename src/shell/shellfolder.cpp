@@ -1,8 +1,11 @@
 #include "shell/shellfolder.h"
 
 #include "shell/computerfolder.h"
-#include "toolkit/filename.h"
 #include "shell/gioutil.h"
+#include "toolkit/filehandle.h"
+#include "toolkit/filename.h"
+#include "toolkit/glibholders.h"
+#include "toolkit/memo.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,6 +16,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <thread>
 #include <unordered_set>
 
@@ -21,6 +26,8 @@ namespace dizad::shell {
 namespace {
 
 using namespace std::chrono_literals;
+using toolkit::TFileHandle;
+using toolkit::TGError;
 
 // How long a scan may serve a second enumeration of an unchanged directory.
 constexpr auto ScanReuseWindow = 2s;
@@ -70,13 +77,13 @@ qint64 msecs(const struct statx_timestamp& t) {
 // The names listed in a folder's ".hidden" file, one per line.
 std::unordered_set<std::string> readHiddenList(int dfd) {
   std::unordered_set<std::string> names;
-  const int fd = openat(dfd, ".hidden", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return names;
+  const TFileHandle fd(openat(dfd, ".hidden", O_RDONLY | O_CLOEXEC));
+  if (!fd) return names;
   std::string text;
   char buf[4096];
   ssize_t got;
-  while ((got = read(fd, buf, sizeof buf)) > 0 && text.size() < (1u << 20)) text.append(buf, got);
-  close(fd);
+  while ((got = read(fd.get(), buf, sizeof buf)) > 0 && text.size() < (1u << 20))
+    text.append(buf, got);
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
@@ -100,8 +107,21 @@ struct TScanContext {
   const std::unordered_set<std::string>* HiddenNames;
 };
 
+// Entries of a scan whose data could not be read; one per scanning thread.
+struct TStatFailures {
+  size_t Count = 0;
+  int FirstError = 0;  // errno of the first
+  void Add(int error) {
+    if (Count++ == 0) FirstError = error;
+  }
+};
+
+QString errorText(int error) {
+  return QString::fromLocal8Bit(std::strerror(error));
+}
+
 std::shared_ptr<TItemIdData> makeRecord(const TScanContext& ctx, const char* name,
-                                        unsigned char type) {
+                                        unsigned char type, TStatFailures* failures) {
   struct statx sx;
   bool found = statx(ctx.Dfd, name, AT_NO_AUTOMOUNT, StatxMask, &sx) == 0;
   if (!found && (errno == ENOENT || errno == ELOOP)) {
@@ -109,6 +129,8 @@ std::shared_ptr<TItemIdData> makeRecord(const TScanContext& ctx, const char* nam
     found = statx(ctx.Dfd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, StatxMask, &sx) == 0;
     if (!found) return nullptr;  // gone since readdir
     sx.stx_mode = (sx.stx_mode & ~S_IFMT) | S_IFREG;
+  } else if (!found && failures) {
+    failures->Add(errno);
   }
   auto rec = std::make_shared<TItemIdData>();
   const size_t length = strlen(name);
@@ -135,27 +157,41 @@ std::shared_ptr<TItemIdData> makeRecord(const TScanContext& ctx, const char* nam
 }
 
 void statRange(const TScanContext& ctx, const std::vector<TRawName>& names, size_t begin,
-               size_t end, std::vector<TItemIdList>& out) {
+               size_t end, std::vector<TItemIdList>& out, TStatFailures& failures) {
   out.reserve(out.size() + (end - begin));
   for (size_t i = begin; i < end; ++i) {
     const char* name = ctx.Buffer->data() + names[i].Offset;
-    if (auto rec = makeRecord(ctx, name, names[i].Type)) out.push_back(std::move(rec));
+    if (auto rec = makeRecord(ctx, name, names[i].Type, &failures)) out.push_back(std::move(rec));
   }
 }
 
-// Lists the directory open on dfd (which stays open).
-bool scanLocalFd(int dfd, const QString& dirPath, std::vector<TItemIdList>& entries) {
-  const int listFd = dup(dfd);
-  if (listFd < 0) return false;
-  DIR* dir = fdopendir(listFd);
+// Lists the directory open on dfd (which stays open). False, with error set,
+// when the listing cannot begin; true with error set when it is incomplete.
+bool scanLocalFd(int dfd, const QString& dirPath, std::vector<TItemIdList>& entries,
+                 QString& error) {
+  entries.clear();
+  error.clear();
+  // closedir closes the descriptor it lists, and dfd must stay open for the
+  // stat calls: list through a duplicate.
+  TFileHandle listFd(dup(dfd));
+  DIR* dir = listFd ? fdopendir(listFd.get()) : nullptr;
   if (!dir) {
-    close(listFd);
+    error = errorText(errno);
     return false;
   }
+  listFd.release();  // closedir closes it
   std::vector<char> buffer;
   std::vector<TRawName> names;
   buffer.reserve(1 << 16);
-  while (const dirent* d = readdir(dir)) {
+  int readError = 0;
+  for (;;) {
+    // readdir tells the end from a failure only through errno.
+    errno = 0;
+    const dirent* d = readdir(dir);
+    if (!d) {
+      readError = errno;
+      break;
+    }
     const char* n = d->d_name;
     if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
     names.push_back({buffer.size(), d->d_type});
@@ -168,19 +204,33 @@ bool scanLocalFd(int dfd, const QString& dirPath, std::vector<TItemIdList>& entr
   const auto hidden = readHiddenList(dfd);
   const TScanContext ctx{dfd, dirPath, readOnlyVolume, &buffer, &hidden};
 
-  entries.clear();
+  TStatFailures failures;
   if (names.size() < ParallelStatThreshold || std::thread::hardware_concurrency() < 2) {
-    statRange(ctx, names, 0, names.size(), entries);
-    return true;
+    statRange(ctx, names, 0, names.size(), entries, failures);
+  } else {
+    // The stat calls dominate; the second core takes the second half.
+    const size_t half = names.size() / 2;
+    std::vector<TItemIdList> tail;
+    TStatFailures tailFailures;
+    std::thread helper([&] { statRange(ctx, names, half, names.size(), tail, tailFailures); });
+    statRange(ctx, names, 0, half, entries, failures);
+    helper.join();
+    entries.insert(entries.end(), std::make_move_iterator(tail.begin()),
+                   std::make_move_iterator(tail.end()));
+    if (failures.Count == 0) failures.FirstError = tailFailures.FirstError;
+    failures.Count += tailFailures.Count;
   }
-  // The stat calls dominate; the second core takes the second half.
-  const size_t half = names.size() / 2;
-  std::vector<TItemIdList> tail;
-  std::thread helper([&] { statRange(ctx, names, half, names.size(), tail); });
-  statRange(ctx, names, 0, half, entries);
-  helper.join();
-  entries.insert(entries.end(), std::make_move_iterator(tail.begin()),
-                 std::make_move_iterator(tail.end()));
+
+  if (readError != 0)
+    error = QStringLiteral("the listing broke off after %1 entries: ").arg(names.size()) +
+            errorText(readError);
+  if (failures.Count != 0) {
+    if (!error.isEmpty()) error += QStringLiteral("; ");
+    error += QStringLiteral("%1 of %2 entries without their data: ")
+                 .arg(failures.Count)
+                 .arg(names.size()) +
+             errorText(failures.FirstError);
+  }
   return true;
 }
 
@@ -217,17 +267,28 @@ std::shared_ptr<TItemIdData> locationRecord(GFile* file, GFileInfo* info) {
   return rec;
 }
 
-bool scanLocation(const QString& uri, std::vector<TItemIdList>& entries) {
-  auto dir = toolkit::TGObjectPtr<GFile>::Adopt(g_file_new_for_uri(uri.toUtf8().constData()));
-  auto enumerator = toolkit::TGObjectPtr<GFileEnumerator>::Adopt(
-      g_file_enumerate_children(dir, LocationAttributes, G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
-  if (!enumerator) return false;
+// The same contract as scanLocalFd, through GIO.
+bool scanLocation(const QString& uri, std::vector<TItemIdList>& entries, QString& error) {
   entries.clear();
+  error.clear();
+  auto dir = toolkit::TGObjectPtr<GFile>::Adopt(g_file_new_for_uri(uri.toUtf8().constData()));
+  TGError failure;
+  auto enumerator = toolkit::TGObjectPtr<GFileEnumerator>::Adopt(g_file_enumerate_children(
+      dir, LocationAttributes, G_FILE_QUERY_INFO_NONE, nullptr, failure.out()));
+  if (!enumerator) {
+    error = failure.Message();
+    return false;
+  }
   for (;;) {
     GFileInfo* raw = nullptr;
     GFile* child = nullptr;
-    // An error in the middle ends the listing; what was read so far stays.
-    if (!g_file_enumerator_iterate(enumerator, &raw, &child, nullptr, nullptr) || !raw) break;
+    if (!g_file_enumerator_iterate(enumerator, &raw, &child, nullptr, failure.out())) {
+      // An error in the middle ends the listing; what was read so far stays.
+      error = QStringLiteral("the listing broke off after %1 entries: ").arg(entries.size()) +
+              failure.Message();
+      break;
+    }
+    if (!raw) break;
     entries.push_back(locationRecord(child, raw));
   }
   return true;
@@ -239,8 +300,8 @@ bool TEnumIdList::Next(TItemIdList& entry) {
   const bool folders = elFlags & SHCONTF_FOLDERS;
   const bool files = elFlags & SHCONTF_NONFOLDERS;
   const bool hidden = elFlags & SHCONTF_INCLUDEHIDDEN;
-  while (elIndex < elEntries->size()) {
-    const TItemIdList& e = (*elEntries)[elIndex++];
+  while (elIndex < elListing->Entries.size()) {
+    const TItemIdList& e = elListing->Entries[elIndex++];
     if (e->IsFolderLike() ? !folders : !files) continue;
     if (e->Hidden && !hidden) continue;
     entry = e;
@@ -251,23 +312,30 @@ bool TEnumIdList::Next(TItemIdList& entry) {
 
 TShellFolder::TShellFolder(TKind kind, QString path) : sfKind(kind), sfPath(std::move(path)) {}
 
-std::shared_ptr<const std::vector<TItemIdList>> TShellFolder::scan() const {
-  auto entries = std::make_shared<std::vector<TItemIdList>>();
+std::shared_ptr<const TFolderListing> TShellFolder::scan(QString& error) const {
+  auto listing = std::make_shared<TFolderListing>();
   switch (sfKind) {
     case TKind::Computer:
-      *entries = listDrives();
-      return entries;
+      listing->Entries = listDrives();
+      return listing;
     case TKind::Location:
-      if (!scanLocation(sfPath, *entries)) return nullptr;
-      return entries;
+      if (!scanLocation(sfPath, listing->Entries, listing->Error)) {
+        error = listing->Error;
+        return nullptr;
+      }
+      return listing;
     case TKind::Local:
       break;
   }
-  const int dfd = open(toolkit::EncodeFileName(sfPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) return nullptr;
+  const TFileHandle dfd(
+      open(toolkit::EncodeFileName(sfPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dfd) {
+    error = errorText(errno);
+    return nullptr;
+  }
   struct stat st;
   TScanStamp stamp;
-  if (fstat(dfd, &st) == 0) {
+  if (fstat(dfd.get(), &st) == 0) {
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     stamp.Dev = st.st_dev;
@@ -280,29 +348,41 @@ std::shared_ptr<const std::vector<TItemIdList>> TShellFolder::scan() const {
     std::lock_guard<std::mutex> lock(sfLock);
     if (sfLastScan && sfLastStamp.Reusable && sfLastStamp.Dev == stamp.Dev &&
         sfLastStamp.Ino == stamp.Ino && sfLastStamp.MtimeNs == stamp.MtimeNs &&
-        sfLastStamp.CtimeNs == stamp.CtimeNs && stamp.Taken - sfLastStamp.Taken < ScanReuseWindow) {
-      close(dfd);
+        sfLastStamp.CtimeNs == stamp.CtimeNs && stamp.Taken - sfLastStamp.Taken < ScanReuseWindow)
       return sfLastScan;
-    }
   }
-  const bool ok = scanLocalFd(dfd, sfPath, *entries);
-  close(dfd);
-  if (!ok) return nullptr;
+  if (!scanLocalFd(dfd.get(), sfPath, listing->Entries, listing->Error)) {
+    error = listing->Error;
+    return nullptr;
+  }
   std::lock_guard<std::mutex> lock(sfLock);
-  sfLastScan = entries;
-  sfLastStamp = stamp;
-  return entries;
+  if (listing->Complete()) {
+    sfLastScan = listing;
+    sfLastStamp = stamp;
+  } else {
+    sfLastScan.reset();
+  }
+  return listing;
 }
 
-std::unique_ptr<TEnumIdList> TShellFolder::EnumObjects(quint32 flags) const {
-  auto entries = scan();
-  if (!entries) return nullptr;
-  return std::make_unique<TEnumIdList>(std::move(entries), flags);
+std::unique_ptr<TEnumIdList> TShellFolder::EnumObjects(quint32 flags, QString* error) const {
+  QString failure;
+  auto listing = scan(failure);
+  if (!listing) {
+    toolkit::logLine(QStringLiteral("Cannot list \"") + sfPath + QStringLiteral("\": ") + failure);
+    if (error) *error = failure;
+    return nullptr;
+  }
+  if (!listing->Complete())
+    toolkit::logLine(QStringLiteral("Listing of \"") + sfPath +
+                     QStringLiteral("\" is incomplete: ") + listing->Error);
+  if (error) *error = listing->Error;
+  return std::make_unique<TEnumIdList>(std::move(listing), flags);
 }
 
-std::vector<TItemIdList> TShellFolder::EnumAll(quint32 flags) const {
+std::vector<TItemIdList> TShellFolder::EnumAll(quint32 flags, QString* error) const {
   std::vector<TItemIdList> out;
-  auto list = EnumObjects(flags);
+  auto list = EnumObjects(flags, error);
   if (!list) return out;
   TItemIdList e;
   while (list->Next(e)) out.push_back(std::move(e));
@@ -332,12 +412,19 @@ TItemIdList TShellFolder::ParseDisplayName(const QString& name) const {
   return nullptr;
 }
 
-bool scanLocalDirectory(const QString& dirPath, std::vector<TItemIdList>& entries) {
-  const int dfd = open(toolkit::EncodeFileName(dirPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) return false;
-  const bool ok = scanLocalFd(dfd, dirPath, entries);
-  close(dfd);
-  return ok;
+bool scanLocalDirectory(const QString& dirPath, std::vector<TItemIdList>& entries, QString* error) {
+  QString failure;
+  const TFileHandle dfd(
+      open(toolkit::EncodeFileName(dirPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  bool complete = false;
+  if (!dfd) {
+    entries.clear();
+    failure = errorText(errno);
+  } else {
+    complete = scanLocalFd(dfd.get(), dirPath, entries, failure) && failure.isEmpty();
+  }
+  if (error) *error = failure;
+  return complete;
 }
 
 TItemIdList localEntry(const QString& path) {
@@ -362,19 +449,19 @@ TItemIdList localEntry(const QString& path) {
   if (slash < 0) return nullptr;
   const QString parent = dir.left(slash + 1);
   const QByteArray name = toolkit::EncodeFileName(dir.mid(slash + 1));
-  const int dfd = open(toolkit::EncodeFileName(parent).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) return nullptr;
+  const TFileHandle dfd(
+      open(toolkit::EncodeFileName(parent).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!dfd) return nullptr;
   struct statvfs vfs;
-  const bool readOnlyVolume = fstatvfs(dfd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
-  const auto hidden = readHiddenList(dfd);
+  const bool readOnlyVolume = fstatvfs(dfd.get(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+  const auto hidden = readHiddenList(dfd.get());
   std::vector<char> buffer(name.constData(), name.constData() + name.size() + 1);
-  const TScanContext ctx{dfd, parent, readOnlyVolume, &buffer, &hidden};
+  const TScanContext ctx{dfd.get(), parent, readOnlyVolume, &buffer, &hidden};
   struct stat lst;
   const bool isLink =
-      fstatat(dfd, name.constData(), &lst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(lst.st_mode);
-  auto rec = makeRecord(ctx, buffer.data(), isLink ? DT_LNK : DT_UNKNOWN);
-  close(dfd);
-  return rec;
+      fstatat(dfd.get(), name.constData(), &lst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(lst.st_mode);
+  // One entry asked for by name: without its data it is still the entry.
+  return makeRecord(ctx, buffer.data(), isLink ? DT_LNK : DT_UNKNOWN, nullptr);
 }
 
 }  // namespace dizad::shell

@@ -32,16 +32,28 @@ constexpr quint32 SHCONTF_INCLUDEHIDDEN = 0x80;
 constexpr quint32 SHCONTF_STORAGE = 0x800;               // adds nothing here
 constexpr quint32 SHCONTF_INCLUDESUPERHIDDEN = 0x10000;  // adds nothing here
 
+// What one reading of a folder found. A reading that went wrong part of the
+// way (an entry whose data could not be read, a listing that broke off) keeps
+// what it read and says why it is incomplete.
+struct TFolderListing {
+  std::vector<TItemIdList> Entries;
+  QString Error;  // empty when the listing is complete
+  bool Complete() const { return Error.isEmpty(); }
+};
+
 // Hands out the entries of one enumeration, one at a time.
 class TEnumIdList {
  public:
-  TEnumIdList(std::shared_ptr<const std::vector<TItemIdList>> entries, quint32 flags)
-      : elEntries(std::move(entries)), elFlags(flags) {}
+  TEnumIdList(std::shared_ptr<const TFolderListing> listing, quint32 flags)
+      : elListing(std::move(listing)), elFlags(flags) {}
   // The next entry that the flags admit; false when there are no more.
   bool Next(TItemIdList& entry);
+  // False when the folder could not be read whole; Error says why.
+  bool Complete() const { return elListing->Complete(); }
+  const QString& Error() const { return elListing->Error; }
 
  private:
-  std::shared_ptr<const std::vector<TItemIdList>> elEntries;
+  std::shared_ptr<const TFolderListing> elListing;
   size_t elIndex = 0;
   quint32 elFlags;
 };
@@ -61,16 +73,19 @@ class TShellFolder {
 
   // Lists the folder's entries that the SHCONTF flags admit: folders,
   // non-folders (with neither flag, nothing), hidden entries only with
-  // SHCONTF_INCLUDEHIDDEN. Returns none when the folder cannot be read.
-  std::unique_ptr<TEnumIdList> EnumObjects(quint32 flags) const;
+  // SHCONTF_INCLUDEHIDDEN. Returns none when the folder cannot be read at
+  // all. A failure, whole or partial, is written to the log, and error (when
+  // given) receives its reason; it is emptied when the listing is complete.
+  std::unique_ptr<TEnumIdList> EnumObjects(quint32 flags, QString* error = nullptr) const;
   // The same, collected.
-  std::vector<TItemIdList> EnumAll(quint32 flags) const;
+  std::vector<TItemIdList> EnumAll(quint32 flags, QString* error = nullptr) const;
 
   // The record of one entry of this folder by its name; none when it does not exist.
   TItemIdList ParseDisplayName(const QString& name) const;
 
  private:
-  std::shared_ptr<const std::vector<TItemIdList>> scan() const;
+  // None when the folder cannot be read; error then says why.
+  std::shared_ptr<const TFolderListing> scan(QString& error) const;
 
   const TKind sfKind;
   const QString sfPath;  // with a trailing "/" for local folders
@@ -78,7 +93,8 @@ class TShellFolder {
   // A folder view lists folders and then files in two enumerations; the second
   // reuses the first's scan when the directory has not changed meanwhile. File
   // system times are coarse, so a directory changed shortly before its scan
-  // may change again without a new time stamp: such a scan is not reused.
+  // may change again without a new time stamp: such a scan is not reused. An
+  // incomplete scan is never reused: the next enumeration tries again.
   struct TScanStamp {
     quint64 Dev = 0, Ino = 0;
     qint64 MtimeNs = 0, CtimeNs = 0;
@@ -87,8 +103,8 @@ class TShellFolder {
     bool Reusable = false;
   };
   mutable std::mutex sfLock;
-  mutable std::shared_ptr<const std::vector<TItemIdList>> sfLastScan;  // guarded by sfLock
-  mutable TScanStamp sfLastStamp;                                      // guarded by sfLock
+  mutable std::shared_ptr<const TFolderListing> sfLastScan;  // guarded by sfLock
+  mutable TScanStamp sfLastStamp;                            // guarded by sfLock
 };
 
 using TShellFolderPtr = std::shared_ptr<TShellFolder>;
@@ -102,8 +118,11 @@ struct TShellRec {
 
 // Reads one local directory: every entry with its data, hidden ones included.
 // dirPath is the directory's path with a trailing "/". Returns false when the
-// directory cannot be opened. Exposed for the benchmark and the tests.
-bool scanLocalDirectory(const QString& dirPath, std::vector<TItemIdList>& entries);
+// directory cannot be opened or not all of it could be read (entries then
+// holds what was read, error the reason). Writes nothing to the log. Exposed
+// for the benchmark and the tests.
+bool scanLocalDirectory(const QString& dirPath, std::vector<TItemIdList>& entries,
+                        QString* error = nullptr);
 
 // The record of one local path (stat following links, lstat for a broken
 // link); none when it does not exist.

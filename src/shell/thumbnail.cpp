@@ -2,10 +2,11 @@
 
 #include "shell/associations.h"
 #include "shell/computerfolder.h"
-#include "toolkit/filename.h"
 #include "shell/gioutil.h"
 #include "shell/itemidlist.h"
 #include "shell/volume.h"
+#include "toolkit/filehandle.h"
+#include "toolkit/filename.h"
 #include "toolkit/sync.h"
 
 #include <fcntl.h>
@@ -51,18 +52,13 @@ QImage decodePicture(QIODevice* device, QSize box) {
 }
 
 QImage decodeLocalPicture(const QByteArray& path, QSize box) {
-  const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
+  toolkit::TFileHandle fd(open(path.constData(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return {};
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return {};
-  }
+  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
   QFile file;
-  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    close(fd);
-    return {};
-  }
+  if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return {};
+  fd.release();  // the file closes it now
   return decodePicture(&file, box);
 }
 
@@ -184,7 +180,7 @@ QImage thumbnailImage(const QString& fileName, QSize box) {
   if (box.isEmpty() || fileName.isEmpty()) return {};
   if (isUriLocation(fileName)) {
     auto file = TGObjectPtr<GFile>::Adopt(g_file_new_for_uri(fileName.toUtf8().constData()));
-    if (guessContentType(takeString(g_file_get_basename(file)))
+    if (guessContentType(toolkit::TGString(g_file_get_basename(file)).FileName())
             .startsWith(QLatin1String("image/"))) {
       QImage image = decodeRemotePicture(file, box);
       if (!image.isNull()) return image;

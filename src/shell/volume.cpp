@@ -1,5 +1,8 @@
 #include "shell/volume.h"
 
+#include "toolkit/filehandle.h"
+#include "toolkit/filename.h"
+#include "toolkit/glibholders.h"
 #include "toolkit/gobjectptr.h"
 
 #include <fcntl.h>
@@ -7,43 +10,27 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QUrl>
 #include <mutex>
 
 namespace dizad::shell {
 
+using toolkit::TGError;
 using toolkit::TGObjectPtr;
+using toolkit::TGString;
 
 namespace {
 
-// Frees a GError on scope exit; the callers only care whether a call failed.
-struct TErrorHolder {
-  GError* Error = nullptr;
-  ~TErrorHolder() {
-    if (Error) g_error_free(Error);
-  }
-};
-
-// Owns a g_malloc'ed string.
-struct TGString {
-  char* Text = nullptr;
-  ~TGString() { g_free(Text); }
-};
-
 // Local path of a file:// URI or an absolute path, cleaned; empty otherwise.
+// Names that are not UTF-8 keep their bytes (filename.h).
 QString localPathOf(const QString& path) {
-  QString p = path;
-  if (p.startsWith(QLatin1String("file://"), Qt::CaseInsensitive)) {
-    p = QUrl(p).toLocalFile();
-  }
-  if (!p.startsWith(QLatin1Char('/'))) return {};
-  return QDir::cleanPath(p);
+  const QByteArray local = toolkit::LocalPathBytes(path);
+  if (local.isEmpty()) return {};
+  return QDir::cleanPath(toolkit::DecodeFileName(local));
 }
 
 bool pathInside(const QString& path, const QString& mountPoint) {
@@ -78,15 +65,17 @@ TGObjectPtr<GFile> gfileForUri(const QString& uri) {
 
 TGObjectPtr<GMount> enclosingGioMount(const QString& uri) {
   TGObjectPtr<GFile> file = gfileForUri(uri);
-  TErrorHolder err;
-  return TGObjectPtr<GMount>::Adopt(g_file_find_enclosing_mount(file, nullptr, &err.Error));
+  // Most locations have no mount of their own: the error is the answer "none".
+  TGError error;
+  return TGObjectPtr<GMount>::Adopt(g_file_find_enclosing_mount(file, nullptr, error.out()));
 }
 
 TGObjectPtr<GFileInfo> queryFilesystem(const QString& uri, const char* attributes) {
   TGObjectPtr<GFile> file = gfileForUri(uri);
-  TErrorHolder err;
+  // A volume that does not answer is reported by the callers as not ready.
+  TGError error;
   return TGObjectPtr<GFileInfo>::Adopt(
-      g_file_query_filesystem_info(file, attributes, nullptr, &err.Error));
+      g_file_query_filesystem_info(file, attributes, nullptr, error.out()));
 }
 
 QString uriScheme(const QString& uri) {
@@ -182,7 +171,7 @@ QString decodeMountField(const QByteArray& field) {
     }
     out.append(c);
   }
-  return QFile::decodeName(out);
+  return toolkit::DecodeFileName(out);
 }
 
 std::vector<TMountEntry> parseMountInfo(const QByteArray& text) {
@@ -229,17 +218,14 @@ std::vector<TMountEntry> readMountInfo() {
 // The descriptor is kept for that poll alone.
 class TMountTableCache {
  public:
-  ~TMountTableCache() {
-    if (FFd >= 0) ::close(FFd);
-  }
   TMountTable Get() {
     std::lock_guard<std::mutex> lock(FLock);
-    if (FFd < 0) {
-      FFd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (!FFd) {
+      FFd.reset(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
       // Without the file there is nothing to watch: answer empty, try again later.
-      if (FFd < 0) return std::make_shared<const std::vector<TMountEntry>>();
+      if (!FFd) return std::make_shared<const std::vector<TMountEntry>>();
     }
-    pollfd p{FFd, POLLPRI, 0};
+    pollfd p{FFd.get(), POLLPRI, 0};
     const bool changed = ::poll(&p, 1, 0) > 0 && (p.revents & (POLLPRI | POLLERR)) != 0;
     if (changed || !FTable)
       FTable = std::make_shared<const std::vector<TMountEntry>>(readMountInfo());
@@ -248,8 +234,8 @@ class TMountTableCache {
 
  private:
   std::mutex FLock;
-  int FFd = -1;
-  TMountTable FTable;
+  toolkit::TFileHandle FFd;  // guarded by FLock
+  TMountTable FTable;        // guarded by FLock
 };
 
 }  // namespace
@@ -278,8 +264,8 @@ QString DrivePart(const QString& path) {
   if (isUriLocation(path)) {
     if (TGObjectPtr<GMount> mount = enclosingGioMount(path)) {
       TGObjectPtr<GFile> root = TGObjectPtr<GFile>::Adopt(g_mount_get_root(mount));
-      TGString uri{g_file_get_uri(root)};
-      if (uri.Text) return QString::fromUtf8(uri.Text);
+      const TGString uri(g_file_get_uri(root));
+      if (uri) return uri.Text();
     }
     return uriHostPart(path);
   }
@@ -296,7 +282,7 @@ bool IsVolumeReady(const QString& root) {
   const QString local = localPathOf(root);
   if (local.isEmpty()) return false;
   struct statvfs st;
-  return ::statvfs(QFile::encodeName(local).constData(), &st) == 0;
+  return ::statvfs(toolkit::EncodeFileName(local).constData(), &st) == 0;
 }
 
 TDriveType driveTypeOfMount(const TMountEntry& mount) {
@@ -315,7 +301,7 @@ TDriveType DriveType(const QString& root) {
   const QString local = localPathOf(root);
   if (local.isEmpty()) return TDriveType::NoRootDir;
   struct stat st;
-  if (::stat(QFile::encodeName(local).constData(), &st) != 0) return TDriveType::NoRootDir;
+  if (::stat(toolkit::EncodeFileName(local).constData(), &st) != 0) return TDriveType::NoRootDir;
   const TMountTable table = readMountTable();
   const TMountEntry* m = enclosingMount(*table, local);
   return m ? driveTypeOfMount(*m) : TDriveType::Unknown;
@@ -346,7 +332,7 @@ bool VolumeSpace(const QString& root, quint64& total, quint64& freeToUser) {
   const QString local = localPathOf(root);
   if (local.isEmpty()) return false;
   struct statvfs st;
-  if (::statvfs(QFile::encodeName(local).constData(), &st) != 0) return false;
+  if (::statvfs(toolkit::EncodeFileName(local).constData(), &st) != 0) return false;
   total = quint64(st.f_blocks) * st.f_frsize;
   freeToUser = quint64(st.f_bavail) * st.f_frsize;
   return true;

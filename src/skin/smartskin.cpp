@@ -5,6 +5,7 @@
 #include "shell/resample.h"
 #include "toolkit/canvas.h"
 #include "toolkit/errors.h"
+#include "toolkit/filename.h"
 #include "toolkit/memo.h"
 #include "toolkit/rounding.h"
 
@@ -66,7 +67,7 @@ TSkinBounds readBounds(const core::TParamString& Params, const QString& Param) {
 bool isPictureFile(const QString& file) {
   if (file.contains(QLatin1String("://"))) return core::PathExists(file, 2);
   struct stat st;
-  return ::stat(QFile::encodeName(file).constData(), &st) == 0 && S_ISREG(st.st_mode);
+  return ::stat(toolkit::EncodeFileName(file).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ void TWorkerThread::Reset() {
   {
     std::lock_guard<std::mutex> lock(wtLock);
     wtChangeHandle = true;
+    wtIdle = false;
   }
   wtSignal.notify_all();
 }
@@ -48,7 +49,9 @@ void TWorkerThread::Execute() {
   while (!Terminated()) {
     {
       std::unique_lock<std::mutex> lock(wtLock);
+      wtIdle = !wtChangeHandle && !wtShutdownHandle;
       wtSignal.wait(lock, [this] { return wtChangeHandle || wtShutdownHandle; });
+      wtIdle = false;
       if (wtShutdownHandle) {
         wtShutdownHandle = false;
         continue;

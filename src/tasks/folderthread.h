@@ -58,6 +58,9 @@ class TWorkerThread {
 
   bool Paused() const { return wtPaused.load(); }
   bool Terminated() const { return wtTerminated.load(); }
+  // True while the worker waits for a signal with none pending: no pass runs
+  // and none begins before the next Reset. False again from that Reset on.
+  bool Idle() const { return wtIdle.load(); }
   // True once the thread has ended.
   bool Finished() const { return wtThread.Finished(); }
   TWorkerClient* VirtualFolder() const { return wtVirtualFolder.load(); }
@@ -80,6 +83,7 @@ class TWorkerThread {
   std::condition_variable wtSignal;
   bool wtChangeHandle = false;
   bool wtShutdownHandle = false;
+  std::atomic<bool> wtIdle{false};  // written under wtLock (worker and Reset), read by any thread
   std::atomic<bool> wtPaused{false};      // written by the owner, read by the pass
   std::atomic<bool> wtTerminated{false};  // written by the owner, read by the worker
   toolkit::TThread wtThread;

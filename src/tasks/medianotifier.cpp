@@ -1,19 +1,11 @@
 #include "tasks/medianotifier.h"
 
 #include "toolkit/application.h"
-
-#include <memory>
+#include "toolkit/glibholders.h"
 
 namespace dizad::tasks {
 
-namespace {
-
-struct TGFree {
-  void operator()(char* text) const { g_free(text); }
-};
-using TGString = std::unique_ptr<char, TGFree>;
-
-}  // namespace
+using toolkit::TGString;
 
 TMediaNotifier::TMediaNotifier(TMediaClient* VirtualFolder) : mnFolder(VirtualFolder) {}
 
@@ -47,10 +39,10 @@ void TMediaNotifier::Stop() {
 QString TMediaNotifier::MountRoot(GMount* Mount) {
   auto root = toolkit::TGObjectPtr<GFile>::Adopt(g_mount_get_root(Mount));
   if (!root) return QString();
-  TGString path(g_file_get_path(root));
-  if (path) return QString::fromUtf8(path.get());
-  TGString uri(g_file_get_uri(root));
-  return uri ? QString::fromUtf8(uri.get()) : QString();
+  // A mount point is a file name: its bytes need not be UTF-8.
+  const TGString path(g_file_get_path(root));
+  if (path) return path.FileName();
+  return TGString(g_file_get_uri(root)).Text();
 }
 
 void TMediaNotifier::Notify(TEventType EventType, const QString& Pah) {

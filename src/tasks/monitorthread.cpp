@@ -1,13 +1,13 @@
 #include "tasks/monitorthread.h"
 
 #include "toolkit/errors.h"
+#include "toolkit/filename.h"
 #include "toolkit/memo.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
-#include <QFile>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -38,6 +38,14 @@ class TChangeBatch {
     if (!Pending) return;
     Add({Pending->Name, QString(), faRemoved});
     Pending.reset();
+  }
+
+  // Records were lost: an entry that moved out meanwhile is only known to
+  // have left, and the folder must read everything again.
+  void Overflowed() {
+    FlushPending();
+    if (!Reports.empty() && Reports.back().Action == faReload) return;
+    Add({QString(), QString(), faReload});
   }
 
   void Record(uint32_t Mask, uint32_t Cookie, const QString& Name) {
@@ -75,11 +83,13 @@ class TChangeBatch {
 }  // namespace
 
 TMonitorThread::TMonitorThread(TMonitorClient* VirtualFolder, const QString& Path)
-    : mtVirtualFolder(VirtualFolder) {
-  mtFolderHandle = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  mtShutdownHandle = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (mtFolderHandle >= 0 && mtShutdownHandle >= 0)
-    mtWatch = inotify_add_watch(mtFolderHandle, QFile::encodeName(Path).constData(), watchMask);
+    : mtVirtualFolder(VirtualFolder),
+      mtPath(Path),
+      mtFolderHandle(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+      mtShutdownHandle(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+  if (mtFolderHandle && mtShutdownHandle)
+    mtWatch = inotify_add_watch(mtFolderHandle.get(), toolkit::EncodeFileName(Path).constData(),
+                                watchMask);
   if (mtWatch < 0)
     toolkit::logLine(QStringLiteral("Cannot watch \"") + Path + QStringLiteral("\": ") +
                      QString::fromLocal8Bit(std::strerror(errno)));
@@ -89,17 +99,15 @@ TMonitorThread::TMonitorThread(TMonitorClient* VirtualFolder, const QString& Pat
 TMonitorThread::~TMonitorThread() {
   Shutdown();
   mtThread.WaitFor();
-  if (mtFolderHandle >= 0) close(mtFolderHandle);
-  if (mtShutdownHandle >= 0) close(mtShutdownHandle);
 }
 
 void TMonitorThread::Shutdown() {
   mtVirtualFolder = nullptr;
   mtTerminated = true;
-  if (mtShutdownHandle >= 0) {
+  if (mtShutdownHandle) {
     const uint64_t one = 1;
     // A full counter still wakes the thread, so a failed write changes nothing.
-    [[maybe_unused]] ssize_t written = write(mtShutdownHandle, &one, sizeof one);
+    [[maybe_unused]] ssize_t written = write(mtShutdownHandle.get(), &one, sizeof one);
   }
 }
 
@@ -126,7 +134,7 @@ void TMonitorThread::Execute() {
   alignas(inotify_event) char buffer[65536];
   TChangeBatch batch;
   while (!mtTerminated) {
-    pollfd fds[2] = {{mtFolderHandle, POLLIN, 0}, {mtShutdownHandle, POLLIN, 0}};
+    pollfd fds[2] = {{mtFolderHandle.get(), POLLIN, 0}, {mtShutdownHandle.get(), POLLIN, 0}};
     const int timeout = batch.Pending ? static_cast<int>(MoveGrace.count()) : -1;
     const int ready = poll(fds, 2, timeout);
     if (ready < 0) {
@@ -142,7 +150,7 @@ void TMonitorThread::Execute() {
       Deliver(batch.Reports);
       continue;
     }
-    const ssize_t length = read(mtFolderHandle, buffer, sizeof buffer);
+    const ssize_t length = read(mtFolderHandle.get(), buffer, sizeof buffer);
     if (length < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       toolkit::logLine(QStringLiteral("Directory monitor stopped: ") +
@@ -153,14 +161,22 @@ void TMonitorThread::Execute() {
     for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= length;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      // An overflow means lost records; nothing sound can be reported for them.
-      if (event->mask & IN_Q_OVERFLOW) continue;
+      if (event->mask & IN_Q_OVERFLOW) {
+        toolkit::logLine(QStringLiteral("Directory monitor of \"") + mtPath +
+                         QStringLiteral("\" lost changes (event queue overflow); "
+                                        "the folder reloads its entries"));
+        batch.Overflowed();
+        continue;
+      }
       if (event->mask & goneMask) {
         gone = true;
         continue;
       }
       if (event->len == 0) continue;  // the directory itself, not an entry
-      batch.Record(event->mask, event->cookie, QFile::decodeName(event->name));
+      // The name is padded with NULs up to len.
+      batch.Record(
+          event->mask, event->cookie,
+          toolkit::DecodeFileName(event->name, qsizetype(strnlen(event->name, event->len))));
     }
     if (gone) {
       batch.FlushPending();

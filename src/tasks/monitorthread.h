@@ -20,6 +20,15 @@
 // itself is deleted, moved or unmounted the thread delivers what came before
 // and ends quietly: no report for the directory, no retry.
 //
+// Names are the entries' bytes decoded with toolkit::DecodeFileName, the same
+// text the shell folder gives the entry when it lists the directory, so a
+// report always names the item it concerns, UTF-8 or not.
+//
+// When changes come faster than the folder takes them the kernel's queue for
+// the watch overflows and changes are lost. The monitor then writes a line to
+// the log and sends a faReload report (no name): the folder must read all its
+// entries again, since any of them may have changed unseen. Watching goes on.
+//
 // Field prefix: mt. Created, shut down and destroyed on the GUI thread.
 
 #include <QString>
@@ -27,16 +36,17 @@
 #include <chrono>
 #include <vector>
 
+#include "toolkit/filehandle.h"
 #include "toolkit/sync.h"
 
 namespace dizad::tasks {
 
 class TMonitorThread;
 
-enum TFolderAction { faNew, faRemoved, faModified, faRenamed };
+enum TFolderAction { faNew, faRemoved, faModified, faRenamed, faReload };
 
 // One change: the entry's name relative to the folder, the previous name for
-// a rename.
+// a rename; both empty for faReload, which concerns the whole folder.
 struct TFolderItemInfo {
   QString Name;
   QString OldName;
@@ -75,9 +85,10 @@ class TMonitorThread {
   void Deliver(std::vector<TFolderItemInfo>& Reports);
 
   TMonitorClient* mtVirtualFolder;        // GUI thread only (read inside the hand-over)
-  int mtFolderHandle = -1;                // inotify descriptor; closed after the thread ended
+  const QString mtPath;                   // the watched directory; for the log
+  toolkit::TFileHandle mtFolderHandle;    // inotify; closed after the thread ended
   int mtWatch = -1;                       // watch of the directory on mtFolderHandle
-  int mtShutdownHandle = -1;              // eventfd; closed after the thread ended
+  toolkit::TFileHandle mtShutdownHandle;  // eventfd; closed after the thread ended
   std::atomic<bool> mtTerminated{false};  // written by the GUI thread, read by the monitor
   toolkit::TThread mtThread;
 };

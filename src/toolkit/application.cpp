@@ -12,7 +12,10 @@
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 
 namespace dizad::toolkit {
 
@@ -79,7 +82,16 @@ void onTerminationSignal(int) {
 
 void quitOnTerminationSignals() {
   if (signalPipe[0] >= 0) return;
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
+    // Without the pair a termination signal would kill the program without
+    // closing its windows; say so where it can be seen, whether or not the log
+    // is echoed.
+    const QString line = QStringLiteral("Cannot watch for termination signals: ") +
+                         QString::fromLocal8Bit(std::strerror(errno));
+    LogMemo().Add(line);
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    return;
+  }
   auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
   QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
     char byte;

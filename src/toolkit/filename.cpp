@@ -1,6 +1,6 @@
 #include "toolkit/filename.h"
 
-#include <glib.h>
+#include "toolkit/glibholders.h"
 
 namespace dizad::toolkit {
 
@@ -66,11 +66,8 @@ QByteArray EncodeFileName(const QString& name) {
 QByteArray LocalPathBytes(const QString& path) {
   if (path.startsWith(QLatin1Char('/'))) return EncodeFileName(path);
   if (!path.startsWith(QLatin1String("file://"), Qt::CaseInsensitive)) return {};
-  gchar* local = g_filename_from_uri(path.toUtf8().constData(), nullptr, nullptr);
-  if (!local) return {};
-  QByteArray bytes(local);
-  g_free(local);
-  return bytes;
+  const TGString local(g_filename_from_uri(path.toUtf8().constData(), nullptr, nullptr));
+  return local ? QByteArray(local.get()) : QByteArray();
 }
 
 }  // namespace dizad::toolkit

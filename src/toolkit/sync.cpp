@@ -135,6 +135,12 @@ void ServeHandOvers() {
   }
 }
 
+bool WaitForPendingHandOver(std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(handOverLock());
+  // Synchronize signals the condition once its hand-over is queued.
+  return handOverCond().wait_for(lock, timeout, [] { return !pending().empty(); });
+}
+
 void WakeWaiters() {
   {
     std::lock_guard<std::mutex> lock(handOverLock());

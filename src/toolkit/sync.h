@@ -10,6 +10,7 @@
 // TThread is a joinable worker thread whose end wakes such waits.
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -28,6 +29,12 @@ void Queue(std::function<void()> fn);
 
 // Runs every pending Synchronize call now. GUI thread only.
 void ServeHandOvers();
+
+// Blocks the calling thread, serving nothing, until some worker waits in
+// Synchronize or timeout has passed; tells whether one waits. This lets a
+// test hold the GUI thread at the very moment a worker needs it (to shut the
+// worker down right then, say). Any thread.
+bool WaitForPendingHandOver(std::chrono::milliseconds timeout);
 
 // Wakes every WaitFor so it re-tests its condition. Call after changing state
 // that a WaitFor may be waiting on. Any thread.

@@ -1,7 +1,11 @@
 #pragma once
 // Test helpers shared by the background-work tests: a thread-safe event
-// record and a gate that a handler can wait at.
+// record, a gate that a handler can wait at, and a look at whether a thread
+// is blocked.
 
+#include <sys/types.h>
+
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -62,5 +66,20 @@ class TGate {
   std::condition_variable FCond;
   bool FOpen = false;  // guarded by FLock
 };
+
+// Whether the thread tid of this process is blocked in the kernel (waiting on
+// a lock, a condition, a descriptor) rather than running or ready to run.
+// A thread that only computes between the calls a test makes it wait in is
+// held there exactly when this turns true.
+inline bool threadBlocked(pid_t tid) {
+  QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+  if (tid <= 0 || !stat.open(QIODevice::ReadOnly)) return false;
+  // "tid (name) S ...": the state follows the name, which may hold spaces.
+  const QByteArray line = stat.readAll();
+  const qsizetype close = line.lastIndexOf(')');
+  if (close < 0 || close + 2 >= line.size()) return false;
+  const char state = line.at(close + 2);
+  return state == 'S' || state == 'D';
+}
 
 }  // namespace dizad::test

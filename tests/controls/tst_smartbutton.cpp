@@ -6,6 +6,7 @@
 #include "controls/buttonkinds.h"
 #include "controls/smartbutton.h"
 #include "core/virtualpath.h"
+#include "shell/thumbnail.h"
 #include "skin/smartskin.h"
 #include "toolkit/host.h"
 #include "toolkit/rounding.h"
@@ -328,9 +329,39 @@ class TestSmartButton : public QObject {
     b.LoadIcon();
     QTRY_VERIFY(b.sbIconLoaded);
     gate.release();
-    QTRY_COMPARE(done.load(), 2);
-    QTest::qWait(20);  // let the stale result reach the GUI thread
+    // Once the loads have ended their results are queued to the GUI thread,
+    // ahead of a marker queued now: when the marker has run, so has the
+    // stale result.
+    dizad::toolkit::WaitForPool();
+    QCOMPARE(done.load(), 2);
+    bool marker = false;
+    dizad::toolkit::Queue([&] { marker = true; });
+    QTRY_VERIFY(marker);
     QCOMPARE(b.sbIcon.Image().pixel(16, 16), 0xFF00FF00u);
+  }
+
+  // A button on a file shows the icon the shell's extraction gives that file:
+  // one pipeline for every file icon of the program.
+  void fileIconComesFromShell_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("executable");
+    QTest::newRow("text") << "notes.txt" << false;
+    QTest::newRow("unknown data") << "blob.q7x" << false;
+    QTest::newRow("program without an application") << "tool" << true;
+  }
+  void fileIconComesFromShell() {
+    QFETCH(QString, name);
+    QFETCH(bool, executable);
+    const QString path = makeFile(name);
+    if (executable)
+      QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner));
+    TBitmap expected;
+    QVERIFY(dizad::shell::ExtractThumbnail(path, expected, true, 32, 32));
+    TSmartButton b;
+    b.ebPath = path;
+    b.LoadIcon();
+    QTRY_VERIFY(b.sbIconLoaded);
+    QCOMPARE(b.sbIcon.Image(), expected.Image());
   }
 
   void missingFileLoadsNothing() {
@@ -343,7 +374,8 @@ class TestSmartButton : public QObject {
     b.ebPath = FDir.filePath(QStringLiteral("missing.exe"));
     b.Repaints = 0;
     b.InitButton();
-    QTest::qWait(20);
+    // A load is counted at once when it is handed to the pool: none was.
+    QCOMPARE(dizad::toolkit::PoolTasksPending(), 0);
     QCOMPARE(calls.load(), 0);
     QVERIFY(!b.sbIconLoaded);
     QVERIFY(b.Caption.Text.isEmpty());

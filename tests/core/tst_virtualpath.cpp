@@ -4,6 +4,10 @@
 
 #include "core/virtualpath.h"
 #include "toolkit/errors.h"
+#include "toolkit/filename.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -142,6 +146,11 @@ class TestVirtualPath : public QObject {
     QVERIFY(QFile::link(dir, tmp.path() + QStringLiteral("/dirlink")));
     QVERIFY(
         QFile::link(tmp.path() + QStringLiteral("/gone"), tmp.path() + QStringLiteral("/broken")));
+    // A name that is not UTF-8 (Latin-1 "café.txt"), as the shell folder gives it.
+    const QByteArray latin1 = dizad::toolkit::EncodeFileName(tmp.path()) + "/caf\xe9.txt";
+    const int fd = ::open(latin1.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
 
     struct Row {
       QString path;
@@ -157,6 +166,8 @@ class TestVirtualPath : public QObject {
         {QStringLiteral("relative/a.txt"), false, false, false},
         {QStringLiteral("QDrive:\\"), false, false, false},
         {QStringLiteral("file://") + file, true, false, true},
+        {dizad::toolkit::DecodeFileName(latin1), true, false, true},
+        {QStringLiteral("file://") + tmp.path() + QStringLiteral("/caf%E9.txt"), true, false, true},
         // A device that is not mounted has no ready volume.
         {QStringLiteral("mtp://No_Such_Phone/Internal"), false, false, false},
     };

@@ -2,6 +2,7 @@
 
 #include "shell/associations.h"
 #include "shellenv.h"
+#include "toolkit/memo.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -133,6 +134,27 @@ class TestAssociations : public QObject {
     QVERIFY(!ShellOpenFile(FDir.path() + QStringLiteral("/missing.unknownext")));
     QVERIFY(!ShellOpenFile(QString()));
     QVERIFY(!QFile::exists(marker));
+  }
+
+  // Opening fails without a word to the user; the log says what and why.
+  void failedOpenIsLogged_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("program without a handler") << QStringLiteral("tool");
+    QTest::newRow("missing file") << QStringLiteral("missing.unknownext");
+  }
+  void failedOpenIsLogged() {
+    QFETCH(QString, name);
+    const QString path = FDir.path() + QLatin1Char('/') + name;
+    if (name == QLatin1String("tool") && !QFile::exists(path))
+      QVERIFY(QFile::copy(QStringLiteral("/bin/true"), path));
+    dizad::toolkit::LogMemo().Clear();
+    QVERIFY(!ShellOpenFile(path));
+    const QStringList lines = dizad::toolkit::LogMemo().Lines();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith(QStringLiteral("Cannot open \"") + path +
+                                      QStringLiteral("\": ")) &&
+                 lines.first().size() > path.size() + 16,
+             qPrintable(lines.first()));
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include "shell/shellaccess.h"
 #include "shell/thumbnail.h"
+#include "toolkit/memo.h"
 
 #include <gio/gio.h>
 
@@ -97,7 +98,11 @@ class TestLocation : public QObject {
   void missingLocationDoesNotBind() {
     TItemIdList self;
     TShellFolderPtr folder;
+    dizad::toolkit::LogMemo().Clear();
     QVERIFY(!ShellFolderFromPath(nullptr, FRoot + QStringLiteral("nothing"), self, folder));
+    // Why is written to the log.
+    QVERIFY(dizad::toolkit::LogMemo().Contains(QStringLiteral("Cannot open \"") + FRoot +
+                                                QStringLiteral("nothing\": ")));
     QVERIFY(!ShellFolderFromPath(nullptr, FRoot + QStringLiteral("notes.txt"), self, folder));
     QVERIFY(!folder);
   }

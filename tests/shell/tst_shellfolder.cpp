@@ -1,10 +1,14 @@
 #include "testregistry.h"
 
-#include "toolkit/filename.h"
+#include "brokenlocation.h"
 #include "shell/shellaccess.h"
+#include "toolkit/filename.h"
+#include "toolkit/memo.h"
 #include "toolkit/sync.h"
 
 #include <fcntl.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QDateTime>
 #include <QDir>
@@ -12,6 +16,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 using namespace dizad::shell;
 
@@ -36,6 +41,31 @@ TItemIdList find(const std::vector<TItemIdList>& entries, const QString& name) {
     if (e->Name == name) return e;
   return nullptr;
 }
+
+// Root passes every permission check. While it lives, this lowers the calling
+// thread's file-system identity to "nobody", so the folder permissions a user
+// meets apply to the test (the kernel drops root's override capabilities for
+// file access with it). Nothing changes when the tests do not run as root.
+class TAsNobody {
+ public:
+  TAsNobody() {
+    if (::geteuid() != 0) return;
+    ::setfsgid(kNobody);
+    ::setfsuid(kNobody);
+    FSwitched = true;
+  }
+  ~TAsNobody() {
+    if (!FSwitched) return;
+    ::setfsuid(0);
+    ::setfsgid(0);
+  }
+  TAsNobody(const TAsNobody&) = delete;
+  TAsNobody& operator=(const TAsNobody&) = delete;
+
+ private:
+  static constexpr uid_t kNobody = 65534;
+  bool FSwitched = false;
+};
 
 }  // namespace
 
@@ -65,7 +95,7 @@ class TestShellFolder : public QObject {
     writeFile(FPath + QStringLiteral("/.hidden"), "listed.txt\nsub-not-there\n");
     QVERIFY(QFile::link(FPath + QStringLiteral("/sub"), FPath + QStringLiteral("/link-to-sub")));
     QVERIFY(QFile::link(QStringLiteral("nowhere/at/all"), FPath + QStringLiteral("/broken")));
-    const QByteArray bad = QFile::encodeName(FPath) + '/' + BadName;
+    const QByteArray bad = dizad::toolkit::EncodeFileName(FPath) + '/' + BadName;
     const int fd = ::open(bad.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
     QVERIFY(fd >= 0);
     QCOMPARE(::write(fd, "bytes", 5), 5);
@@ -78,7 +108,7 @@ class TestShellFolder : public QObject {
 
   void cleanupTestCase() {
     // QDir cannot remove a name that is not UTF-8.
-    const QByteArray bad = QFile::encodeName(FPath) + '/' + BadName;
+    const QByteArray bad = dizad::toolkit::EncodeFileName(FPath) + '/' + BadName;
     ::unlink(bad.constData());
   }
 
@@ -196,7 +226,7 @@ class TestShellFolder : public QObject {
     const TItemIdList e = localEntry(path);
     QVERIFY(e);
     // The super-user may write anything, as access(W_OK) says.
-    QCOMPARE(e->ReadOnly, ::access(QFile::encodeName(path).constData(), W_OK) != 0);
+    QCOMPARE(e->ReadOnly, ::access(dizad::toolkit::EncodeFileName(path).constData(), W_OK) != 0);
     QVERIFY(!find(FAll, QStringLiteral("a.txt"))->ReadOnly);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     QFile::remove(path);
@@ -320,10 +350,132 @@ class TestShellFolder : public QObject {
     }
   }
 
-  void unreadableFolderFailsQuietly() {
+  // A folder that is not there gives no listing; the caller and the log
+  // learn why.
+  void vanishedFolderGivesNoListing() {
     TShellFolder gone(TShellFolder::TKind::Local, FPath + QStringLiteral("/vanished/"));
-    QVERIFY(!gone.EnumObjects(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS));
-    QVERIFY(gone.EnumAll(SHCONTF_FOLDERS).empty());
+    dizad::toolkit::LogMemo().Clear();
+    QString error;
+    QVERIFY(!gone.EnumObjects(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS, &error));
+    QVERIFY2(error.contains(QStringLiteral("No such file")), qPrintable(error));
+    QVERIFY(dizad::toolkit::LogMemo().Contains(QStringLiteral("Cannot list \"") + gone.Path()));
+    error.clear();
+    QVERIFY(gone.EnumAll(SHCONTF_FOLDERS, &error).empty());
+    QVERIFY(!error.isEmpty());
+  }
+
+  // A folder that cannot be read whole is never passed off as complete: the
+  // listing (or its absence) says so, with the reason, and so does the log.
+  // Read without search right, the names are there but not their data.
+  // (GIO's own enumerator passes that case off as complete, so only its
+  // refusal to open is seen here; see gioListingThatBreaksOff.)
+  void unreadableFolders_data() {
+    QTest::addColumn<bool>("throughGio");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<QString>("reason");
+    const int noRead = 0311;    // search only
+    const int noSearch = 0644;  // read only
+    QTest::newRow("local, no read right") << false << noRead << false << 0 << "Permission denied";
+    QTest::newRow("local, no search right")
+        << false << noSearch << true << 3 << "3 of 3 entries without their data: Permission denied";
+    QTest::newRow("gio, no read right") << true << noRead << false << 0 << "Permission denied";
+  }
+  void unreadableFolders() {
+    QFETCH(bool, throughGio);
+    QFETCH(int, mode);
+    QFETCH(bool, listed);
+    QFETCH(int, entries);
+    QFETCH(QString, reason);
+    QTemporaryDir base;
+    QVERIFY(QFile::setPermissions(
+        base.path(), QFile::permissions(base.path()) | QFile::ExeOther | QFile::ExeGroup));
+    const QString dir = base.path() + QStringLiteral("/locked");
+    QVERIFY(QDir().mkdir(dir));
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+      writeFile(dir + QLatin1Char('/') + QLatin1String(name), "x");
+    QCOMPARE(::chmod(dizad::toolkit::EncodeFileName(dir).constData(), mode_t(mode)), 0);
+    const TShellFolder folder(
+        throughGio ? TShellFolder::TKind::Location : TShellFolder::TKind::Local,
+        throughGio ? QUrl::fromLocalFile(dir).toString() + QLatin1Char('/')
+                   : dir + QLatin1Char('/'));
+    dizad::toolkit::LogMemo().Clear();
+
+    std::unique_ptr<TEnumIdList> list;
+    QString error;
+    std::vector<TItemIdList> direct;
+    QString directError;
+    bool directComplete = true;
+    {
+      TAsNobody nobody;
+      list = folder.EnumObjects(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS, &error);
+      if (!throughGio) directComplete = scanLocalDirectory(folder.Path(), direct, &directError);
+    }
+    ::chmod(dizad::toolkit::EncodeFileName(dir).constData(), 0755);  // so it can be removed
+
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QCOMPARE(bool(list), listed);
+    const QString logged = dizad::toolkit::LogMemo().Lines().join(QLatin1Char('\n'));
+    QVERIFY2(logged.contains(folder.Path()) && logged.contains(reason), qPrintable(logged));
+    if (listed) {
+      QVERIFY(!list->Complete());
+      QCOMPARE(list->Error(), error);
+      int count = 0;
+      for (TItemIdList e; list->Next(e);) ++count;
+      QCOMPARE(count, entries);
+    }
+    if (!throughGio) {
+      QVERIFY(!directComplete);
+      QCOMPARE(directError, error);
+      QCOMPARE(int(direct.size()), entries);
+    }
+    // Readable again, the same folder lists completely.
+    QString after = QStringLiteral("unset");
+    QCOMPARE(folder.EnumAll(SHCONTF_NONFOLDERS, &after).size(), size_t(3));
+    QCOMPARE(after, QString());
+  }
+
+  // A GIO location whose listing fails after it has begun keeps what came
+  // before and says it broke off; one that cannot be listed gives none.
+  void gioListingThatFails_data() {
+    QTest::addColumn<QString>("uri");
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("breaks off") << "dizad-broken://after-2/" << true
+                                << QStringList{QStringLiteral("entry-1"), QStringLiteral("entry-2")}
+                                << "the listing broke off after 2 entries: The share went away";
+    QTest::newRow("refused") << "dizad-broken://refuse/" << false << QStringList()
+                             << "Access refused";
+  }
+  void gioListingThatFails() {
+    QFETCH(QString, uri);
+    QFETCH(bool, listed);
+    QFETCH(QStringList, entries);
+    QFETCH(QString, reason);
+    dizad::test::registerBrokenLocations();
+    const TShellFolder folder(TShellFolder::TKind::Location, uri);
+    dizad::toolkit::LogMemo().Clear();
+    QString error;
+    const auto list = folder.EnumObjects(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS, &error);
+    QCOMPARE(error, reason);
+    QCOMPARE(bool(list), listed);
+    const QString logged = dizad::toolkit::LogMemo().Lines().join(QLatin1Char('\n'));
+    QVERIFY2(logged.contains(uri) && logged.contains(reason), qPrintable(logged));
+    QStringList got;
+    if (list) {
+      QVERIFY(!list->Complete());
+      QCOMPARE(list->Error(), reason);
+      for (TItemIdList e; list->Next(e);) {
+        got << e->Name;
+        QCOMPARE(e->Path(), uri + e->Name);
+      }
+    }
+    QCOMPARE(got, entries);
+    QString again;
+    QCOMPARE(int(folder.EnumAll(SHCONTF_NONFOLDERS, &again).size()), int(entries.size()));
+    QCOMPARE(again, reason);
   }
 
   void parseDisplayName() {

@@ -218,9 +218,9 @@ class TestThumbnail : public QObject {
   }
 
   void pictureWithNameThatIsNotUtf8() {
-    const QByteArray bytes = QFile::encodeName(FDir.path()) + "/f\xf6to.jpg";
+    const QByteArray bytes = dizad::toolkit::EncodeFileName(FDir.path()) + "/f\xf6to.jpg";
     QVERIFY(twoColour(300, 200).save(path(QStringLiteral("plain.jpg")), "JPEG"));
-    QVERIFY(::rename(QFile::encodeName(path(QStringLiteral("plain.jpg"))).constData(),
+    QVERIFY(::rename(dizad::toolkit::EncodeFileName(path(QStringLiteral("plain.jpg"))).constData(),
                      bytes.constData()) == 0);
     TBitmap bitmap;
     const bool ok = ExtractThumbnail(dizad::toolkit::DecodeFileName(bytes), bitmap, false, 150, 150);

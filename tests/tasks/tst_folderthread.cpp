@@ -79,12 +79,15 @@ class TestFolderThread : public QObject {
     TTestFolder folder;
     auto worker = factoryFor(kind)(&folder);
     for (int i = 0; i < 10; ++i) worker->Reset();
+    QVERIFY(!worker->Idle());  // busy from the signal on
     QTRY_COMPARE(folder.Passes.load(), 1);
     QCOMPARE(folder.Kind, pass);
     QCOMPARE(folder.Worker, worker.get());
     QVERIFY(!folder.OnGuiThread);
-    // No second pass follows: the burst was served by the first.
-    QTest::qWait(3 * static_cast<int>(TWorkerThread::Delay.count()));
+    // No second pass follows: the burst was served by the first, and the
+    // worker waits for the next signal with nothing pending.
+    QTRY_VERIFY(worker->Idle());
+    QCOMPARE(folder.Started.load(), 1);
     QCOMPARE(folder.Passes.load(), 1);
   }
 
@@ -104,7 +107,8 @@ class TestFolderThread : public QObject {
     for (int i = 0; i < 10; ++i) worker.Reset();
     release.Open();
     QTRY_COMPARE(folder.Passes.load(), 2);
-    QTest::qWait(3 * static_cast<int>(TWorkerThread::Delay.count()));
+    QTRY_VERIFY(worker.Idle());
+    QCOMPARE(folder.Started.load(), 2);
     QCOMPARE(folder.Passes.load(), 2);
   }
 

@@ -1,7 +1,16 @@
 #include "testregistry.h"
 
+#include "recorder.h"
+#include "shell/shellaccess.h"
 #include "tasks/monitorthread.h"
+#include "toolkit/filehandle.h"
+#include "toolkit/filename.h"
+#include "toolkit/memo.h"
 #include "toolkit/sync.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +20,8 @@
 #include <thread>
 
 using namespace dizad::tasks;
+using dizad::test::TGate;
+using dizad::toolkit::EncodeFileName;
 
 namespace {
 
@@ -35,11 +46,16 @@ class TRecordingFolder : public TMonitorClient {
         Lines.append(QStringLiteral("renamed ") + AFolderItem.OldName + QStringLiteral(" -> ") +
                      AFolderItem.Name);
         break;
+      case faReload:
+        Lines.append(QStringLiteral("reload") + AFolderItem.Name + AFolderItem.OldName);
+        break;
     }
+    if (Hook) Hook(AFolderItem);
   }
 
   // GUI thread only.
   QStringList Lines;
+  std::function<void(const TFolderItemInfo&)> Hook;  // runs after each report is written down
   bool OffGuiThread = false;
   TMonitorThread* LastSender = nullptr;
 };
@@ -48,6 +64,19 @@ void writeFile(const QString& path, const QByteArray& data = QByteArrayLiteral("
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));
   QCOMPARE(file.write(data), data.size());
+}
+
+// The names the shell folder gives the entries of dir when it lists them.
+QStringList scannedNames(const QString& dir) {
+  using namespace dizad::shell;
+  TItemIdList self;
+  TShellFolderPtr folder;
+  QStringList names;
+  if (!ShellFolderFromPath(nullptr, dir, self, folder)) return {QStringLiteral("cannot bind")};
+  for (const TItemIdList& e : folder->EnumAll(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS))
+    names << e->Name;
+  names.sort();
+  return names;
 }
 
 }  // namespace
@@ -218,14 +247,104 @@ class TestMonitorThread : public QObject {
     QTRY_VERIFY(monitor.Finished());
   }
 
+  // Names that are not UTF-8 arrive as the same text the shell folder gives
+  // the entry when it lists the folder, through creation, rename and deletion,
+  // so the view finds the item each report is about.
+  void reportNamesMatchScannedNames_data() {
+    QTest::addColumn<QByteArray>("created");
+    QTest::addColumn<QByteArray>("renamed");
+    QTest::newRow("latin-1") << QByteArray("caf\xe9.txt") << QByteArray("na\xefve.txt");
+    QTest::newRow("no UTF-8 at all") << QByteArray("\xff\xfe") << QByteArray("\xc0\xaf");
+    QTest::newRow("UTF-8 and a stray byte")
+        << QByteArray("\xc3\x9c\xe9.txt") << QByteArray("ok \xe2\x9c\x93\x80.txt");
+  }
+  void reportNamesMatchScannedNames() {
+    QFETCH(QByteArray, created);
+    QFETCH(QByteArray, renamed);
+    const QByteArray dir = EncodeFileName(FDir->path()) + '/';
+    const QByteArray from = dir + created;
+    const QByteArray to = dir + renamed;
+    TRecordingFolder folder;
+    TMonitorThread monitor(&folder, FDir->path());
+    QVERIFY(monitor.Watching());
+
+    // Created read-only: one record, no close-after-write.
+    const dizad::toolkit::TFileHandle fd(
+        ::open(from.constData(), O_CREAT | O_EXCL | O_RDONLY | O_CLOEXEC, 0644));
+    QVERIFY(fd);
+    const QStringList first = scannedNames(FDir->path());
+    QCOMPARE(first.size(), 1);
+    QCOMPARE(EncodeFileName(first.first()), created);  // the scanner keeps the bytes
+    QCOMPARE(settle(folder), QStringList{QStringLiteral("new ") + first.first()});
+
+    QCOMPARE(::rename(from.constData(), to.constData()), 0);
+    QStringList second = scannedNames(FDir->path());
+    second.removeIf([](const QString& n) { return n.startsWith(QLatin1String("marker-")); });
+    QCOMPARE(second.size(), 1);
+    QCOMPARE(EncodeFileName(second.first()), renamed);
+    QCOMPARE(settle(folder), QStringList{QStringLiteral("renamed ") + first.first() +
+                                         QStringLiteral(" -> ") + second.first()});
+
+    QCOMPARE(::unlink(to.constData()), 0);
+    QCOMPARE(settle(folder), QStringList{QStringLiteral("removed ") + second.first()});
+  }
+
+  // When changes come faster than the folder takes them, the kernel's queue
+  // overflows: the monitor logs it, tells the folder to reload, and goes on
+  // watching.
+  void queueOverflowAsksForReload() {
+    QFile limit(QStringLiteral("/proc/sys/fs/inotify/max_queued_events"));
+    QVERIFY(limit.open(QIODevice::ReadOnly));
+    const int queueSize = limit.readAll().trimmed().toInt();
+    QVERIFY(queueSize > 0);
+    if (queueSize > 1 << 17) QSKIP("the inotify queue is too large to fill here");
+    dizad::toolkit::LogMemo().Clear();
+
+    TRecordingFolder folder;
+    TMonitorThread monitor(&folder, FDir->path());
+    TGate handlerHeld;
+    TGate filled;
+    bool held = false;
+    // The first report holds the GUI thread, and with it the monitor, while
+    // another thread makes more changes than the queue holds.
+    folder.Hook = [&](const TFolderItemInfo&) {
+      if (held) return;
+      held = true;
+      handlerHeld.Open();
+      filled.Wait();
+    };
+    const QByteArray dir = EncodeFileName(FDir->path()) + '/';
+    bool madeAll = true;
+    std::thread flood([&] {
+      if (!handlerHeld.Wait()) madeAll = false;
+      // mkdir raises one record each.
+      for (int i = 0; madeAll && i <= queueSize; ++i) {
+        const QByteArray name = dir + 'f' + QByteArray::number(i);
+        madeAll = ::mkdir(name.constData(), 0755) == 0;
+      }
+      filled.Open();
+    });
+    QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("first")));
+    QTRY_VERIFY_WITH_TIMEOUT(folder.Lines.contains(QStringLiteral("reload")), 60000);
+    flood.join();
+    QVERIFY(madeAll);
+    QCOMPARE(folder.Lines.count(QStringLiteral("reload")), 1);
+    QVERIFY(dizad::toolkit::LogMemo().Contains(QStringLiteral("event queue overflow")));
+    QVERIFY(dizad::toolkit::LogMemo().Contains(FDir->path()));
+    // Watching goes on after the overflow.
+    folder.Lines.clear();
+    QCOMPARE(settle(folder), QStringList());
+    QVERIFY(!monitor.Finished());
+  }
+
   // Destroying the monitor while it waits for the GUI thread to take a
   // report must not deadlock, and the report then reaches nobody.
   void destroyWhileReportWaits() {
     TRecordingFolder folder;
     auto monitor = std::make_unique<TMonitorThread>(&folder, FDir->path());
     for (int i = 0; i < 20; ++i) QDir(FDir->path()).mkdir(QStringLiteral("d%1").arg(i));
-    // Hold the GUI thread without running events, so the report is pending.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Hold the GUI thread without running events until the report waits for it.
+    QVERIFY(dizad::toolkit::WaitForPendingHandOver(std::chrono::seconds(20)));
     monitor.reset();
     QCOMPARE(folder.Lines, QStringList());
   }

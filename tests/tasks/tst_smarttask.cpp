@@ -13,11 +13,13 @@
 
 using namespace dizad::tasks;
 using dizad::test::TGate;
+using dizad::test::threadBlocked;
 using dizad::test::TRecorder;
 
 namespace {
 
 // One unit of a long-running handler's work, between two checks of its task.
+// It stands for real work only; no test waits for it to pass.
 void workUnit() {
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
@@ -178,9 +180,12 @@ class TestSmartTask : public QObject {
     QCOMPARE(probe.Log.Lines(), expected);
 
     // Afterwards a start runs again, unless the thread has ended for good.
+    TTaskThread* const ended = task->Thread();
     task->Start();
     if (threadEnds) {
-      QTest::qWait(100);
+      // Nothing can run: the start neither made a new thread nor revived the old.
+      QCOMPARE(task->Thread(), ended);
+      QVERIFY(ended->Finished());
       QCOMPARE(probe.Runs.load(), 1);
       QVERIFY(!task->Active());
     } else {
@@ -226,11 +231,14 @@ class TestSmartTask : public QObject {
     TTaskManager manager;
     TSmartTask* task = probe.StartHeld(manager, QStringLiteral("T"));
     QVERIFY(task);
+    const pid_t tid = task->ThreadHandle();
     task->Start();      // asks for a restart ...
     task->Stop(false);  // ... which the stop takes back
     QVERIFY(probe.Log.WaitFor(QStringLiteral("finish")));
-    QTRY_VERIFY(!task->Active());
-    QTest::qWait(100);
+    // The thread parks: inactive and blocked. A start that outlived the stop
+    // would begin the next run straight after the finish, without blocking
+    // while inactive, so this only holds once any such run has ended too.
+    QTRY_VERIFY(threadBlocked(tid) && !task->Active());
     QCOMPARE(probe.Runs.load(), 1);
   }
 
@@ -244,10 +252,9 @@ class TestSmartTask : public QObject {
     TSmartTask* task = manager.CreateTask(QStringLiteral("T"), false);
     task->OnTaskExecute([&](TSmartTask* t) {
           entered.Open();
-          while (t->KeepRunning()) {
-            ++steps;
-            workUnit();
-          }
+          // Only computation between the checks: the thread blocks nowhere
+          // but where the task holds it.
+          while (t->KeepRunning()) ++steps;
         })
         ->OnTaskFinish([&](TSmartTask*) { log.Add(QStringLiteral("finish")); })
         ->OnTaskPaused([&](TSmartTask* t) {
@@ -260,18 +267,20 @@ class TestSmartTask : public QObject {
         });
     task->Start();
     QVERIFY(entered.Wait());
+    const pid_t tid = task->ThreadHandle();
     manager.PauseTask(QStringLiteral("t"));
     QVERIFY(task->Paused());
     QCOMPARE(log.Lines(), QStringList{QStringLiteral("paused on GUI 1 flag 1")});
-    QTest::qWait(50);
+    // The busy handler's thread comes to rest: held at its next check.
+    QTRY_VERIFY(threadBlocked(tid));
     const int held = steps;
-    QTest::qWait(100);
-    QCOMPARE(steps.load(), held);
 
-    // A soft stop while paused finishes only once the task is resumed.
+    // A soft stop while paused finishes only once the task is resumed: the
+    // stop wakes the thread, which must come to rest again without finishing.
     task->Stop(false);
-    QTest::qWait(50);
+    QTRY_VERIFY(threadBlocked(tid));
     QCOMPARE(log.Count(QStringLiteral("finish")), 0);
+    QCOMPARE(steps.load(), held);
     manager.ResumeTasks();
     QVERIFY(!task->Paused());
     QVERIFY(log.WaitFor(QStringLiteral("finish")));
@@ -417,12 +426,14 @@ class TestSmartTask : public QObject {
   // gives none instead of a deadlock.
   void lockSharesDataWithHandler() {
     TGate tryLock;
+    TGate locking;
     std::atomic<bool> handlerHasLock{false};
     TGate finished;
     TTaskManager manager;
     TSmartTask* task = manager.CreateTask(QStringLiteral("T"), false);
     task->OnTaskExecute([&](TSmartTask* t) {
           tryLock.Wait();
+          locking.Open();
           TSmartTask* locked = t->Lock();
           handlerHasLock = locked == t;
           t->UnLock();
@@ -430,11 +441,15 @@ class TestSmartTask : public QObject {
         ->OnTaskFinish([&](TSmartTask*) { finished.Open(); });
     task->Start();
     QTRY_VERIFY(task->Thread()->Handle() != 0);
+    const pid_t tid = task->ThreadHandle();
     QCOMPARE(task->Lock(), task);
     QVERIFY(task->Locked());
     QCOMPARE(task->Lock(), nullptr);
     tryLock.Open();
-    QTest::qWait(50);
+    QVERIFY(locking.Wait());
+    // From the gate to its Lock the handler only computes: when its thread
+    // blocks, it waits for our lock.
+    QTRY_VERIFY(threadBlocked(tid));
     QVERIFY(!handlerHasLock);  // still waiting for us
     QCOMPARE(task->UnLock(), task);
     QVERIFY(finished.Wait());

@@ -62,6 +62,21 @@ class TestSync : public QObject {
     QCOMPARE(PoolTasksPending(), 0);
   }
 
+  // The GUI thread can wait for a worker's hand-over without serving it; the
+  // hand-over then runs only when served.
+  void waitForPendingHandOverHoldsIt() {
+    QVERIFY(!WaitForPendingHandOver(std::chrono::milliseconds(0)));
+    std::atomic<bool> ran{false};
+    TThread worker;
+    worker.Start([&] { Synchronize([&] { ran = true; }); });
+    QVERIFY(WaitForPendingHandOver(std::chrono::seconds(20)));
+    QVERIFY(!ran);  // held: nobody served it
+    QVERIFY(!worker.Finished());
+    worker.WaitFor();  // serves it
+    QVERIFY(ran);
+    QVERIFY(!WaitForPendingHandOver(std::chrono::milliseconds(0)));
+  }
+
   void queueRunsLaterOnGuiThread() {
     bool ran = false;
     Queue([&] { ran = IsGuiThread(); });

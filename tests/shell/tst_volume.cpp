@@ -1,6 +1,7 @@
 #include "testregistry.h"
 
 #include "shell/volume.h"
+#include "toolkit/filename.h"
 
 #include <sys/stat.h>
 
@@ -14,7 +15,7 @@ namespace {
 
 dev_t deviceOf(const QString& path) {
   struct stat st {};
-  ::stat(QFile::encodeName(path).constData(), &st);
+  ::stat(dizad::toolkit::EncodeFileName(path).constData(), &st);
   return st.st_dev;
 }
 
@@ -44,6 +45,14 @@ class TestVolume : public QObject {
     QCOMPARE(t[2].Root, QStringLiteral("/sub"));
     QCOMPARE(t[2].Device, QStringLiteral("ann@host:/x y"));
     QCOMPARE(t[2].FsType, QStringLiteral("fuse.sshfs"));
+  }
+
+  // Mount points are file names: bytes that are not UTF-8 survive the table.
+  void mountPointNotUtf8() {
+    const std::vector<TMountEntry> t =
+        parseMountInfo("90 26 8:17 / /media/caf\351\\040stick rw - vfat /dev/sdb1 rw\n");
+    QCOMPARE(t.size(), size_t(1));
+    QCOMPARE(dizad::toolkit::EncodeFileName(t[0].MountPoint), QByteArray("/media/caf\xe9 stick"));
   }
 
   void realTableHasRoot() {
@@ -114,6 +123,29 @@ class TestVolume : public QObject {
     QVERIFY(!VolumeSpace(none, total, free));
     QCOMPARE(total, quint64(11));
     QCOMPARE(free, quint64(12));
+  }
+
+  // A folder whose name is not UTF-8 is a place on its volume like any other,
+  // given as a path or as a file:// URI with the bytes escaped.
+  void pathNotUtf8_data() {
+    QTest::addColumn<bool>("asUri");
+    QTest::newRow("path") << false;
+    QTest::newRow("file uri") << true;
+  }
+  void pathNotUtf8() {
+    QFETCH(bool, asUri);
+    QTemporaryDir tmp;
+    const QByteArray bytes = dizad::toolkit::EncodeFileName(tmp.path()) + "/caf\xe9";
+    QCOMPARE(::mkdir(bytes.constData(), 0755), 0);
+    const QString path = asUri ? QStringLiteral("file://") + tmp.path() + QStringLiteral("/caf%E9")
+                               : dizad::toolkit::DecodeFileName(bytes);
+    QVERIFY(IsVolumeReady(path));
+    QVERIFY(DriveType(path) != TDriveType::NoRootDir);
+    quint64 total = 0, free = 0;
+    QVERIFY(VolumeSpace(path, total, free));
+    QVERIFY(total > 0);
+    QCOMPARE(DrivePart(path), DrivePart(tmp.path()));
+    ::rmdir(bytes.constData());
   }
 
   void mountTypes_data() {

@@ -1,0 +1,40 @@
+#include "testregistry.h"
+
+#include "toolkit/application.h"
+#include "toolkit/memo.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QTest>
+
+using namespace dizad::toolkit;
+
+// Process-wide set-up of the application.
+class TestApplication : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  // Without a free descriptor the socket pair for termination signals cannot
+  // be made; that must be written to the log, not pass in silence.
+  void signalPairFailureIsLogged() {
+    rlimit saved{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // open gives the lowest free descriptor: every one below it is taken, so
+    // a limit of that number leaves no room for two more.
+    const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    QVERIFY(lowestFree >= 0);
+    ::close(lowestFree);
+    rlimit tight = saved;
+    tight.rlim_cur = rlim_t(lowestFree);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    LogMemo().Clear();
+    quitOnTerminationSignals();
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    QVERIFY2(LogMemo().Contains(QStringLiteral("Cannot watch for termination signals")),
+             qPrintable(LogMemo().Lines().join(QLatin1Char('\n'))));
+  }
+};
+
+DIZAD_TEST(TestApplication)
+#include "tst_application.moc"
