@@ -3,7 +3,9 @@
 #include "controls/skindraw.h"
 #include "shell/thumbnail.h"
 #include "toolkit/errors.h"
+#include "toolkit/host.h"
 #include "toolkit/memo.h"
+#include "toolkit/rounding.h"
 #include "toolkit/sync.h"
 
 #include <QFileInfo>
@@ -106,17 +108,24 @@ bool TSmartButton::ExtractFileIcon(const QString& Path, toolkit::TBitmap& Dest) 
   // The shell's extraction "as icon", the one every file icon of the program
   // comes from: it works the names out on the calling worker and draws on the
   // GUI thread, where the icon theme may be used.
-  return shell::ExtractThumbnail(Path, Dest, true, 32, 32);
+  const qreal ratio = Dest.DevicePixelRatio();
+  const int size = toolkit::roundHalfEven(32 * ratio);
+  if (!shell::ExtractThumbnail(Path, Dest, true, size, size)) return false;
+  Dest.SetDevicePixelRatio(ratio);
+  return true;
 }
 
 void TSmartButton::LoadIcon() {
   if (!fileExists(ebPath)) return;
   const quint64 request = ++sbIconRequest;
   toolkit::TControlRef<TSmartButton> self(this);
-  toolkit::PoolRun([self, alive = sbAlive, extractor = IconExtractor(), path = ebPath, request]() {
+  const qreal ratio = toolkit::highestScreenRatio();
+  toolkit::PoolRun([self, alive = sbAlive, extractor = IconExtractor(), path = ebPath, request,
+                    ratio]() {
     // A button freed before its turn came needs no icon at all.
     if (!alive->load(std::memory_order_acquire)) return;
     auto icon = std::make_shared<toolkit::TBitmap>();
+    icon->SetDevicePixelRatio(ratio);
     bool ok = false;
     try {
       ok = extractor(path, *icon);

@@ -34,8 +34,10 @@ class TSmartButton;
 using TOnButonClick = std::function<void(TSmartButton* Sender, TMouseButton Button,
                                          TShiftState Shift, float X, float Y)>;
 
-// Runs on a pool worker: delivers the 32 x 32 icon of the file Path into Dest
-// (a bitmap the loading task owns) and tells whether there was one.
+// Runs on a pool worker: delivers the icon of the file Path, 32 x 32 logical,
+// into Dest (a bitmap the loading task owns) and tells whether there was one.
+// Dest arrives empty but carrying the device pixel ratio the icon is for; an
+// extractor that honours it delivers 32 x ratio pixels with that ratio.
 using TIconExtractor = std::function<bool(const QString& Path, toolkit::TBitmap& Dest)>;
 
 // The calls buttons make into the window above the controls: going back and
@@ -86,7 +88,7 @@ class TSmartButton : public TSmartCtrl {
   // by default). GUI thread; a load already running keeps the one it took.
   static void SetIconExtractor(TIconExtractor extractor);
   static TIconExtractor IconExtractor();
-  // The shell's icon of a file at 32 x 32; any thread.
+  // The shell's icon of a file at 32 x 32 logical, made at Dest's ratio; any thread.
   static bool ExtractFileIcon(const QString& Path, toolkit::TBitmap& Dest);
 
   toolkit::TBitmap sbIcon;  // GUI thread only; replaced when a load delivers

@@ -24,6 +24,8 @@ namespace dizad::shell {
 //    never enlarged: pictures are decoded (scaled while decoding), other files
 //    use an existing thumbnail of the shared freedesktop cache.
 // Returns false, leaving DestBitmap untouched, when there is none.
+// Width and Height count device pixels: for a box on a 2x screen ask for
+// twice its logical size and give the result that ratio, so it draws sharp.
 bool ExtractThumbnail(const QString& FileName, toolkit::TBitmap& DestBitmap, bool AsIcon, int Width,
                       int Height);
 

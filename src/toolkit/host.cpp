@@ -1,5 +1,7 @@
 #include "toolkit/host.h"
 
+#include <QGuiApplication>
+
 #include "toolkit/application.h"
 #include "toolkit/editfield.h"
 #include "toolkit/rounding.h"
@@ -14,6 +16,10 @@
 #include <algorithm>
 
 namespace dizad::toolkit {
+
+qreal highestScreenRatio() {
+  return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+}
 
 namespace {
 // Errors from our handlers are reported here, before they could unwind

@@ -23,6 +23,11 @@ class TEditField;
 // The root of a host's tree: it always covers the whole client area.
 class TFormRoot : public TControl {};
 
+// The highest device pixel ratio among the screens (1 without any). Pictures
+// made once for the whole program, such as file icons, are made at it, so
+// they stay sharp on whichever screen the window moves to.
+qreal highestScreenRatio();
+
 class THostForm : public QWidget {
  public:
   explicit THostForm(QWidget* parent = nullptr);

@@ -364,6 +364,32 @@ class TestSmartButton : public QObject {
     QCOMPARE(b.sbIcon.Image(), expected.Image());
   }
 
+  // On a 1.5x or 2x screen the icon is made with that many more pixels and
+  // keeps its 32 x 32 logical size, so it is drawn sharp.
+  void fileIconIsMadeAtTheScreensRatio_data() {
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("1x") << qreal(1) << 32;
+    QTest::newRow("1.5x") << qreal(1.5) << 48;
+    QTest::newRow("2x") << qreal(2) << 64;
+  }
+  void fileIconIsMadeAtTheScreensRatio() {
+    QFETCH(qreal, ratio);
+    QFETCH(int, pixels);
+    const QString path = makeFile(QStringLiteral("notes.txt"));
+    TBitmap expected;
+    QVERIFY(dizad::shell::ExtractThumbnail(path, expected, true, pixels, pixels));
+    TBitmap icon;
+    icon.SetDevicePixelRatio(ratio);
+    QVERIFY(TSmartButton::ExtractFileIcon(path, icon));
+    QCOMPARE(QSize(icon.Width(), icon.Height()), QSize(pixels, pixels));
+    QCOMPARE(icon.DevicePixelRatio(), ratio);
+    QCOMPARE(QSizeF(icon.LogicalWidth(), icon.LogicalHeight()), QSizeF(32, 32));
+    QImage plain = icon.Image();
+    plain.setDevicePixelRatio(1);
+    QCOMPARE(plain, expected.Image());
+  }
+
   void missingFileLoadsNothing() {
     std::atomic<int> calls{0};
     TSmartButton::SetIconExtractor([&](const QString&, TBitmap&) {
