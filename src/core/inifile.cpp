@@ -111,8 +111,8 @@ void TIniFile::Load() {
     const uchar a = uchar(data.at(pos)), b = uchar(data.at(pos + 1));
     return bigEndian ? char16_t((a << 8) | b) : char16_t((b << 8) | a);
   };
-  // A trailing odd byte of a UTF-16 file is no character; it is kept as the
-  // last line's end so that a rewrite does not lose it.
+  // A trailing odd byte of a UTF-16 file is no character; it is kept apart
+  // (see FTail) so that a rewrite neither loses it nor shifts what follows.
   const qsizetype end = FBom.size() + (data.size() - FBom.size()) / unit * unit;
 
   bool sawInvalid = false, sawMultiByte = false;
@@ -144,10 +144,7 @@ void TIniFile::Load() {
     pos = start > pos ? start : pos + unit;
   }
   if (start < end) addLine(end, end);
-  if (end < data.size()) {
-    if (FLines.empty()) FLines.push_back(TLine{});
-    FLines.back().Eol += data.mid(end);
-  }
+  FTail = data.mid(end);
 
   if (FEncoding == TEncoding::Utf8 && sawInvalid && !sawMultiByte) FEncoding = TEncoding::Latin1;
   if (!firstEol.isEmpty()) {
@@ -350,6 +347,7 @@ void TIniFile::Save() {
     out += line.Raw;
     out += line.Eol;
   }
+  out += FTail;
   QSaveFile file(FFileName);
   // A folder that does not let us create the temporary file may still let us
   // write the file itself.

@@ -223,6 +223,13 @@ class TestIniFile : public QObject {
         "[A]\nX=2\n[B]\n[a]\nX=9\n");
     row("line breaks in value", "[A]\n", "A", "X", "one\ntwo\r\n[Evil]", "[A]\nX=one two [Evil]\n");
     row("new file", "", "S", "K", "v", "[S]\nK=v\n");
+    // An odd last byte of a UTF-16 file stays last: lines added at the end
+    // must not start in the middle of a character.
+    const QByteArray bom = "\xFF\xFE";
+    row("utf-16 odd last byte, new key", bom + utf16(u("[A]\nX=1\n"), false) + "!", "A", "Y", "2",
+        bom + utf16(u("[A]\nX=1\nY=2\n"), false) + "!");
+    row("utf-16 odd last byte, new section", bom + utf16(u("[A]"), false) + "!", "B", "Y", "2",
+        bom + utf16(u("[A]\n\n[B]\nY=2\n"), false) + "!");
   }
   void writesInPlace() {
     QFETCH(QByteArray, before);
