@@ -54,8 +54,14 @@ QString decodeUtf8Latin1(const QByteArray& bytes, bool& sawInvalid, bool& sawMul
     }
     if (valid) {
       sawMultiByte = true;
-      const char32_t one[1] = {cp};
-      out.append(QString::fromUcs4(one, 1));
+      // Appended as code units: QString::fromUcs4 would take a U+FEFF (a
+      // zero-width no-break space inside a line) for a byte-order mark and drop it.
+      if (QChar::requiresSurrogates(cp)) {
+        out.append(QChar(QChar::highSurrogate(cp)));
+        out.append(QChar(QChar::lowSurrogate(cp)));
+      } else {
+        out.append(QChar(char16_t(cp)));
+      }
       i += len;
     } else {
       sawInvalid = true;

@@ -195,6 +195,19 @@ class TestIniFile : public QObject {
     QCOMPARE(readAll(file), QByteArray("[S]\nA=\xC3\xA9 and \xE9\nB=\xFF\xC3\nC=x\n"));
   }
 
+  // U+FEFF inside a line is a character like any other (only the first bytes
+  // of a file can be a byte-order mark): it reads, and a rewrite keeps it.
+  void zeroWidthNoBreakSpaceInsideALine() {
+    const QString file = path("feff.ini");
+    const QByteArray bytes = "[S]\nA=x\xEF\xBB\xBFy\nB=\xEF\xBB\xBF\n";
+    writeAll(file, bytes);
+    TIniFile ini(file);
+    QCOMPARE(ini.ReadString(u("S"), u("A"), u("d")), u("x\uFEFFy"));
+    QCOMPARE(ini.ReadString(u("S"), u("B"), u("d")), QString(QChar(0xFEFF)));
+    ini.WriteString(u("S"), u("A"), ini.ReadString(u("S"), u("A"), u("d")));
+    QCOMPARE(readAll(file), bytes);
+  }
+
   void writesInPlace_data() {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QString>("section");
