@@ -274,7 +274,16 @@ QByteArray TIniFile::Encode(const QString& text) const {
     case TEncoding::Latin1: {
       bool fits = true;
       for (QChar c : text) fits = fits && c.unicode() <= 0xFF;
-      if (fits) return text.toLatin1();
+      if (fits) {
+        // Single bytes that happen to form a UTF-8 sequence ("Ã©") would
+        // make the next reader take the file for UTF-8 and read them as one
+        // character ("é"): such a line is written in UTF-8 instead, which
+        // reads back the same while every other line stays single bytes.
+        const QByteArray bytes = text.toLatin1();
+        bool sawInvalid = false, sawMultiByte = false;
+        decodeUtf8Latin1(bytes, sawInvalid, sawMultiByte);
+        if (!sawMultiByte) return bytes;
+      }
       return text.toUtf8();
     }
     case TEncoding::Utf8:

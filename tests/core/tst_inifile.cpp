@@ -182,6 +182,12 @@ class TestIniFile : public QObject {
     QCOMPARE(ini.ReadString(u("Gruppe"), u("Caption"), u("d")), u("Fotos été"));
     ini.WriteString(u("Gruppe"), u("Caption"), u("Vidéos"));
     QCOMPARE(readAll(file), QByteArray("[Gruppe]\nCaption=Vid\xE9os\nOther=caf\xE9\n"));
+    // "Ã©" in single bytes is C3 A9, which reads as UTF-8 "é": that line is
+    // written in UTF-8, so the next reader sees what was written.
+    ini.WriteString(u("Gruppe"), u("Caption"), u("Ã©"));
+    const TIniFile again(file);
+    QCOMPARE(again.ReadString(u("Gruppe"), u("Caption"), u("d")), u("Ã©"));
+    QCOMPARE(again.ReadString(u("Gruppe"), u("Other"), u("d")), u("café"));
   }
 
   void mixedUtf8AndStrayBytes() {
