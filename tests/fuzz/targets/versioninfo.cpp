@@ -4,6 +4,7 @@
 // The input is used twice: as a file given to ReadVersionResource and
 // TVersionInfo, and as a version resource buffer of its own given to
 // QueryVersionValue, which every value the buffer answers must lie inside.
+// Its first bytes are also read as a version number in text.
 
 #include "fuzzsupport.h"
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 
 using namespace dizad::core;
+using dizad::toolkit::EConvertError;
 using dizad::toolkit::EListError;
 
 namespace {
@@ -72,10 +74,23 @@ void readAll(const TVersionInfo& info) {
   }
 }
 
+// Version numbers as text: any text converts or raises a conversion error,
+// and a number survives its way through text.
+void convertVersions(const QByteArray& bytes) {
+  try {
+    (void)TVersionInfo::StringToVersion(QString::fromLatin1(bytes.left(64)));
+  } catch (const EConvertError&) {
+  }
+  const quint64 version = dizad::fuzz::stableHash(bytes);
+  const QString text = TVersionInfo::VersionToString(version);
+  FUZZ_EXPECT(TVersionInfo::StringToVersion(text) == version, text);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+  convertVersions(bytes);
   queryAll(bytes);
 
   const QString file = dizad::fuzz::writeScratchFile(QStringLiteral("fuzz.exe"), bytes);
