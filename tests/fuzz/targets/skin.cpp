@@ -38,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray second = input.Take(secondLength);
   const QByteArray skinFile = input.Rest();
 
-  static const QString program = fuzz::scratchDir() + QStringLiteral("/program");
-  static const bool pointed = (core::setAppDir(program), true);
-  (void)pointed;
+  // "ThemeData.dez:\" and "ThemeDir:\" name files below AppDir: a program
+  // folder in the scratch folder.
+  core::setAppDir(fuzz::scratchDir() + QStringLiteral("/program"));
   fuzz::writeScratchFile(QStringLiteral("program/Data/Theme/ThemeData.dez"), skinFile);
   fuzz::writeScratchFile(QStringLiteral("program/Data/Theme/a.png"), first);
   if (second.isEmpty()) {
