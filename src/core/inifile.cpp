@@ -54,8 +54,14 @@ QString decodeUtf8Latin1(const QByteArray& bytes, bool& sawInvalid, bool& sawMul
     }
     if (valid) {
       sawMultiByte = true;
-      const char32_t one[1] = {cp};
-      out.append(QString::fromUcs4(one, 1));
+      // Appended as code units: QString::fromUcs4 would take a U+FEFF (a
+      // zero-width no-break space inside a line) for a byte-order mark and drop it.
+      if (QChar::requiresSurrogates(cp)) {
+        out.append(QChar(QChar::highSurrogate(cp)));
+        out.append(QChar(QChar::lowSurrogate(cp)));
+      } else {
+        out.append(QChar(char16_t(cp)));
+      }
       i += len;
     } else {
       sawInvalid = true;
@@ -111,8 +117,8 @@ void TIniFile::Load() {
     const uchar a = uchar(data.at(pos)), b = uchar(data.at(pos + 1));
     return bigEndian ? char16_t((a << 8) | b) : char16_t((b << 8) | a);
   };
-  // A trailing odd byte of a UTF-16 file is no character; it is kept as the
-  // last line's end so that a rewrite does not lose it.
+  // A trailing odd byte of a UTF-16 file is no character; it is kept apart
+  // (see FTail) so that a rewrite neither loses it nor shifts what follows.
   const qsizetype end = FBom.size() + (data.size() - FBom.size()) / unit * unit;
 
   bool sawInvalid = false, sawMultiByte = false;
@@ -144,10 +150,7 @@ void TIniFile::Load() {
     pos = start > pos ? start : pos + unit;
   }
   if (start < end) addLine(end, end);
-  if (end < data.size()) {
-    if (FLines.empty()) FLines.push_back(TLine{});
-    FLines.back().Eol += data.mid(end);
-  }
+  FTail = data.mid(end);
 
   if (FEncoding == TEncoding::Utf8 && sawInvalid && !sawMultiByte) FEncoding = TEncoding::Latin1;
   if (!firstEol.isEmpty()) {
@@ -271,7 +274,16 @@ QByteArray TIniFile::Encode(const QString& text) const {
     case TEncoding::Latin1: {
       bool fits = true;
       for (QChar c : text) fits = fits && c.unicode() <= 0xFF;
-      if (fits) return text.toLatin1();
+      if (fits) {
+        // Single bytes that happen to form a UTF-8 sequence ("Ã©") would
+        // make the next reader take the file for UTF-8 and read them as one
+        // character ("é"): such a line is written in UTF-8 instead, which
+        // reads back the same while every other line stays single bytes.
+        const QByteArray bytes = text.toLatin1();
+        bool sawInvalid = false, sawMultiByte = false;
+        decodeUtf8Latin1(bytes, sawInvalid, sawMultiByte);
+        if (!sawMultiByte) return bytes;
+      }
       return text.toUtf8();
     }
     case TEncoding::Utf8:
@@ -350,6 +362,7 @@ void TIniFile::Save() {
     out += line.Raw;
     out += line.Eol;
   }
+  out += FTail;
   QSaveFile file(FFileName);
   // A folder that does not let us create the temporary file may still let us
   // write the file itself.

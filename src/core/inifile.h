@@ -91,6 +91,9 @@ class TIniFile {
   QString FFileName;
   TEncoding FEncoding = TEncoding::Utf8;
   QByteArray FBom;                // byte-order mark as found (written back unchanged)
+  // A UTF-16 file's odd last byte, which is no character: written back after
+  // everything else, so that lines added at the end stay on whole characters.
+  QByteArray FTail;
   QByteArray FDefaultEol = "\n";  // line end for new lines: the file's first, else "\n"
   bool FLoadFailed = false;       // the file exists but could not be read: never overwrite it
   std::vector<TLine> FLines;

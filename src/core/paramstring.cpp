@@ -159,8 +159,12 @@ QString TParamString::SetSubParam(const QString& ParamID, const QString& SubPara
                                   const QString& ParamValue, TParamDelimiter Delimiter,
                                   TParamDelimiter SubDelimiter) {
   const QString outer = ExtractParamValue(PS_STRING, ParamID, QString(), Delimiter);
-  // A new inner list carries no leading blank: it sits right after "(".
-  const QString inner = StoreParamValue(outer, SubParamID, ParamValue, SubDelimiter).trimmed();
+  QString inner = StoreParamValue(outer, SubParamID, ParamValue, SubDelimiter);
+  // A new inner list carries no leading blank: it sits right after "(". An
+  // existing one is kept as it is: its last character may stand in for a
+  // missing closing delimiter ("Top[12 " reads "12"), and trimming it away
+  // would make the value read one character short.
+  if (outer.isEmpty() && inner.startsWith(QLatin1Char(' '))) inner.remove(0, 1);
   return SetParam(ParamID, inner, Delimiter);
 }
 

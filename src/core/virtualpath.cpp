@@ -151,9 +151,18 @@ bool ReadBitmapSize(const QString& FileName, quint16& Width, quint16& Height) {
       fileHeader[0] != 'B' || fileHeader[1] != 'M')
     return false;
   uchar info[40];
-  if (file.read(reinterpret_cast<char*>(info), sizeof info) != qint64(sizeof info)) return false;
-  const qint32 width = qFromLittleEndian<qint32>(info + 4);
-  const qint32 height = qFromLittleEndian<qint32>(info + 8);
+  if (file.read(reinterpret_cast<char*>(info), 12) != 12) return false;
+  qint32 width, height;
+  if (qFromLittleEndian<quint32>(info) == 12) {
+    // The old 12-byte core header (OS/2 1.x and early Windows) holds 16-bit sizes.
+    width = qFromLittleEndian<quint16>(info + 4);
+    height = qFromLittleEndian<quint16>(info + 6);
+  } else {
+    // Every later header starts with the 40-byte info header's fields.
+    if (file.read(reinterpret_cast<char*>(info) + 12, 28) != 28) return false;
+    width = qFromLittleEndian<qint32>(info + 4);
+    height = qFromLittleEndian<qint32>(info + 8);
+  }
   // Top-down bitmaps store a negative height; both orientations report the same size.
   const quint32 absHeight = height < 0 ? 0u - quint32(height) : quint32(height);
   Width = quint16(quint32(width) & 0xFFFF);

@@ -56,9 +56,10 @@ QString AddPathDelimiter(const QString& Path);
 // One trailing "/" removed when present.
 QString RemovePathDelimiter(const QString& Path);
 
-// Reads width and height from a BMP file's headers. A file that cannot be
-// opened raises EFileError; a short file or one without the "BM" signature
-// gives false and leaves Width and Height unchanged.
+// Reads width and height from a BMP file's headers: the 40-byte info header
+// and its later extensions, or the old 12-byte core header. A file that
+// cannot be opened raises EFileError; a short file or one without the "BM"
+// signature gives false and leaves Width and Height unchanged.
 bool ReadBitmapSize(const QString& FileName, quint16& Width, quint16& Height);
 
 }  // namespace dizad::core

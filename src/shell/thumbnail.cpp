@@ -33,6 +33,7 @@ using toolkit::TGObjectPtr;
 constexpr qint64 RemotePictureLimit = 64 << 20;
 
 QImage decodePicture(QIODevice* device, QSize box) {
+  if (!toolkit::pngChunksFit(*device)) return {};
   QImageReader reader(device);
   reader.setAutoTransform(true);
   if (!reader.canRead()) return {};

@@ -34,6 +34,35 @@ const QString kFontKey = QStringLiteral("Font(");
 // control is that big, and a runaway rectangle must not exhaust memory.
 constexpr int kMaxCacheSide = 16384;
 
+// Pictures larger than these are refused like undecodable ones. No element
+// is that big, and no skin holds that much: resampling a picture for a cached
+// draw costs time in proportion to its pixels and filter tables in proportion
+// to its width, and every element holds its own decoded copy, so a damaged or
+// hostile skin would otherwise stall painting or exhaust memory.
+constexpr int kMaxPictureSide = 16384;
+constexpr qint64 kMaxPicturePixels = qint64(4096) * 4096;
+constexpr qint64 kMaxSkinPixels = 2 * kMaxPicturePixels;
+
+qint64 pixelsOf(QSize size) {
+  return size.isValid() ? qint64(size.width()) * size.height() : 0;
+}
+
+// Refuses a picture of this size when the skin already holds heldPixels.
+void refuseHugePicture(const QString& file, QSize size, qint64 heldPixels) {
+  QString why;
+  if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
+      pixelsOf(size) > kMaxPicturePixels) {
+    why = QStringLiteral("%1 x %2 pixels is more than a skin picture may have")
+              .arg(size.width())
+              .arg(size.height());
+  } else if (heldPixels + pixelsOf(size) > kMaxSkinPixels) {
+    why = QStringLiteral("the skin's pictures would hold more than %1 pixels").arg(kMaxSkinPixels);
+  } else {
+    return;
+  }
+  throw toolkit::EFileError(QStringLiteral("Cannot read image %1: %2").arg(file, why));
+}
+
 bool sameIdIgnoringCase(const QString& a, const QString& b) {
   return a.compare(b, Qt::CaseInsensitive) == 0;
 }
@@ -244,10 +273,19 @@ TSkinData* TSmartSkin::AddImage(const QString& GroupID, const QString& DataID,
                                 const QString& Path) {
   const QString file = core::ExpandVirtualPath(QStringLiteral("ThemeDir:\\") + Path);
   if (!isPictureFile(file)) return nullptr;
+  // What the skin holds besides the picture this one would replace.
+  qint64 held = 0;
+  for (const auto& group : ssDataList)
+    for (const auto& data : group->sgDataList)
+      if (group->sgID != GroupID || data->sdID != DataID)
+        held += pixelsOf(QSize(data->sdImage.Width(), data->sdImage.Height()));
+  // The size the header declares is checked before anything is decoded.
+  refuseHugePicture(file, QImageReader(file).size(), held);
   TBitmap image;
   QString error;
   if (!image.LoadFromFile(file, &error))
     throw toolkit::EFileError(QStringLiteral("Cannot read image %1: %2").arg(file, error));
+  refuseHugePicture(file, QSize(image.Width(), image.Height()), held);
   // A vector picture keeps its bytes to be rasterised again at the ratio of
   // the screen it is shown on.
   QByteArray vector;

@@ -144,7 +144,10 @@ class TSmartSkin {
   // Loads "ThemeDir:\" + Path into the element, creating group and element
   // (exact-case matching) when missing. A file that does not exist (or is
   // no regular file) gives nullptr and creates nothing; a file the decoders
-  // refuse raises EFileError and creates nothing.
+  // refuse, a picture larger than a skin picture may be (more than 16384
+  // pixels a side or 4096 x 4096 pixels in all), or one that would take the
+  // pictures of the whole skin past twice that many pixels, raises
+  // EFileError and creates nothing.
   TSkinData* AddImage(const QString& GroupID, const QString& DataID, const QString& Path);
   // Finds or creates the element (exact-case matching), loading nothing.
   TSkinData* AddFont(const QString& GroupID, const QString& DataID);

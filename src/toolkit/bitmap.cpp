@@ -4,9 +4,12 @@
 #include "toolkit/rounding.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
+#include <QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace dizad::toolkit {
 
@@ -15,6 +18,13 @@ QImage normalised(QImage image) {
   if (image.isNull()) return image;
   if (image.format() != QImage::Format_ARGB32) image.convertTo(QImage::Format_ARGB32);
   return image;
+}
+
+// pngChunksFit, with the reason for the caller.
+bool damagedPng(QIODevice& device, QString* errorText) {
+  if (pngChunksFit(device)) return false;
+  if (errorText) *errorText = QStringLiteral("Damaged PNG: a chunk runs past the end of the file");
+  return true;
 }
 
 bool validRatio(qreal ratio) {
@@ -55,6 +65,30 @@ void TBitmap::SetDevicePixelRatio(qreal ratio) {
   if (!validRatio(ratio)) return;
   FRatio = ratio;
   if (!FImage.isNull()) FImage.setDevicePixelRatio(ratio);
+}
+
+bool pngChunksFit(QIODevice& device) {
+  if (!device.isOpen() || device.isSequential()) return true;
+  static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+  if (device.peek(signature.size()) != signature) return true;
+  const qint64 start = device.pos();
+  const qint64 size = device.size() - start;
+  bool fits = true;
+  // Each step passes at least one chunk header, so the walk ends.
+  for (qint64 at = signature.size(); at + 8 <= size;) {
+    uchar head[8];
+    if (!device.seek(start + at) || device.read(reinterpret_cast<char*>(head), 8) != 8) break;
+    const qint64 length = qFromBigEndian<quint32>(head);
+    // A chunk is its length, type, data and checksum.
+    if (at + 12 + length > size) {
+      fits = false;
+      break;
+    }
+    if (std::memcmp(head + 4, "IEND", 4) == 0) break;
+    at += 12 + length;
+  }
+  device.seek(start);
+  return fits;
 }
 
 TBitmap::TBitmap() = default;
@@ -106,6 +140,10 @@ bool TBitmap::LoadFromFile(const QString& fileName, QString* errorText) {
 
 bool TBitmap::LoadFromFile(const QString& fileName, qreal ratio, QString* errorText) {
   if (!validRatio(ratio)) ratio = 1;
+  {
+    QFile file(fileName);
+    if (file.open(QIODevice::ReadOnly) && damagedPng(file, errorText)) return false;
+  }
   QImageReader reader(fileName);
   reader.setAutoTransform(true);
   QImage image;
@@ -124,6 +162,7 @@ bool TBitmap::LoadFromBytes(const QByteArray& bytes, qreal ratio, QString* error
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
+  if (damagedPng(buffer, errorText)) return false;
   QImageReader reader(&buffer, format);
   reader.setAutoTransform(true);
   QImage image;

@@ -13,7 +13,16 @@
 #include <QString>
 #include <memory>
 
+class QIODevice;
+
 namespace dizad::toolkit {
+
+// False for a PNG whose chunks claim more bytes than the device holds. The
+// PNG library allocates, and fills, a chunk of the length it claims before it
+// finds the file too short, so a few hundred damaged bytes could cost
+// gigabytes: every decoder of pictures from elsewhere asks this first. Other
+// formats, and devices that cannot seek, pass. The device's position is kept.
+bool pngChunksFit(QIODevice& device);
 
 class TCanvas;
 
@@ -64,8 +73,8 @@ class TBitmap {
   void Clear(quint32 argb = 0);
 
   // Decode a file or bytes (PNG, JPEG, BMP, SVG and whatever else Qt reads).
-  // Returns false and leaves the bitmap unchanged when the decoder refuses;
-  // errorText() then says why.
+  // Returns false and leaves the bitmap unchanged when the decoder refuses
+  // (or pngChunksFit does); errorText() then says why.
   bool LoadFromFile(const QString& fileName, QString* errorText = nullptr);
   // The same, for a screen of the given ratio: a scalable picture (SVG) is
   // rasterised at its natural size x ratio and gets that ratio; a raster

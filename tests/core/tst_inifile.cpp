@@ -182,6 +182,12 @@ class TestIniFile : public QObject {
     QCOMPARE(ini.ReadString(u("Gruppe"), u("Caption"), u("d")), u("Fotos été"));
     ini.WriteString(u("Gruppe"), u("Caption"), u("Vidéos"));
     QCOMPARE(readAll(file), QByteArray("[Gruppe]\nCaption=Vid\xE9os\nOther=caf\xE9\n"));
+    // "Ã©" in single bytes is C3 A9, which reads as UTF-8 "é": that line is
+    // written in UTF-8, so the next reader sees what was written.
+    ini.WriteString(u("Gruppe"), u("Caption"), u("Ã©"));
+    const TIniFile again(file);
+    QCOMPARE(again.ReadString(u("Gruppe"), u("Caption"), u("d")), u("Ã©"));
+    QCOMPARE(again.ReadString(u("Gruppe"), u("Other"), u("d")), u("café"));
   }
 
   void mixedUtf8AndStrayBytes() {
@@ -193,6 +199,19 @@ class TestIniFile : public QObject {
     QCOMPARE(ini.ReadString(u("S"), u("B"), u("d")), u("ÿÃ"));
     ini.WriteString(u("S"), u("C"), u("x"));
     QCOMPARE(readAll(file), QByteArray("[S]\nA=\xC3\xA9 and \xE9\nB=\xFF\xC3\nC=x\n"));
+  }
+
+  // U+FEFF inside a line is a character like any other (only the first bytes
+  // of a file can be a byte-order mark): it reads, and a rewrite keeps it.
+  void zeroWidthNoBreakSpaceInsideALine() {
+    const QString file = path("feff.ini");
+    const QByteArray bytes = "[S]\nA=x\xEF\xBB\xBFy\nB=\xEF\xBB\xBF\n";
+    writeAll(file, bytes);
+    TIniFile ini(file);
+    QCOMPARE(ini.ReadString(u("S"), u("A"), u("d")), u("x\uFEFFy"));
+    QCOMPARE(ini.ReadString(u("S"), u("B"), u("d")), QString(QChar(0xFEFF)));
+    ini.WriteString(u("S"), u("A"), ini.ReadString(u("S"), u("A"), u("d")));
+    QCOMPARE(readAll(file), bytes);
   }
 
   void writesInPlace_data() {
@@ -223,6 +242,13 @@ class TestIniFile : public QObject {
         "[A]\nX=2\n[B]\n[a]\nX=9\n");
     row("line breaks in value", "[A]\n", "A", "X", "one\ntwo\r\n[Evil]", "[A]\nX=one two [Evil]\n");
     row("new file", "", "S", "K", "v", "[S]\nK=v\n");
+    // An odd last byte of a UTF-16 file stays last: lines added at the end
+    // must not start in the middle of a character.
+    const QByteArray bom = "\xFF\xFE";
+    row("utf-16 odd last byte, new key", bom + utf16(u("[A]\nX=1\n"), false) + "!", "A", "Y", "2",
+        bom + utf16(u("[A]\nX=1\nY=2\n"), false) + "!");
+    row("utf-16 odd last byte, new section", bom + utf16(u("[A]"), false) + "!", "B", "Y", "2",
+        bom + utf16(u("[A]\n\n[B]\nY=2\n"), false) + "!");
   }
   void writesInPlace() {
     QFETCH(QByteArray, before);

@@ -248,6 +248,13 @@ class TestParamString : public QObject {
     QCOMPARE(p.GetSubParam(QStringLiteral("Margins"), QStringLiteral("Right"), qint32(0)), 2);
     QCOMPARE(p.GetSubParam(QStringLiteral("Margins"), QStringLiteral("Top"), qint32(0)), 4);
 
+    // An inner value without its "]" ends one character early; a set keeps
+    // that character, so the value reads back whole.
+    TParamString damaged = ps("Margins(Left[4] Top[12 )");
+    damaged.SetSubParam(QStringLiteral("Margins"), QStringLiteral("Top"), qint32(5));
+    QCOMPARE(damaged.GetSubParam(QStringLiteral("Margins"), QStringLiteral("Top"), qint32(0)), 5);
+    QCOMPARE(damaged.GetSubParam(QStringLiteral("Margins"), QStringLiteral("Left"), qint32(0)), 4);
+
     TParamString font;
     font.SetSubParam(QStringLiteral("Font"), QStringLiteral("Bold"), true);
     QCOMPARE(font.PS_STRING, QStringLiteral(" Font(Bold[1])"));

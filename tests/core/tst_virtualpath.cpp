@@ -35,6 +35,21 @@ QByteArray bmpHeaders(qint32 width, qint32 height) {
   return b;
 }
 
+// The same with the old 12-byte core header, whose sizes are 16-bit.
+QByteArray bmpCoreHeaders(quint16 width, quint16 height) {
+  QByteArray b(26, '\0');
+  b[0] = 'B';
+  b[1] = 'M';
+  qToLittleEndian<quint32>(26, b.data() + 2);
+  qToLittleEndian<quint32>(26, b.data() + 10);
+  qToLittleEndian<quint32>(12, b.data() + 14);
+  qToLittleEndian<quint16>(width, b.data() + 18);
+  qToLittleEndian<quint16>(height, b.data() + 20);
+  qToLittleEndian<quint16>(1, b.data() + 22);
+  qToLittleEndian<quint16>(24, b.data() + 24);
+  return b;
+}
+
 void writeFile(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   QVERIFY(f.open(QIODevice::WriteOnly));
@@ -237,6 +252,10 @@ class TestVirtualPath : public QObject {
         << bmpHeaders(70000, 2) << true << (70000 & 0xFFFF) << 2;
     QTest::newRow("short info header") << bmpHeaders(640, 480).left(40) << false << 7 << 9;
     QTest::newRow("short file header") << QByteArray("BM12") << false << 7 << 9;
+    QTest::newRow("core header") << bmpCoreHeaders(640, 480) << true << 640 << 480;
+    QTest::newRow("core header sizes are unsigned")
+        << bmpCoreHeaders(40000, 3) << true << 40000 << 3;
+    QTest::newRow("short core header") << bmpCoreHeaders(640, 480).left(24) << false << 7 << 9;
     QByteArray png = bmpHeaders(640, 480);
     png[0] = 'P';
     QTest::newRow("no signature") << png << false << 7 << 9;

@@ -7,7 +7,9 @@
 #include "toolkit/sync.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -116,6 +118,25 @@ class TestThumbnail : public QObject {
     QVERIFY(!ExtractThumbnail(path(QStringLiteral("missing.jpg")), bitmap, false, 270, 201));
     QVERIFY(!ExtractThumbnail(file, bitmap, false, 0, 201));
     QCOMPARE(bitmap.Image().pixel(3, 2), 0xFF123456u);
+  }
+
+  // A few bytes of PNG that claim a chunk of nearly 2 GB cost none of it:
+  // the file is refused before the PNG library allocates what it claims.
+  void damagedPngCostsNoMemory() {
+    QByteArray png;
+    QBuffer out(&png);
+    QVERIFY(out.open(QIODevice::WriteOnly) && twoColour(4, 4).save(&out, "PNG"));
+    static const char chunk[] = "\x70\x00\x00\x00tEXtKey\0value";
+    png.insert(8 + 25, QByteArray(chunk, sizeof chunk - 1));
+    const QString file = writeFile(QStringLiteral("damaged.png"), png);
+    rusage before{}, after{};
+    QCOMPARE(getrusage(RUSAGE_SELF, &before), 0);
+    QVERIFY(thumbnailImage(file, QSize(64, 64)).isNull());
+    QCOMPARE(getrusage(RUSAGE_SELF, &after), 0);
+    QVERIFY2(
+        after.ru_maxrss - before.ru_maxrss < 256 * 1024,
+        qPrintable(
+            QStringLiteral("peak memory grew by %1 kB").arg(after.ru_maxrss - before.ru_maxrss)));
   }
 
   // "As icon", a file gives its type's themed icon at exactly the size asked.

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 #include <QTest>
+#include <QtEndian>
 
 using namespace dizad;
 using dizad::skin::TSkinBounds;
@@ -36,6 +37,22 @@ QImage nineBlocks() {
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 30; ++x) image.setPixel(x, y, blocks[y / 10][x / 10]);
   return image;
+}
+
+// The headers of a 24-bit BMP file of width x height and the first few of its
+// pixels: enough for Qt to decode the picture, the rest left blank.
+QByteArray bmpHeader(qint32 width, qint32 height) {
+  QByteArray b(54, '\0');
+  b[0] = 'B';
+  b[1] = 'M';
+  qToLittleEndian<quint32>(54, b.data() + 2);
+  qToLittleEndian<quint32>(54, b.data() + 10);
+  qToLittleEndian<quint32>(40, b.data() + 14);
+  qToLittleEndian<qint32>(width, b.data() + 18);
+  qToLittleEndian<qint32>(height, b.data() + 22);
+  qToLittleEndian<quint16>(1, b.data() + 26);
+  qToLittleEndian<quint16>(24, b.data() + 28);
+  return b.append(16, '\x7F');
 }
 
 QStringList skinLogLines() {
@@ -445,6 +462,68 @@ class TestSmartSkin : public QObject {
     QVERIFY(skin.ssDataList.empty());
     QVERIFY(!skin.AddImage(QStringLiteral("G"), QStringLiteral("E"), QStringLiteral("none.png")));
     QVERIFY(skin.ssDataList.empty());
+  }
+
+  // A picture far larger than any skin element is refused by its declared
+  // size before it is decoded (the headers below promise pixels they do not
+  // hold), and by its decoded size otherwise.
+  void addImageRefusesHugePictures_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("size");
+    QTest::newRow("too wide") << bmpHeader(70000, 2) << QStringLiteral("70000 x 2");
+    QTest::newRow("too high") << bmpHeader(2, 16385) << QStringLiteral("2 x 16385");
+    QTest::newRow("too many pixels") << bmpHeader(5000, 5000) << QStringLiteral("5000 x 5000");
+  }
+  void addImageRefusesHugePictures() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, size);
+    TSkinFixture fx;
+    QVERIFY(fx.writeFile(QStringLiteral("huge.bmp"), bytes));
+    TSmartSkin skin;
+    try {
+      skin.AddImage(QStringLiteral("G"), QStringLiteral("E"), QStringLiteral("huge.bmp"));
+      QFAIL("no error");
+    } catch (const toolkit::EFileError& e) {
+      QVERIFY2(e.Message().contains(size + QStringLiteral(" pixels is more than a skin picture")),
+               qPrintable(e.Message()));
+    }
+    QVERIFY(skin.ssDataList.empty());
+  }
+
+  // Every element holds its own copy of its picture: a skin naming one big
+  // picture for many elements must not exhaust memory. Once the pictures
+  // together would pass twice the largest picture, the next one is refused;
+  // a picture that replaces another counts instead of it.
+  void pictureBudgetOfTheWholeSkin() {
+    TSkinFixture fx;
+    QVERIFY(fx.writeSolid(QStringLiteral("big.png"), 4096, 2048, kBlue));
+    QVERIFY(
+        fx.writeSkin("[G]\n"
+                     "Image(E1)=Path(big.png)\n"
+                     "Image(E2)=Path(big.png)\n"
+                     "Image(E3)=Path(big.png)\n"
+                     "Image(E4)=Path(big.png)\n"
+                     "Image(E5)=Path(big.png)\n"));
+    TSmartSkin skin;
+    QCOMPARE(elementIds(*skin.ssDataList[0]),
+             QStringList({QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3"),
+                          QStringLiteral("E4")}));
+    const QStringList lines = skinLogLines();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].contains(QStringLiteral("Image(E5)")) &&
+                 lines[0].contains(QStringLiteral("the skin's pictures would hold more than")),
+             qPrintable(lines[0]));
+    QVERIFY(skin.AddImage(QStringLiteral("G"), QStringLiteral("E2"), QStringLiteral("big.png")));
+  }
+
+  void addImageTakesALongThinPicture() {
+    TSkinFixture fx;
+    QVERIFY(fx.writeSolid(QStringLiteral("rule.png"), 16384, 1, kBlue));
+    TSmartSkin skin;
+    const TSkinData* e =
+        skin.AddImage(QStringLiteral("G"), QStringLiteral("E"), QStringLiteral("rule.png"));
+    QVERIFY(e);
+    QCOMPARE(e->sdImage.Width(), 16384);
   }
 
   // A skin naming a pipe or a folder must not hang or break the start.

@@ -5,6 +5,7 @@
 #include "toolkit/editfield.h"
 #include "toolkit/host.h"
 
+#include <QBuffer>
 #include <QFontInfo>
 #include <QIcon>
 #include <QLineEdit>
@@ -66,6 +67,42 @@ class TestBitmapCanvas : public QObject {
     QVERIFY(!error.isEmpty());
     QCOMPARE(bitmap.Width(), 3);
     QVERIFY(!bitmap.LoadFromFile(FDir.filePath(QStringLiteral("missing.png"))));
+  }
+
+  // A PNG chunk that claims more bytes than the file holds would make the
+  // PNG library allocate what it claims: such a file is refused before it is
+  // decoded. Bytes after the end chunk do not matter.
+  void damagedPngIsRefusedBeforeDecoding() {
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer out(&png);
+    QVERIFY(out.open(QIODevice::WriteOnly) && image.save(&out, "PNG"));
+    const qsizetype afterHeader = 8 + 25;  // signature and IHDR chunk
+    QByteArray damaged = png;
+    // A text chunk that claims 0x70000000 bytes and holds 9.
+    static const char chunk[] = "\x70\x00\x00\x00tEXtKey\0value";
+    damaged.insert(afterHeader, QByteArray(chunk, sizeof chunk - 1));
+
+    TBitmap bitmap(2, 2);
+    QString error;
+    QVERIFY(!bitmap.LoadFromBytes(damaged, &error));
+    QVERIFY2(error.contains(QStringLiteral("Damaged PNG")), qPrintable(error));
+    const QString file = FDir.filePath(QStringLiteral("damaged.png"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(damaged) == damaged.size());
+    f.close();
+    error.clear();
+    QVERIFY(!bitmap.LoadFromFile(file, &error));
+    QVERIFY2(error.contains(QStringLiteral("Damaged PNG")), qPrintable(error));
+    QCOMPARE(bitmap.Width(), 2);
+
+    QVERIFY(bitmap.LoadFromBytes(png + QByteArray("trailing bytes")));
+    QCOMPARE(bitmap.Width(), 4);
+    QBuffer device(&damaged);
+    QVERIFY(device.open(QIODevice::ReadOnly) && device.seek(0));
+    QVERIFY(!pngChunksFit(device));
+    QCOMPARE(device.pos(), 0);
   }
 
   void mappedPixelsAreStraightArgb() {
