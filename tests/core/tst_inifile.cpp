@@ -1,5 +1,7 @@
 #include "testregistry.h"
 
+#include "asnobody.h"
+
 #include "core/inifile.h"
 #include "toolkit/errors.h"
 
@@ -42,42 +44,7 @@ QString u(const char* text) {
   return QString::fromUtf8(text);
 }
 
-// Root passes every permission check. To see how files we may not read or
-// write are treated, this lowers the calling thread's file-system identity to
-// "nobody" for its lifetime (the kernel then also drops root's override
-// capabilities for file access) and hands the file to that user first. Its
-// folder stays root's, searchable but not writable, as a user's read-only
-// file in someone else's folder. access() still answers for the real user,
-// so this tests what happens when the write itself is refused. Nothing
-// changes when the tests do not run as root.
-class TAsNobody {
- public:
-  explicit TAsNobody(const QString& file) {
-    if (::geteuid() != 0) return;
-    const QString folder = QFileInfo(file).absolutePath();
-    if (!QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ExeOther) ||
-        ::chown(QFile::encodeName(file).constData(), kNobody, kNobody) != 0)
-      return;
-    ::setfsgid(kNobody);
-    ::setfsuid(kNobody);
-    FSwitched = true;
-  }
-  ~TAsNobody() {
-    if (!FSwitched) return;
-    ::setfsuid(0);
-    ::setfsgid(0);
-  }
-  TAsNobody(const TAsNobody&) = delete;
-  TAsNobody& operator=(const TAsNobody&) = delete;
-  // Whether permission checks now apply to us.
-  bool Effective() const {
-    return ::geteuid() != 0 || (FSwitched && ::setfsuid(uid_t(-1)) == int(kNobody));
-  }
-
- private:
-  static constexpr uid_t kNobody = 65534;
-  bool FSwitched = false;
-};
+using dizad::test::TAsNobody;
 
 }  // namespace
 

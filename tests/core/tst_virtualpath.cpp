@@ -1,5 +1,6 @@
 #include "testregistry.h"
 
+#include "pictures.h"
 #include "skinscope.h"
 
 #include "core/virtualpath.h"
@@ -21,19 +22,7 @@ namespace {
 
 using dizad::test::TAppDirScope;
 
-QByteArray bmpHeaders(qint32 width, qint32 height) {
-  QByteArray b(54, '\0');
-  b[0] = 'B';
-  b[1] = 'M';
-  qToLittleEndian<quint32>(54, b.data() + 2);
-  qToLittleEndian<quint32>(54, b.data() + 10);
-  qToLittleEndian<quint32>(40, b.data() + 14);
-  qToLittleEndian<qint32>(width, b.data() + 18);
-  qToLittleEndian<qint32>(height, b.data() + 22);
-  qToLittleEndian<quint16>(1, b.data() + 26);
-  qToLittleEndian<quint16>(24, b.data() + 28);
-  return b;
-}
+using dizad::test::bmpHeaders;
 
 // The same with the old 12-byte core header, whose sizes are 16-bit.
 QByteArray bmpCoreHeaders(quint16 width, quint16 height) {

@@ -1,5 +1,7 @@
 #include "testregistry.h"
 
+#include "asnobody.h"
+
 #include "brokenlocation.h"
 #include "shell/shellaccess.h"
 #include "toolkit/filename.h"
@@ -42,30 +44,7 @@ TItemIdList find(const std::vector<TItemIdList>& entries, const QString& name) {
   return nullptr;
 }
 
-// Root passes every permission check. While it lives, this lowers the calling
-// thread's file-system identity to "nobody", so the folder permissions a user
-// meets apply to the test (the kernel drops root's override capabilities for
-// file access with it). Nothing changes when the tests do not run as root.
-class TAsNobody {
- public:
-  TAsNobody() {
-    if (::geteuid() != 0) return;
-    ::setfsgid(kNobody);
-    ::setfsuid(kNobody);
-    FSwitched = true;
-  }
-  ~TAsNobody() {
-    if (!FSwitched) return;
-    ::setfsuid(0);
-    ::setfsgid(0);
-  }
-  TAsNobody(const TAsNobody&) = delete;
-  TAsNobody& operator=(const TAsNobody&) = delete;
-
- private:
-  static constexpr uid_t kNobody = 65534;
-  bool FSwitched = false;
-};
+using dizad::test::TAsNobody;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "shell/resample.h"
 #include "skin/smartskin.h"
+#include "pictures.h"
 #include "skinfixture.h"
 #include "toolkit/errors.h"
 #include "toolkit/memo.h"
@@ -42,17 +43,7 @@ QImage nineBlocks() {
 // The headers of a 24-bit BMP file of width x height and the first few of its
 // pixels: enough for Qt to decode the picture, the rest left blank.
 QByteArray bmpHeader(qint32 width, qint32 height) {
-  QByteArray b(54, '\0');
-  b[0] = 'B';
-  b[1] = 'M';
-  qToLittleEndian<quint32>(54, b.data() + 2);
-  qToLittleEndian<quint32>(54, b.data() + 10);
-  qToLittleEndian<quint32>(40, b.data() + 14);
-  qToLittleEndian<qint32>(width, b.data() + 18);
-  qToLittleEndian<qint32>(height, b.data() + 22);
-  qToLittleEndian<quint16>(1, b.data() + 26);
-  qToLittleEndian<quint16>(24, b.data() + 28);
-  return b.append(16, '\x7F');
+  return dizad::test::bmpHeaders(width, height).append(16, '\x7F');
 }
 
 QStringList skinLogLines() {
