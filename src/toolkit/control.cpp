@@ -1,6 +1,7 @@
 #include "toolkit/control.h"
 
 #include "toolkit/host.h"
+#include "toolkit/sync.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,6 +13,60 @@ std::atomic<quint64> nextCreationIndex{1};
 }
 
 TControl::TControl() : FCreationIndex(nextCreationIndex++) {}
+
+namespace {
+
+// Controls released while a handler ran, freed when the last handler ends.
+// GUI thread only.
+struct TReleased {
+  int HandlerDepth = 0;
+  bool FlushQueued = false;
+  std::vector<std::shared_ptr<TControl*>> Pending;  // weak: a parent may free one first
+};
+
+TReleased& released() {
+  static TReleased state;
+  return state;
+}
+
+void freeReleased() {
+  TReleased& r = released();
+  if (r.HandlerDepth > 0) return;
+  // Freeing one control may release another; take the list each round.
+  while (!r.Pending.empty()) {
+    std::vector<std::shared_ptr<TControl*>> pending;
+    pending.swap(r.Pending);
+    for (const auto& handle : pending)
+      if (TControl* control = *handle) delete control;
+  }
+}
+
+}  // namespace
+
+THandlerScope::THandlerScope() {
+  ++released().HandlerDepth;
+}
+
+THandlerScope::~THandlerScope() {
+  if (--released().HandlerDepth == 0) freeReleased();
+}
+
+void TControl::Release() {
+  if (FGoingAway || FDestroying) return;
+  FGoingAway = true;
+  SetVisible(false);
+  TReleased& r = released();
+  r.Pending.push_back(WeakHandle());
+  // Without a handler on the stack the caller may still be the control's own
+  // code (a timer, a queued call): free it on the next turn of the loop.
+  if (!r.FlushQueued) {
+    r.FlushQueued = true;
+    Queue([] {
+      released().FlushQueued = false;
+      freeReleased();
+    });
+  }
+}
 
 TControl::~TControl() {
   FDestroying = true;

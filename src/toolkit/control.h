@@ -139,6 +139,17 @@ class TControl {
   // A handle that reads nullptr once the control is freed (see TControlRef).
   std::shared_ptr<TControl*> WeakHandle();
 
+  // Frees the control once no handler runs any more: a control may release
+  // itself from its own handler, and a navigation or tab close that arrives
+  // between the steps of a glide (whose loop processes messages) may release
+  // the glide's control, without freeing the object the running code stands
+  // in. The control is hidden at once and freed after the outermost handler
+  // has returned, or on the next turn of the event loop when none runs. A
+  // control owned by a list elsewhere is freed by that list, not this way.
+  void Release();
+  // True once Release was called: loops that process messages stop.
+  bool GoingAway() const { return FGoingAway; }
+
  protected:
   // Called after the size changed (children are realigned first).
   virtual void Resize();
@@ -167,9 +178,21 @@ class TControl {
   bool FOwnedByParent = true;
   bool FRealigning = false;
   bool FDestroying = false;
+  bool FGoingAway = false;
   quint64 FCreationIndex;
   THostForm* FHost = nullptr;              // set on the root control of a host only
   std::shared_ptr<TControl*> FWeakHandle;  // cleared to nullptr by the destructor
+};
+
+// Marks a handler of the tree in progress for as long as it lives. The host
+// opens one around every event it delivers; released controls are freed when
+// the outermost scope ends. GUI thread only.
+class THandlerScope {
+ public:
+  THandlerScope();
+  ~THandlerScope();
+  THandlerScope(const THandlerScope&) = delete;
+  THandlerScope& operator=(const THandlerScope&) = delete;
 };
 
 // A reference to a control that does not keep it alive and reads nullptr once

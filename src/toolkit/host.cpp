@@ -174,6 +174,9 @@ bool THostForm::event(QEvent* event) {
   // the canvas reports, so one full repaint brings every one to the new
   // resolution (Qt repaints too, but only where it thinks it must).
   if (event->type() == QEvent::ScreenChangeInternal) update();
+  // Every handler of the tree runs inside this call; controls released
+  // meanwhile are freed once the outermost one has returned.
+  THandlerScope handler;
   return QWidget::event(event);
 }
 
