@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <functional>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -147,7 +148,7 @@ std::vector<TRow> galleryRows(const std::shared_ptr<TBitmap>& icon) {
 
 }  // namespace
 
-QImage renderButtonGallery(int width) {
+QImage renderButtonGallery(int width, qreal scale) {
   std::unique_ptr<dizad::skin::TSmartSkin> ownSkin;
   if (dizad::SmartSkin == nullptr) {
     ownSkin = std::make_unique<dizad::skin::TSmartSkin>();
@@ -166,7 +167,8 @@ QImage renderButtonGallery(int width) {
   }
   total += kPad;
 
-  TBitmap sheet(width, int(total));
+  TBitmap sheet(int(std::ceil(width * scale)), int(std::ceil(total * scale)));
+  sheet.SetDevicePixelRatio(scale);
   sheet.Clear(kPage);
   TCanvas& canvas = sheet.Canvas();
   canvas.BeginScene();

@@ -261,11 +261,12 @@ int main(int argc, char** argv) {
                       }});
   // The button page is rendered once (it builds real buttons on the skin) and
   // placed as a picture.
-  const TBitmap buttons(renderButtonGallery(kSheetWidth - 2 * int(kPadding)));
+  const TBitmap buttons(renderButtonGallery(kSheetWidth - 2 * int(kPadding), scale));
   sections.push_back({QStringLiteral("Buttons"), [&buttons](TCanvas* c, float top, float) {
-                        const QRectF rect(0, 0, buttons.Width(), buttons.Height());
-                        if (c) c->DrawBitmap(buttons, rect, rect.translated(kPadding, top), 1.0f);
-                        return float(buttons.Height());
+                        const QRectF rect(kPadding, top, buttons.LogicalWidth(),
+                                          buttons.LogicalHeight());
+                        if (c) c->DrawBitmap(buttons, rect, 1.0f);
+                        return buttons.LogicalHeight();
                       }});
 
   const float height = layoutSheet(sections, nullptr, kSheetWidth);
