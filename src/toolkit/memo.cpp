@@ -1,12 +1,14 @@
 #include "toolkit/memo.h"
 
 #include <QMutexLocker>
+#include <algorithm>
 #include <cstdio>
 
 namespace dizad::toolkit {
 
 void TMemo::Add(const QString& line) {
   QMutexLocker lock(&FLock);
+  if (FLines.size() >= FMaxLines) FLines.remove(0, std::max<qsizetype>(1, FMaxLines / 10));
   FLines.append(line);
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // In-memory log: the lines other parts of the program trace to. It is never
 // shown and writes no file; tests read it. Any thread may add lines.
+//
+// The program runs all day, so the log keeps only its newest lines: past
+// MaxLines the oldest are dropped (a tenth at a time, so adding stays cheap).
 
 #include <QMutex>
 #include <QString>
@@ -10,12 +13,16 @@ namespace dizad::toolkit {
 
 class TMemo {
  public:
+  explicit TMemo(qsizetype maxLines = 10000) : FMaxLines(maxLines < 1 ? 1 : maxLines) {}
+  qsizetype MaxLines() const { return FMaxLines; }
+
   void Add(const QString& line);
   QStringList Lines() const;
   void Clear();
   bool Contains(const QString& fragment) const;
 
  private:
+  const qsizetype FMaxLines;
   mutable QMutex FLock;
   QStringList FLines;  // guarded by FLock
 };
