@@ -279,21 +279,23 @@ TSkinData* TSmartSkin::AddImage(const QString& GroupID, const QString& DataID,
     for (const auto& data : group->sgDataList)
       if (group->sgID != GroupID || data->sdID != DataID)
         held += pixelsOf(QSize(data->sdImage.Width(), data->sdImage.Height()));
-  // The size the header declares is checked before anything is decoded.
-  refuseHugePicture(file, QImageReader(file).size(), held);
+  // The file is opened once: its header's size is checked before anything
+  // is decoded, and a vector picture keeps its bytes to be rasterised again
+  // at the ratio of the screen it is shown on.
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly))
+    throw toolkit::EFileError(QStringLiteral("Cannot read image %1: %2").arg(file, f.errorString()));
+  QImageReader header(&f);
+  const QByteArray format = header.format();
+  refuseHugePicture(file, header.size(), held);
+  f.seek(0);
   TBitmap image;
   QString error;
-  if (!image.LoadFromFile(file, &error))
+  if (!image.LoadFromDevice(f, format, 1, &error))
     throw toolkit::EFileError(QStringLiteral("Cannot read image %1: %2").arg(file, error));
   refuseHugePicture(file, QSize(image.Width(), image.Height()), held);
-  // A vector picture keeps its bytes to be rasterised again at the ratio of
-  // the screen it is shown on.
   QByteArray vector;
-  const QByteArray format = QImageReader::imageFormat(file);
-  if (TBitmap::IsScalableFormat(format)) {
-    QFile f(file);
-    if (f.open(QIODevice::ReadOnly)) vector = f.readAll();
-  }
+  if (TBitmap::IsScalableFormat(format) && f.seek(0)) vector = f.readAll();
   TSkinData* data = findOrAdd(GroupID, DataID);
   data->sdImage = image;
   data->sdVector = vector;

@@ -139,17 +139,12 @@ bool TBitmap::LoadFromFile(const QString& fileName, QString* errorText) {
 }
 
 bool TBitmap::LoadFromFile(const QString& fileName, qreal ratio, QString* errorText) {
-  if (!validRatio(ratio)) ratio = 1;
-  {
-    QFile file(fileName);
-    if (file.open(QIODevice::ReadOnly) && damagedPng(file, errorText)) return false;
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (errorText) *errorText = file.errorString();
+    return false;
   }
-  QImageReader reader(fileName);
-  reader.setAutoTransform(true);
-  QImage image;
-  if (!decode(reader, image, errorText, ratio)) return false;
-  Assign(std::move(image));
-  return true;
+  return LoadFromDevice(file, QByteArray(), ratio, errorText);
 }
 
 bool TBitmap::LoadFromBytes(const QByteArray& bytes, QString* errorText) {
@@ -158,12 +153,17 @@ bool TBitmap::LoadFromBytes(const QByteArray& bytes, QString* errorText) {
 
 bool TBitmap::LoadFromBytes(const QByteArray& bytes, qreal ratio, QString* errorText,
                             const QByteArray& format) {
-  if (!validRatio(ratio)) ratio = 1;
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
-  if (damagedPng(buffer, errorText)) return false;
-  QImageReader reader(&buffer, format);
+  return LoadFromDevice(buffer, format, ratio, errorText);
+}
+
+bool TBitmap::LoadFromDevice(QIODevice& device, const QByteArray& format, qreal ratio,
+                             QString* errorText) {
+  if (!validRatio(ratio)) ratio = 1;
+  if (damagedPng(device, errorText)) return false;
+  QImageReader reader(&device, format);
   reader.setAutoTransform(true);
   QImage image;
   if (!decode(reader, image, errorText, ratio)) return false;

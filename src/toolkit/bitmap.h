@@ -88,6 +88,10 @@ class TBitmap {
   // format names the decoder ("svg") when the bytes alone may not tell.
   bool LoadFromBytes(const QByteArray& bytes, qreal ratio, QString* errorText,
                      const QByteArray& format = QByteArray());
+  // The same from an open, seekable device (a file read once for several
+  // uses, for instance); format may be empty to detect it from the content.
+  bool LoadFromDevice(QIODevice& device, const QByteArray& format, qreal ratio,
+                      QString* errorText);
   bool SaveToFile(const QString& fileName) const;
 
   // Mapped pixel access; writes through the returned object go straight into
