@@ -18,6 +18,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 namespace dizad::controls {
@@ -46,6 +47,8 @@ class TControlList {
   TSmartCtrl* GetControl(int IDX) const;
   void Clear();
   void Delete(int Index);
+  // Frees every control of the list that is in Controls, in one pass.
+  void DeleteControls(const std::unordered_set<const TSmartCtrl*>& Controls);
   // Read without the lock: a sequence of calls is not atomic as a whole.
   int Count() const { return FCount.load(std::memory_order_acquire); }
   // The first control whose scID equals ControlID.

@@ -1,14 +1,20 @@
 #pragma once
 // TExplorer: the area between the tab bar and the path bar that shows the
-// active tab's folder. For now it paints the folder-area background and keeps
-// the list of tab paths it was asked to open; the holders, registries and
-// overlays move in as they are built. GUI thread only.
+// active tab's folder. It owns the registries every folder consults, the icon
+// cache and the overlays. GUI thread only.
 
+#include "classify/extensionmanager.h"
+#include "classify/groupmanager.h"
+#include "controls/selectrect.h"
 #include "controls/smartctrl.h"
+#include "skin/iconcache.h"
 
 #include <QStringList>
+#include <memory>
 
 namespace dizad::view {
+
+class TDataHolder;
 
 class TExplorer : public controls::TSmartCtrl {
  public:
@@ -18,8 +24,18 @@ class TExplorer : public controls::TSmartCtrl {
   // Background of the folder area.
   static constexpr quint32 Brush = 0xFFC5C5C3;
 
+  std::unique_ptr<classify::TExtensionManager> Extensions;
+  std::unique_ptr<classify::TGroupManager> GroupManager;
+  std::unique_ptr<skin::TIconCache> IconCache;
+  controls::TSelectRect* SelectRect = nullptr;  // child, owned by the tree
+
   // Opens a tab on Path (and shows it when Activate is set).
-  void TabAdd(const QString& Path, bool Activate);
+  TDataHolder* TabAdd(const QString& Path, bool Activate);
+  void GotoPath(const QString& Path, bool Animate);
+  void GoBack() {}
+  void GoForward() {}
+  void ItemsDeselect() {}
+  int SelCount() const { return 0; }
   QStringList TabPaths() const { return FTabPaths; }
   int ActiveTab() const { return FActiveTab; }
 

@@ -52,7 +52,7 @@ class TFolderItem : public TItemData {
   // worker's work on a card).
   void Init() override;
   void CreateBackground();
-  bool WantsPreview() const override { return true; }
+  bool WantsPreview() const override { return idParentItem == nullptr; }
 
   // The rows a card shows: sub-folders first, then files; at most five.
   static constexpr int MaxRows = 5;

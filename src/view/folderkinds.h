@@ -42,6 +42,12 @@ class TLocalFolder : public TVirtualFolder, public tasks::TMonitorClient {
   // Re-reads every entry after the monitor lost track (faReload).
   void Reload();
   void ApplyReport(const tasks::TFolderItemInfo& Info);
+  // Removals are gathered and applied together on the next turn of the
+  // event loop, so a burst of thousands costs one pass and one arrange.
+  void RequestFlush();
+  void FlushRemovals();
+  std::vector<TItemData*> lfRemovals;  // GUI thread
+  bool lfFlushPosted = false;
   // Reports that came while the entries were still arriving.
   std::vector<tasks::TFolderItemInfo> lfDeferred;
 };
@@ -76,6 +82,10 @@ class TQuickDriveFolder : public TVirtualFolder {
   ~TQuickDriveFolder() override;
   void Open() override;
 };
+
+// Sorts entries by name as people read them (letter case aside, numbers by
+// value). Any thread.
+void sortByName(std::vector<shell::TItemIdList>& Entries);
 
 // The folder kind for Path: a local directory by its volume's kind, the
 // drive overview for "QDrive:\" (any letter case), a portable folder for a

@@ -60,6 +60,9 @@ class TItemData : public controls::TSmartCtrl {
   // The icon load was tried (whatever came of it): not tried again until
   // the entry changes.
   std::atomic<bool> idIconTried{false};
+  // The folder worker and the sub-item task looked at the item.
+  std::atomic<bool> idPreviewTried{false};
+  std::atomic<bool> idSubitemsTried{false};
   // A preview row or other sub-item of another item.
   TItemData* idParentItem = nullptr;
 

@@ -34,6 +34,7 @@
 #include <QHash>
 #include <QRectF>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -73,6 +74,8 @@ class TVirtualFolder : public controls::TSmartCtrl, public tasks::TWorkerClient 
   toolkit::TBitmap vfWallpaper;  // GUI thread
   TAlignment vfWallAlign = taTopLeft;
   toolkit::TBitmap vfAniBitmap;  // GUI thread
+  // Device pixel ratio icons and thumbnails are made for; set at creation.
+  qreal vfRatio = 1.0;
   std::unique_ptr<tasks::TImageThread> vfImageThread;
   std::unique_ptr<tasks::TIconThread> vfIconThread;
   std::unique_ptr<tasks::TFolderThread> vfFolderThread;
@@ -186,6 +189,10 @@ class TVirtualFolder : public controls::TSmartCtrl, public tasks::TWorkerClient 
   // until no worker holds any of them. GUI thread.
   void ForgetItems(const std::vector<TItemData*>& Items);
 
+  // Raised on every step of a wheel glide (the explorer's scroll bar
+  // follows the position). GUI thread.
+  static std::function<void(TVirtualFolder*)>& ScrollMoved();
+
   // A token that reads false once the folder is gone; posted calls check it.
   std::shared_ptr<bool> AliveToken() const { return vfAlive; }
 
@@ -193,7 +200,7 @@ class TVirtualFolder : public controls::TSmartCtrl, public tasks::TWorkerClient 
   // The last slice was made: arrange and start the background work.
   virtual void LoadingFinished();
   // Items whose loads of one worker kind are pending, visible first.
-  enum TWorkKind { wkIcon = 0, wkThumb = 1, wkFolder = 2 };
+  enum TWorkKind { wkIcon = 0, wkThumb = 1, wkFolder = 2, wkSubitems = 3 };
   // The next item of Kind to work on, acquired; nullptr when none.
   TItemData* NextWork(TWorkKind Kind);
   bool NeedsWork(TWorkKind Kind, TItemData* Item) const;
@@ -232,7 +239,7 @@ class TVirtualFolder : public controls::TSmartCtrl, public tasks::TWorkerClient 
     std::vector<TItemData*> Front;
     quint64 SeenEpoch = 0;
   };
-  TWorkQueue vfWork[3];
+  TWorkQueue vfWork[4];
   std::vector<TItemData*> vfVisible;  // guarded: items shown now, in order
   quint64 vfVisibleEpoch = 0;         // guarded: bumped when vfVisible changes
 
