@@ -72,6 +72,7 @@ void TVirtualFolder::StopWorkers() {
   // The task signals the workers: it goes first.
   vfTaskManager->StopTasks(true);
   vfTaskManager = std::make_unique<tasks::TTaskManager>();
+  vfSubitemsRunning = false;
   Thumbnail_Stop();
   Icons_Stop();
   Folder_Stop();
@@ -155,6 +156,7 @@ void TVirtualFolder::LoadSubitems() {
   task->OnTaskExecute([this](tasks::TSmartTask* t) { LoadSubitemsTask(t); });
   task->OnTaskFinish([this](tasks::TSmartTask* t) { LoadSubitemsTaskFinish(t); });
   task->Priority(tasks::tpNormal);
+  vfSubitemsRunning = true;
   task->Start();
 }
 
@@ -183,8 +185,18 @@ void TVirtualFolder::LoadSubitemsTask(tasks::TSmartTask* SmartTask) {
 void TVirtualFolder::LoadSubitemsTaskFinish(tasks::TSmartTask*) {
   // Called on the task thread: the layout belongs to the GUI thread.
   toolkit::Queue([this, alive = vfAlive] {
-    if (*alive) RequestArrange();
+    if (!*alive) return;
+    vfSubitemsRunning = false;
+    RequestArrange();
   });
+}
+
+bool TVirtualFolder::BackgroundIdle() const {
+  if (vfSubitemsRunning) return false;
+  const tasks::TWorkerThread* workers[] = {vfIconThread.get(), vfImageThread.get(),
+                                           vfFolderThread.get()};
+  return std::all_of(std::begin(workers), std::end(workers),
+                     [](const tasks::TWorkerThread* w) { return !w || w->Idle(); });
 }
 
 // --- items and groups ---------------------------------------------------------

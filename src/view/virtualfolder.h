@@ -102,6 +102,9 @@ class TVirtualFolder : public controls::TSmartCtrl, public tasks::TWorkerClient 
   bool EntriesPending() const { return vfPendingPos < vfPending.size() || !vfEnumDone; }
   // Everything was listed and made into items.
   bool Loaded() const { return vfChanged == false && !EntriesPending(); }
+  // No background work runs or waits: every worker is idle and the
+  // sub-item task has finished (or never ran). GUI thread.
+  bool BackgroundIdle() const;
 
   // --- items and groups -----------------------------------------------------
   TItemData* Item_Create(const shell::TItemIdList& ItemPIDL, bool ArrangeItems);
@@ -222,6 +225,8 @@ class TVirtualFolder : public controls::TSmartCtrl, public tasks::TWorkerClient 
   bool vfEnumDone = true;
   bool vfSlicePosted = false;
   bool vfArrangePosted = false;
+  // The sub-item task was started and has not finished yet. GUI thread only.
+  bool vfSubitemsRunning = false;
 
   // Items by file name, for monitor reports. GUI thread only.
   QHash<QString, TItemData*> vfNameIndex;

@@ -1,0 +1,63 @@
+// A glide step on a big folder: what one frame of a wheel glide or a
+// scroll-bar move costs with every entry an item: Arrange at the new
+// position plus a paint of the whole window into an image. Steps go down
+// the folder as the wheel does (50 units), and jump as a scroll-bar drag
+// does; the median and the worst step are reported.
+//
+//   bench_folder_glide [COUNT] [STEPS]   (run from the repository root;
+//                                         default 100000 200)
+
+#include "folderbench.h"
+
+#include <QRandomGenerator>
+
+using namespace dizad;
+using namespace dizad::bench;
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  toolkit::TApplication app(argc, argv);
+  const QStringList args = app.arguments().mid(1);
+  const int count = args.size() > 0 ? args[0].toInt() : 100000;
+  const int steps = args.size() > 1 ? std::max(2, args[1].toInt()) : 200;
+  const QString path = ensureFixture(count);
+
+  TBenchWindow window;
+  TCountingFolder* folder = window.Open(path);
+  if (!runUntil([folder] { return settled(folder); })) {
+    std::fprintf(stderr, "%s did not settle\n", qPrintable(path));
+    return 1;
+  }
+  const int maxPos = folder->vfScrollMax;
+  std::printf("%d items in %d groups, scroll range %d\n", folder->vfItems.Count(),
+              folder->vfGroups.Count(), maxPos);
+  for (int g = 0; g < folder->vfGroups.Count(); ++g) {
+    auto* group = static_cast<view::TGroupData*>(folder->vfGroups.GetControl(g));
+    std::printf("  group %s: %d items, %.0f high%s\n", qPrintable(group->gdID), group->ItemsCount(),
+                group->gdGroupRectFull.height(), group->gdCollapsed ? ", collapsed" : "");
+  }
+  QRandomGenerator random(7);
+  std::vector<double> glide, jump, all;
+  int pos = 0;
+  for (int i = 0; i < steps; ++i) {
+    const bool isJump = i % 20 == 0;
+    pos = isJump ? int(random.bounded(std::max(1, maxPos))) : std::min(maxPos, pos + 50);
+    if (!isJump && pos >= maxPos) pos = 0;
+    QElapsedTimer t;
+    t.start();
+    folder->vfScrollPos = pos;
+    folder->Arrange();
+    const QImage frame = window.Host().RenderToImage();
+    const double ms = msSince(t);
+    (isJump ? jump : glide).push_back(ms);
+    all.push_back(ms);
+    // Let the workers see what became visible, as between real frames.
+    QCoreApplication::processEvents();
+  }
+  std::printf("%d steps at %d items: median %.2f ms, worst %.2f ms (wheel steps: median %.2f, "
+              "worst %.2f; jumps: median %.2f, worst %.2f)\n",
+              steps, folder->vfItems.Count(), median(all), *std::max_element(all.begin(), all.end()),
+              median(glide), *std::max_element(glide.begin(), glide.end()), median(jump),
+              *std::max_element(jump.begin(), jump.end()));
+  return 0;
+}

@@ -1,0 +1,52 @@
+// The longest stall of the GUI thread while a big folder opens: a 10 ms timer
+// runs from the moment the folder is opened until it has settled and
+// records how late each tick came. A stall of the GUI thread is what a user
+// feels as a window that does not answer.
+//
+//   bench_folder_stall [COUNT]   (run from the repository root; default 100000)
+
+#include "folderbench.h"
+
+using namespace dizad;
+using namespace dizad::bench;
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  toolkit::TApplication app(argc, argv);
+  const QStringList args = app.arguments().mid(1);
+  const int count = args.size() > 0 ? args[0].toInt() : 100000;
+  const QString path = ensureFixture(count);
+
+  TBenchWindow window;
+  QElapsedTimer clock;
+  QTimer ticker;
+  ticker.setTimerType(Qt::PreciseTimer);
+  ticker.setInterval(10);
+  double last = 0, worst = 0, worstAt = 0;
+  int ticks = 0, late50 = 0;
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const double now = msSince(clock);
+    const double lateness = now - last - 10;
+    if (lateness > worst) {
+      worst = lateness;
+      worstAt = now;
+    }
+    if (lateness > 50) ++late50;
+    ++ticks;
+    last = now;
+  });
+  clock.start();
+  ticker.start();
+  TCountingFolder* folder = window.Open(path);
+  const bool ok = runUntil([folder] { return settled(folder); });
+  ticker.stop();
+  const double total = msSince(clock);
+  if (!ok) {
+    std::fprintf(stderr, "%s did not settle\n", qPrintable(path));
+    return 1;
+  }
+  std::printf("%d entries settled in %.1f ms: worst GUI stall %.1f ms (at %.0f ms), %d of %d "
+              "ticks more than 50 ms late\n",
+              folder->vfItems.Count(), total, worst, worstAt, late50, ticks);
+  return 0;
+}
