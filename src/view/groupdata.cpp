@@ -172,16 +172,25 @@ void TGroupData::ArrangeCaptions() {
   gdCountText.MaxSize = QSizeF(std::max(0.0f, W), kHeaderHeight);
 }
 
-void TGroupData::LayoutItems() {
+void TGroupData::LayoutItems(size_t From) {
   const float W = Width();
   const float H = kHeaderHeight;
-  gdItemsRect = QRectF(QPointF(0, H + 5), QPointF(W, H + 5));
-  gdRowBottom.clear();
-  gdRowFirst.clear();
-  TItemData* prev = nullptr;
+  if (From == 0 || gdRowFirst.empty()) {
+    From = 0;
+    gdItemsRect = QRectF(QPointF(0, H + 5), QPointF(W, H + 5));
+    gdRowBottom.clear();
+    gdRowFirst.clear();
+  }
+  // Appended items continue the last row; its bottom is open again.
+  TItemData* prev = From > 0 ? gdPointers[From - 1]->ItemData : nullptr;
   float rowMaxBottom = 0;
+  if (From > 0) {
+    rowMaxBottom = gdRowBottom.back();
+    gdRowBottom.pop_back();
+  }
+  const size_t firstRow = gdRowBottom.size();
   QRectF dummy;
-  for (size_t i = 0; i < gdPointers.size(); ++i) {
+  for (size_t i = From; i < gdPointers.size(); ++i) {
     TItemData* item = gdPointers[i]->ItemData;
     item->ResizeToStyle(-1, -1, dummy);
     bool newRow = false;
@@ -212,8 +221,9 @@ void TGroupData::LayoutItems() {
   }
   if (!gdRowFirst.empty()) gdRowBottom.push_back(rowMaxBottom);
   // Running maximum, so the visible search can bisect it.
-  for (size_t r = 1; r < gdRowBottom.size(); ++r)
+  for (size_t r = std::max<size_t>(1, firstRow); r < gdRowBottom.size(); ++r)
     gdRowBottom[r] = std::max(gdRowBottom[r], gdRowBottom[r - 1]);
+  gdLaidOut = gdPointers.size();
   gdLayoutDirty = false;
   gdLayoutWidth = W;
 }
@@ -254,7 +264,9 @@ void TGroupData::ArrangeItems() {
     for (int i = gdShownFirst; i < gdShownEnd && i < ItemsCount(); ++i)
       gdPointers[size_t(i)]->ItemData->SetVisible(false);
     gdShownFirst = gdShownEnd = 0;
-    LayoutItems();
+    LayoutItems(0);
+  } else if (gdLaidOut < gdPointers.size()) {
+    LayoutItems(gdLaidOut);
   }
   gdGroupRectFull = QRectF(QPointF(0, 0), QPointF(W, gdItemsRect.bottom()));
   // The control covers its items, so they receive the pointer.

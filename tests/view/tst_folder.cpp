@@ -150,6 +150,34 @@ class TestFolder : public QObject {
     }
   }
 
+  // Items that arrive after the group was laid out (created on disk, or a
+  // later slice of a big folder) take their places after the others.
+  void appendedItemsAreLaidOut() {
+    QTemporaryDir dir;
+    for (int i = 0; i < 5; ++i)
+      test::writeFile(dir.path() + QStringLiteral("/a%1.txt").arg(i), 10);
+    TViewFixture fx(1000, 700);
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    TGroupData* docs = folder->Item_Find(QStringLiteral("a0.txt"))->idGroup;
+    const float heightBefore = float(docs->gdGroupRectFull.height());
+    for (int i = 0; i < 7; ++i)
+      test::writeFile(dir.path() + QStringLiteral("/b%1.txt").arg(i), 10);
+    QTRY_COMPARE(docs->ItemsCount(), 12);
+    QTRY_VERIFY(docs->gdGroupRectFull.height() > heightBefore);
+    // Tiles of 270 in a group 940 wide: three to a row, rows 74 + 15 apart.
+    TItemData* first = nullptr;
+    QVERIFY(docs->GetItem(first, 0));
+    for (int i = 0; i < docs->ItemsCount(); ++i) {
+      TItemData* item = nullptr;
+      QVERIFY(docs->GetItem(item, i));
+      QCOMPARE(item->Position().x(), qreal((i % 3) * 285));
+      QCOMPARE(item->Position().y(), first->Position().y() + (i / 3) * 89);
+    }
+    TItemData* last = nullptr;
+    QVERIFY(docs->GetItem(last, 11));
+    QVERIFY(docs->gdGroupRectFull.bottom() >= last->Position().y() + last->Height());
+  }
+
   // Changes on disk reach the view: created, modified, renamed (into
   // another group), deleted.
   void followsChangesOnDisk() {
