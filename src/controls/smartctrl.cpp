@@ -48,6 +48,17 @@ void TControlList::Delete(int Index) {
   delete c;
 }
 
+TSmartCtrl* TControlList::Extract(int Index) {
+  std::lock_guard<std::recursive_mutex> lock(FLock);
+  if (Index < 0 || Index >= int(FItems.size()))
+    throw toolkit::EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+  TSmartCtrl* c = FItems[size_t(Index)];
+  FItems.erase(FItems.begin() + Index);
+  FCount.store(int(FItems.size()), std::memory_order_release);
+  c->SetOwnedByParent(true);
+  return c;
+}
+
 bool TControlList::FindControl(const QString& ControlID, TSmartCtrl*& Control) const {
   std::lock_guard<std::recursive_mutex> lock(FLock);
   for (TSmartCtrl* c : FItems) {

@@ -46,6 +46,10 @@ class TControlList {
   TSmartCtrl* GetControl(int IDX) const;
   void Clear();
   void Delete(int Index);
+  // Takes the control at Index out of the list without freeing it; the
+  // caller (or, failing that, its parent) owns it from now on. Raises
+  // EListError for a bad index.
+  TSmartCtrl* Extract(int Index);
   // Read without the lock: a sequence of calls is not atomic as a whole.
   int Count() const { return FCount.load(std::memory_order_acquire); }
   // The first control whose scID equals ControlID.
