@@ -59,6 +59,21 @@ TSmartCtrl* TControlList::Extract(int Index) {
   return c;
 }
 
+void TControlList::DeleteControls(const std::unordered_set<const TSmartCtrl*>& Controls) {
+  std::vector<TSmartCtrl*> gone;
+  {
+    std::lock_guard<std::recursive_mutex> lock(FLock);
+    auto it = std::remove_if(FItems.begin(), FItems.end(), [&](TSmartCtrl* c) {
+      if (!Controls.count(c)) return false;
+      gone.push_back(c);
+      return true;
+    });
+    FItems.erase(it, FItems.end());
+    FCount.store(int(FItems.size()), std::memory_order_release);
+  }
+  for (TSmartCtrl* c : gone) delete c;
+}
+
 bool TControlList::FindControl(const QString& ControlID, TSmartCtrl*& Control) const {
   std::lock_guard<std::recursive_mutex> lock(FLock);
   for (TSmartCtrl* c : FItems) {

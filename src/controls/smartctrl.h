@@ -18,6 +18,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 namespace dizad::controls {
@@ -50,6 +51,8 @@ class TControlList {
   // caller (or, failing that, its parent) owns it from now on. Raises
   // EListError for a bad index.
   TSmartCtrl* Extract(int Index);
+  // Frees every control of the list that is in Controls, in one pass.
+  void DeleteControls(const std::unordered_set<const TSmartCtrl*>& Controls);
   // Read without the lock: a sequence of calls is not atomic as a whole.
   int Count() const { return FCount.load(std::memory_order_acquire); }
   // The first control whose scID equals ControlID.

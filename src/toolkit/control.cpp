@@ -93,6 +93,25 @@ int TControl::IndexOfChild(const TControl* child) const {
   return it == FChildren.end() ? -1 : int(it - FChildren.begin());
 }
 
+void TControl::RemoveChildren(const std::unordered_set<const TControl*>& children) {
+  if (children.empty()) return;
+  THostForm* host = Host();
+  std::vector<TControl*> removed;
+  auto it = std::remove_if(FChildren.begin(), FChildren.end(), [&](TControl* c) {
+    if (!children.count(c)) return false;
+    removed.push_back(c);
+    return true;
+  });
+  FChildren.erase(it, FChildren.end());
+  const float o = PaintOverhang;
+  for (TControl* c : removed) {
+    if (host) host->ControlGone(c);
+    if (c->FVisible) InvalidateRect(c->BoundsRect().adjusted(-o, -o, o, o));
+    c->FParent = nullptr;
+    if (!FDestroying) ChildRemoved(c);
+  }
+}
+
 bool TControl::IsAncestorOf(const TControl* other) const {
   for (const TControl* c = other ? other->FParent : nullptr; c; c = c->FParent)
     if (c == this) return true;

@@ -17,6 +17,7 @@
 #include <QRectF>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace dizad::toolkit {
@@ -55,6 +56,10 @@ class TControl {
   int ChildCount() const { return int(FChildren.size()); }
   TControl* Child(int index) const { return FChildren.at(size_t(index)); }
   int IndexOfChild(const TControl* child) const;
+  // Takes every child in children out of this control in one pass, freeing
+  // none of them: a folder that loses thousands of entries at once does not
+  // pay one search of its children per entry.
+  void RemoveChildren(const std::unordered_set<const TControl*>& children);
   bool IsAncestorOf(const TControl* other) const;
   void BringToFront();
   void SendToBack();

@@ -1,0 +1,295 @@
+#include "view/folderitem.h"
+
+#include "controls/smartbutton.h"
+#include "shell/shellaccess.h"
+#include "shell/thumbnail.h"
+#include "skin/smartskin.h"
+#include "toolkit/errors.h"
+#include "toolkit/memo.h"
+#include "toolkit/rounding.h"
+#include "toolkit/sync.h"
+#include "view/explorer.h"
+#include "view/itemfactory.h"
+#include "view/virtualfolder.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace dizad::view {
+
+using controls::TCanvas;
+using toolkit::TTextAlign;
+
+namespace {
+
+const QString kItems = QStringLiteral("Items");
+
+QString childPath(const QString& folder, const QString& name) {
+  return folder.endsWith(QLatin1Char('/')) ? QString(folder + name) : QString(folder + QLatin1Char('/') + name);
+}
+
+}  // namespace
+
+// --- TFolderNote --------------------------------------------------------------
+
+TFolderNote::TFolderNote() = default;
+
+std::function<void(const QString&)>& TFolderNote::MessageBox() {
+  static std::function<void(const QString&)> show = [](const QString& text) {
+    QMessageBox box;
+    box.setTextFormat(Qt::PlainText);  // a comment is text, never markup
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+  };
+  return show;
+}
+
+void TFolderNote::Paint(TCanvas& canvas) {
+  if (!fnIcon.IsEmpty()) canvas.DrawBitmap(fnIcon, LocalRect(), 1.0f, true);
+  if (SmartSkin) SmartSkin->Draw(kItems, QStringLiteral("Item.Folder.Note"), canvas, LocalRect());
+}
+
+void TFolderNote::MouseDown(controls::TMouseButton, controls::TShiftState, float, float) {
+  if (MessageBox()) MessageBox()(fnNote);
+}
+
+// --- TFolderItem ----------------------------------------------------------
+
+TFolderItem::TFolderItem() {
+  idDefaultGroup = QStringLiteral("#Folders");
+  idStyle = vsSmartFolder;
+  scNotifyChildren = false;
+  fiFolderNote = new TFolderNote;
+  fiFolderNote->fnFolderItem = this;
+  fiFolderNote->SetParent(this);
+  fiFolderNote->SetVisible(false);
+}
+
+void TFolderItem::ResizeToStyle(float, float, QRectF& Rect) {
+  SetSize(270, 143);
+  Rect = LocalRect();
+  ArrangeSubitems();
+}
+
+void TFolderItem::ArrangeSubitems() {
+  const float W = Width();
+  fiFolderNote->SetBounds(W - 20, -10, 24, 24);
+  if (!idSubItems) return;
+  float y = SubitemSpacing + 27;
+  for (int i = 0; i < idSubItems->Count(); ++i) {
+    TControl* row = idSubItems->GetControl(i);
+    row->SetBounds(5, y, W - 10, 18);
+    row->SetVisible(i < MaxRows && idStyle == vsSmartFolder);
+    y += 18 + SubitemSpacing;
+  }
+}
+
+void TFolderItem::Paint(TCanvas& canvas) {
+  TSmartCtrl::Paint(canvas);
+  const float W = Width(), H = Height();
+  if (idStyle == vsQDrive) {
+    PaintRow(canvas, true);
+    return;
+  }
+  if (idStyle != vsSmartFolder || !SmartSkin) return;
+  DrawStateBack(canvas, kItems, QStringLiteral("Item.Folder.Back"),
+                QStringLiteral("Item.Folder.Back.Hot"), QStringLiteral("Item.Folder.Back.Selected"),
+                QStringLiteral("Item.Folder.Back.HotSelected"), LocalRect());
+  if (fiBackloaded) canvas.DrawBitmap(fiBackground, LocalRect(), 1.0f, false);
+  SmartSkin->Draw(kItems, QStringLiteral("Item.Folder.Top"), canvas, QRectF(0, 0, W, 25));
+  SmartSkin->Draw(QStringLiteral("Icons:Icon.Folder.16"), canvas, QRectF(4, 4, 16, 16));
+  (void)H;
+  if (W > 25) {
+    canvas.Font = QFont(QStringLiteral("Segoe UI"));
+    canvas.FillColor = 0xFF000000;
+    SmartSkin->AssignFont(kItems, QStringLiteral("Folder.Normal"), canvas);
+    canvas.FillText(QRectF(QPointF(25, 4), QPointF(W - 30, 20)), idCaption, false, 1.0f,
+                    TTextAlign::Center, TTextAlign::Center);
+  }
+}
+
+void TFolderItem::MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,
+                            float Y) {
+  if (Button == controls::TMouseButton::Middle && Explorer) {
+    const int selected = Explorer->SelCount();
+    if (selected == 0 || (selected == 1 && (idState == isSel || idState == isHotSel))) {
+      Explorer->TabAdd(idFileData.Path, true);
+      return;
+    }
+  }
+  TItemData::MouseDown(Button, Shift, X, Y);
+}
+
+void TFolderItem::MouseDouble(controls::TMouseButton Button, controls::TShiftState Shift, float X,
+                              float Y) {
+  TItemData::MouseDouble(Button, Shift, X, Y);
+  if (Explorer) Explorer->GotoPath(idFileData.Path, AnimateNavigation);
+}
+
+void TFolderItem::LoadSubitems() {
+  const QString path = idFileData.Path;
+  if (!idFileData.Path.contains(QStringLiteral("://")) &&
+      QFileInfo::exists(childPath(path, QStringLiteral("ruvi.jpg"))))
+    return;
+  shell::TItemIdList pidl;
+  shell::TShellFolderPtr folder;
+  std::vector<shell::TItemIdList> rows;
+  try {
+    if (!shell::ShellFolderFromPath(nullptr, path, pidl, folder) || !folder) return;
+    for (quint32 flags : {shell::SHCONTF_FOLDERS, shell::SHCONTF_NONFOLDERS}) {
+      if (int(rows.size()) >= MaxRows) break;
+      std::unique_ptr<shell::TEnumIdList> list = folder->EnumObjects(flags);
+      shell::TItemIdList entry;
+      while (list && int(rows.size()) < MaxRows && list->Next(entry)) rows.push_back(entry);
+    }
+  } catch (...) {
+    // Rows made so far stay.
+  }
+  // Controls are made on the GUI thread; the folder holds this card for us.
+  toolkit::Synchronize([this, &rows, &folder, &pidl] {
+    (void)pidl;
+    SetRows(rows, folder);
+  });
+}
+
+void TFolderItem::SetRows(const std::vector<shell::TItemIdList>& Entries,
+                          const shell::TShellFolderPtr& Folder) {
+  if (!idSubItems) idSubItems = std::make_unique<controls::TControlList>();
+  if (idSubItems->Count() > 0) {
+    std::vector<TItemData*> old;
+    for (int i = 0; i < idSubItems->Count(); ++i)
+      old.push_back(static_cast<TItemData*>(idSubItems->GetControl(i)));
+    if (idVirtualFolder) idVirtualFolder->ForgetItems(old);
+    idSubItems->Clear();
+  }
+  const shell::TItemIdList parent = idShell.srListA;
+  for (const shell::TItemIdList& entry : Entries) {
+    TItemData* row = CreateShellItem(Folder, parent, entry);
+    if (!row) continue;
+    row->idStyle = vsQDrive;
+    row->idParentItem = this;
+    row->SetParent(this);
+    row->SetHitTest(false);
+    idSubItems->AddControl(row);
+    row->SetVisible(true);
+    if (idVirtualFolder) row->SetFolder(idVirtualFolder);
+  }
+  ArrangeSubitems();
+  if (idVirtualFolder) idVirtualFolder->Icons_Reset();
+  Repaint();
+}
+
+void TFolderItem::Init() {
+  // The folder's theme is read by the folder view's theme reader.
+}
+
+void TFolderItem::CreateBackground() {}
+
+// --- TGraphicItem -----------------------------------------------------------
+
+TGraphicItem::TGraphicItem() {
+  idDefaultGroup = QStringLiteral("#Graphics");
+  idStyle = vsThumb;
+}
+
+void TGraphicItem::ResizeToStyle(float WantedWidth, float WantedHeight, QRectF& Rect) {
+  TFileItem::ResizeToStyle(WantedWidth, WantedHeight, Rect);
+  if (idStyle == vsIcon) {
+    SetSize(256, 180);
+    Rect = LocalRect();
+  } else if (idStyle == vsThumb) {
+    SetSize(270, 201);
+    Rect = LocalRect();
+    idColumnStyle = vsIcon;
+  }
+}
+
+void TGraphicItem::ThumbnailPlacement(int ImageW, int ImageH, float W, float H, QRectF& Dest,
+                                      QRectF& Source) {
+  const int w = toolkit::roundHalfEven(W);
+  const int h = toolkit::roundHalfEven(H);
+  const int left = (w - ImageW) / 2;
+  if (ImageH >= H) {
+    Dest = QRectF(QPointF(left, 0), QPointF(left + ImageW, H));
+    Source = QRectF(0, 0, ImageW, H);
+  } else {
+    const int top = (h - ImageH) / 2;
+    Dest = QRectF(left, top, ImageW, ImageH);
+    Source = QRectF(0, 0, ImageW, ImageH);
+  }
+}
+
+void TGraphicItem::Paint(TCanvas& canvas) {
+  TFileItem::Paint(canvas);
+  if (idStyle != vsThumb) return;
+  const float W = Width(), H = Height();
+  DrawStateBack(canvas, kItems, QStringLiteral("Item.Graphic.Back"),
+                QStringLiteral("Item.Graphic.Back.Hot"),
+                QStringLiteral("Item.Graphic.Back.Selected"),
+                QStringLiteral("Item.Graphic.Back.HotSelected"), LocalRect());
+  if (idImageLoaded == imLoaded && !giImage.IsEmpty()) {
+    const qreal ratio = giImage.DevicePixelRatio();
+    QRectF dest, source;
+    // Placement in logical units; the source counts the picture's pixels.
+    ThumbnailPlacement(toolkit::roundHalfEven(giImage.LogicalWidth()),
+                       toolkit::roundHalfEven(giImage.LogicalHeight()), W, H, dest, source);
+    giImageRect = dest;
+    const QRectF pixels(source.x() * ratio, source.y() * ratio, source.width() * ratio,
+                        source.height() * ratio);
+    canvas.DrawBitmap(giImage, pixels, dest, 1.0f, true);
+  }
+  if (!SmartSkin) return;
+  SmartSkin->Draw(kItems, QStringLiteral("Item.Graphic.Bottom"), canvas,
+                  QRectF(QPointF(0, H - 35), QPointF(W, H)));
+  idIconRect = QRectF(QPointF(5, H - 29), QPointF(29, H - 5));
+  DrawIcon(canvas, idIconRect, 32);
+  SmartSkin->Draw(kItems, QStringLiteral("Item.Graphic.Extension"), canvas,
+                  QRectF(QPointF(-10, -5), QPointF(30, 15)));
+  canvas.Font = QFont(QStringLiteral("Segoe UI"));
+  canvas.FillColor = 0xFFFFFFFF;
+  SmartSkin->AssignFont(kItems, QStringLiteral("Item.Graphic.Extension"), canvas);
+  canvas.FillText(QRectF(QPointF(-10, -5), QPointF(30, 18)), idFileData.Extension, true, 1.0f,
+                  TTextAlign::Center, TTextAlign::Leading);
+  canvas.Font = QFont(QStringLiteral("Segoe UI"));
+  canvas.FillColor = 0xFF000000;
+  SmartSkin->AssignFont(kItems, QStringLiteral("Item.Normal"), canvas);
+  canvas.FillText(QRectF(QPointF(30, H - 33), QPointF(W - 4, H - 2)), idCaption, true, 1.0f,
+                  TTextAlign::Center, TTextAlign::Center);
+}
+
+void TGraphicItem::MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,
+                             float Y) {
+  TFileItem::MouseDown(Button, Shift, X, Y);
+  if (idStyle == vsThumb && idIconRect.contains(X, Y) && controls::ButtonEvents().PopUpCommandMenu)
+    controls::ButtonEvents().PopUpCommandMenu(idFileData.Path);
+}
+
+void TGraphicItem::LoadImage(tasks::TImageThread*) {
+  if (idImageLoaded != imNotLoaded || Loading) return;
+  Loading = true;
+  const qreal ratio = idVirtualFolder ? idVirtualFolder->vfRatio : 1.0;
+  const int w = toolkit::roundHalfEven(Width() * ratio);
+  const int h = toolkit::roundHalfEven(Height() * ratio);
+  QImage image;
+  try {
+    image = shell::thumbnailImage(idFileData.Path, QSize(w, h));
+  } catch (...) {
+    toolkit::logLine(QStringLiteral("Thumbnail of ") + idFileData.Path + QStringLiteral(": ") +
+                     toolkit::exceptionMessage(std::current_exception()));
+  }
+  if (image.isNull()) {
+    idImageLoaded = imError;
+    Loading = false;
+    return;
+  }
+  image.setDevicePixelRatio(ratio);
+  toolkit::Synchronize([this, &image] {
+    giImage.Assign(std::move(image));
+    idImageLoaded = imLoaded;
+    Loading = false;
+    if (Visible() && idVirtualFolder) Repaint();
+  });
+}
+
+}  // namespace dizad::view

@@ -1,0 +1,89 @@
+#pragma once
+// Folder cards and pictures: the two item kinds with background work of
+// their own. TFolderItem stands for a sub-folder: a card with up to five
+// preview rows of its contents, its cover picture and a comment badge
+// (TFolderNote) from the folder's "theme.zuvo". TGraphicItem is a picture
+// that shows its thumbnail.
+//
+// Threads: the preview rows are listed on the folder's sub-item task as
+// records and made into row items on the GUI thread; the theme is read on
+// the folder worker and its results handed to the GUI thread; thumbnails are
+// decoded on the thumbnail worker and handed over.
+//
+// Field prefixes: fn (note), fi (folder card), gi (picture).
+
+#include "view/itemdata.h"
+
+#include <QImage>
+
+namespace dizad::view {
+
+class TFolderItem;
+
+class TFolderNote : public TItemData {
+ public:
+  TFolderNote();
+  toolkit::TBitmap fnIcon;
+  QString fnNote;
+  TFolderItem* fnFolderItem = nullptr;  // not owned: the card owns the note
+  void Paint(controls::TCanvas& canvas) override;
+  void MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,
+                 float Y) override;
+  // Shows the note's text (plain text, never markup). Replaceable by tests.
+  static std::function<void(const QString& Text)>& MessageBox();
+};
+
+class TFolderItem : public TItemData {
+ public:
+  TFolderItem();
+  toolkit::TBitmap fiBackground;  // GUI thread
+  bool fiBackloaded = false;      // GUI thread
+  TFolderNote* fiFolderNote = nullptr;  // child, owned by the tree
+
+  void Paint(controls::TCanvas& canvas) override;
+  void MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,
+                 float Y) override;
+  void MouseDouble(controls::TMouseButton Button, controls::TShiftState Shift, float X,
+                   float Y) override;
+  void ResizeToStyle(float WantedWidth, float WantedHeight, QRectF& Rect) override;
+  void LoadSubitems() override;
+  void ArrangeSubitems();
+  // Reads the folder's theme: comment and cover (both halves of the folder
+  // worker's work on a card).
+  void Init() override;
+  void CreateBackground();
+  bool WantsPreview() const override { return idParentItem == nullptr; }
+
+  // The rows a card shows: sub-folders first, then files; at most five.
+  static constexpr int MaxRows = 5;
+  // Replaces the rows by items made from Entries. GUI thread.
+  void SetRows(const std::vector<shell::TItemIdList>& Entries,
+               const shell::TShellFolderPtr& Folder);
+
+ private:
+  // The theme's comment and cover, read on the folder worker.
+  QString fiComment;
+  QImage fiCover;
+};
+
+class TGraphicItem : public TFileItem {
+ public:
+  TGraphicItem();
+  toolkit::TBitmap giImage;  // GUI thread
+  std::atomic<bool> Loading{false};
+  QRectF giImageRect{0, 0, 10, 10};
+
+  void Paint(controls::TCanvas& canvas) override;
+  void MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,
+                 float Y) override;
+  void ResizeToStyle(float WantedWidth, float WantedHeight, QRectF& Rect) override;
+  void LoadImage(tasks::TImageThread* ImageThread) override;
+  bool WantsImage() const override { return idParentItem == nullptr; }
+  // Where the thumbnail goes inside an item of W x H: cropped to its top
+  // part when taller than the item, centred otherwise. Source is the part of
+  // the image drawn.
+  static void ThumbnailPlacement(int ImageW, int ImageH, float W, float H, QRectF& Dest,
+                                 QRectF& Source);
+};
+
+}  // namespace dizad::view

@@ -1,0 +1,306 @@
+#include "view/folderkinds.h"
+
+#include "core/virtualpath.h"
+#include "shell/shellaccess.h"
+#include "shell/volume.h"
+#include "toolkit/filename.h"
+#include "toolkit/memo.h"
+#include "toolkit/sync.h"
+#include "view/itemdata.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QSet>
+#include <QUrl>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dizad::view {
+
+namespace {
+
+constexpr quint32 kFolders =
+    shell::SHCONTF_FOLDERS | shell::SHCONTF_INCLUDEHIDDEN | shell::SHCONTF_INCLUDESUPERHIDDEN;
+constexpr quint32 kFiles =
+    shell::SHCONTF_NONFOLDERS | shell::SHCONTF_INCLUDEHIDDEN | shell::SHCONTF_INCLUDESUPERHIDDEN;
+constexpr quint32 kStorage =
+    shell::SHCONTF_FOLDERS | shell::SHCONTF_NONFOLDERS | shell::SHCONTF_STORAGE;
+
+}  // namespace
+
+void sortByName(std::vector<shell::TItemIdList>& Entries) {
+  // A directory lists in no useful order; people look for names in the
+  // order they read them: letter case aside, "file2" before "file10".
+  QCollator collator;
+  collator.setNumericMode(true);
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  std::vector<std::pair<QCollatorSortKey, size_t>> keys;
+  keys.reserve(Entries.size());
+  for (size_t i = 0; i < Entries.size(); ++i)
+    keys.emplace_back(collator.sortKey(Entries[i]->DisplayName.isEmpty() ? Entries[i]->Name
+                                                                        : Entries[i]->DisplayName),
+                      i);
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+  std::vector<shell::TItemIdList> sorted;
+  sorted.reserve(Entries.size());
+  for (const auto& k : keys) sorted.push_back(std::move(Entries[k.second]));
+  Entries.swap(sorted);
+}
+
+// --- TLocalFolder -------------------------------------------------------------
+
+TLocalFolder::TLocalFolder(TDataHolder* DataHolder, const QString& Path)
+    : TVirtualFolder(DataHolder, Path) {}
+
+TLocalFolder::~TLocalFolder() {
+  Monitor_Stop();
+}
+
+void TLocalFolder::Open() {
+  if (!vfChanged) return;
+  vfChanged = false;
+  vfWorking = true;
+  LoadFolderTheme();
+  // Watching begins before the listing, so that nothing changed in between
+  // is missed; reports wait until the entries are in.
+  Monitor_Start();
+  StartListing({kFolders, kFiles});
+}
+
+void TLocalFolder::StartListing(std::vector<quint32> Flags) {
+  tasks::TSmartTask* task = vfTaskManager->CreateTask(QStringLiteral("ListTask"), false);
+  const QString path = vfPath;
+  std::shared_ptr<bool> alive = AliveToken();
+  task->OnTaskExecute([this, path, Flags, alive](tasks::TSmartTask* t) {
+    shell::TItemIdList pidl;
+    shell::TShellFolderPtr folder;
+    QString error;
+    std::vector<std::vector<shell::TItemIdList>> lists;
+    if (!shell::ShellFolderFromPath(nullptr, path, pidl, folder) || !folder) {
+      error = QStringLiteral("cannot be opened");
+    } else {
+      for (quint32 flags : Flags) {
+        if (!t->Active()) return;
+        QString why;
+        lists.push_back(folder->EnumAll(flags, &why));
+        sortByName(lists.back());
+        if (!why.isEmpty() && error.isEmpty()) error = why;
+      }
+    }
+    // Hidden entries come last: their group sits below the others.
+    if (lists.size() > 1) {
+      std::vector<shell::TItemIdList> hidden;
+      for (auto& list : lists) {
+        auto split = std::stable_partition(list.begin(), list.end(),
+                                           [](const shell::TItemIdList& e) { return !e->Hidden; });
+        hidden.insert(hidden.end(), std::make_move_iterator(split), std::make_move_iterator(list.end()));
+        list.erase(split, list.end());
+      }
+      lists.push_back(std::move(hidden));
+    }
+    toolkit::Queue([this, alive, pidl, folder, lists = std::move(lists), error]() mutable {
+      if (!*alive) return;
+      vfShell.srFolder = folder;
+      vfShell.srListR = pidl;
+      vfShell.srListA = pidl;
+      if (!error.isEmpty()) {
+        lfError = error;
+        toolkit::logLine(vfPath + QStringLiteral(": ") + error);
+      }
+      for (size_t i = 0; i < lists.size(); ++i)
+        AddEntries(std::move(lists[i]), i + 1 == lists.size());
+      if (lists.empty()) AddEntries({}, true);
+    });
+  });
+  task->Start();
+}
+
+void TLocalFolder::LoadingFinished() {
+  TVirtualFolder::LoadingFinished();
+  std::vector<tasks::TFolderItemInfo> reports;
+  reports.swap(lfDeferred);
+  for (const tasks::TFolderItemInfo& info : reports) ApplyReport(info);
+}
+
+void TLocalFolder::Monitor_Start() {
+  if (lfMonitor) return;
+  struct stat st {};
+  if (::stat(toolkit::LocalPathBytes(vfPath).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  lfMonitor = std::make_unique<tasks::TMonitorThread>(this, vfPath);
+}
+
+void TLocalFolder::Monitor_Stop() {
+  if (!lfMonitor) return;
+  lfMonitor->Shutdown();
+  lfMonitor.reset();
+}
+
+void TLocalFolder::OnMonitorNotify(tasks::TMonitorThread*,
+                                   const tasks::TFolderItemInfo& AFolderItem) {
+  if (vfWorking) {
+    lfDeferred.push_back(AFolderItem);
+    return;
+  }
+  ApplyReport(AFolderItem);
+}
+
+void TLocalFolder::ApplyReport(const tasks::TFolderItemInfo& Info) {
+  switch (Info.Action) {
+    case tasks::faRemoved:
+      if (TItemData* item = Item_Find(Info.Name)) {
+        lfRemovals.push_back(item);
+        RequestFlush();
+      }
+      break;
+    case tasks::faNew:
+    case tasks::faModified:
+      FlushRemovals();
+      if (Item_Find(Info.Name)) {
+        Item_Refresh(Info.Name);
+      } else if (vfShell.srFolder) {
+        if (shell::TItemIdList rec = vfShell.srFolder->ParseDisplayName(Info.Name)) {
+          if (TItemData* item = Item_Create(rec, false)) RequeueItem(item);
+          RequestArrange();
+        }
+      }
+      break;
+    case tasks::faRenamed:
+      FlushRemovals();
+      if (Item_Find(Info.OldName)) {
+        Item_Rename(Info.OldName, Info.Name);
+      } else if (!Item_Find(Info.Name) && vfShell.srFolder) {
+        if (shell::TItemIdList rec = vfShell.srFolder->ParseDisplayName(Info.Name)) {
+          if (TItemData* item = Item_Create(rec, false)) RequeueItem(item);
+          RequestArrange();
+        }
+      }
+      break;
+    case tasks::faReload:
+      FlushRemovals();
+      Reload();
+      break;
+  }
+}
+
+void TLocalFolder::RequestFlush() {
+  if (lfFlushPosted) return;
+  lfFlushPosted = true;
+  toolkit::Queue([this, alive = AliveToken()] {
+    if (!*alive) return;
+    lfFlushPosted = false;
+    FlushRemovals();
+  });
+}
+
+void TLocalFolder::FlushRemovals() {
+  if (lfRemovals.empty()) return;
+  std::vector<TItemData*> batch;
+  batch.swap(lfRemovals);
+  // An entry may have been reported twice.
+  std::sort(batch.begin(), batch.end());
+  batch.erase(std::unique(batch.begin(), batch.end()), batch.end());
+  Items_Remove(batch);
+  RequestArrange();
+}
+
+void TLocalFolder::Reload() {
+  if (!vfShell.srFolder) return;
+  QString error;
+  const std::vector<shell::TItemIdList> entries = vfShell.srFolder->EnumAll(kFolders | kFiles, &error);
+  QSet<QString> present;
+  for (const shell::TItemIdList& rec : entries) present.insert(rec->Name);
+  std::vector<TItemData*> gone;
+  for (int i = 0; i < vfItems.Count(); ++i) {
+    auto* item = static_cast<TItemData*>(vfItems.GetControl(i));
+    if (!present.contains(item->idFileData.Name)) gone.push_back(item);
+  }
+  Items_Remove(gone);
+  for (const shell::TItemIdList& rec : entries) {
+    if (Item_Find(rec->Name)) {
+      Item_Refresh(rec->Name);
+    } else if (TItemData* item = Item_Create(rec, false)) {
+      RequeueItem(item);
+    }
+  }
+  RequestArrange();
+}
+
+// --- TPortableFolder ----------------------------------------------------------
+
+TPortableFolder::TPortableFolder(TDataHolder* DataHolder, const QString& Path)
+    : TLocalFolder(DataHolder, Path) {}
+
+void TPortableFolder::Open() {
+  if (!vfChanged) return;
+  vfChanged = false;
+  vfWorking = true;
+  StartListing({kStorage});
+}
+
+// --- TQuickDriveFolder --------------------------------------------------------
+
+TQuickDriveFolder::TQuickDriveFolder(TDataHolder* DataHolder, const QString& Path)
+    : TVirtualFolder(DataHolder, Path) {
+  vfPathType = ptQDrive;
+}
+
+TQuickDriveFolder::~TQuickDriveFolder() = default;
+
+void TQuickDriveFolder::Open() {
+  if (!vfChanged) return;
+  vfChanged = false;
+  vfWorking = true;
+  shell::TItemIdList pidl;
+  shell::TShellFolderPtr folder;
+  std::vector<shell::TItemIdList> entries;
+  if (shell::ShellFolderFromPath(nullptr, QStringLiteral(">CSIDL_DRIVES"), pidl, folder) && folder) {
+    vfShell.srFolder = folder;
+    vfShell.srListR = pidl;
+    vfShell.srListA = pidl;
+    entries = folder->EnumAll(kStorage);
+  }
+  AddEntries(std::move(entries), true);
+}
+
+// --- the kind for a path --------------------------------------------------------
+
+TVirtualFolder* CreateFolderForPath(TDataHolder* DataHolder, const QString& Path, QString* Error) {
+  auto fail = [Error](const QString& why) -> TVirtualFolder* {
+    if (Error) *Error = why;
+    return nullptr;
+  };
+  if (Path.compare(core::kQDrivePath, Qt::CaseInsensitive) == 0)
+    return new TQuickDriveFolder(DataHolder, Path);
+  if (Path.contains(QStringLiteral("::{"))) {
+    toolkit::logLine(QStringLiteral("::{"));
+    return new TPortableFolder(DataHolder, Path);
+  }
+  QString local = Path;
+  if (Path.startsWith(QStringLiteral("file://"), Qt::CaseInsensitive)) {
+    local = QUrl(Path).toLocalFile();
+  } else if (shell::isUriLocation(Path)) {
+    return new TPortableFolder(DataHolder, Path);
+  }
+  if (local.isEmpty() || !QDir::isAbsolutePath(local))
+    return fail(QStringLiteral("is not an absolute path"));
+  local = QDir::cleanPath(local);
+  const QByteArray bytes = toolkit::LocalPathBytes(local);
+  struct stat st {};
+  if (::stat(bytes.constData(), &st) != 0) return fail(QStringLiteral("does not exist"));
+  if (!S_ISDIR(st.st_mode)) return fail(QStringLiteral("is not a folder"));
+  if (::access(bytes.constData(), R_OK | X_OK) != 0)
+    return fail(QStringLiteral("cannot be read (permission denied)"));
+  switch (shell::DriveType(local)) {
+    case shell::TDriveType::Removable:
+      return new TRemovableFolder(DataHolder, local);
+    case shell::TDriveType::Remote:
+      return new TRemoteFolder(DataHolder, local);
+    case shell::TDriveType::CDRom:
+      return new TCDFolder(DataHolder, local);
+    default:
+      return new TLocalFolder(DataHolder, local);
+  }
+}
+
+}  // namespace dizad::view

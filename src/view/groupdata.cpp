@@ -1,0 +1,418 @@
+#include "view/groupdata.h"
+
+#include "core/paramstring.h"
+#include "skin/smartskin.h"
+#include "toolkit/host.h"
+#include "view/itemdata.h"
+#include "view/virtualfolder.h"
+
+#include <QCursor>
+#include <algorithm>
+#include <unordered_set>
+
+namespace dizad::view {
+
+namespace {
+
+// The header band: every group is this high before its items.
+constexpr float kHeaderHeight = 33;
+
+QFont headerFont() {
+  QFont font(QStringLiteral("Segoe UI"));
+  font.setPixelSize(16);  // 12 points
+  font.setBold(true);
+  return font;
+}
+
+controls::TSmartButton* styleButton(TGroupData* group, const QString& icon,
+                                    void (TGroupData::*action)()) {
+  auto* button = new controls::TSmartButton;
+  button->SetParent(group);
+  button->SetSize(28, 28);
+  core::SetListValue(button->sbSkinID, QStringLiteral("Icon"), icon);
+  if (action)
+    button->sbOnButonClick = [group, action](controls::TSmartButton*, controls::TMouseButton,
+                                             controls::TShiftState, float,
+                                             float) { (group->*action)(); };
+  button->SetVisible(false);
+  return button;
+}
+
+}  // namespace
+
+TGroupData::TGroupData() {
+  for (toolkit::TTextLayout* text : {&gdCaption, &gdCountText}) {
+    text->Font = headerFont();
+    text->Text = QStringLiteral("Files");
+    text->VerticalAlign = toolkit::TTextAlign::Center;
+    text->Color = 0xFFFFFFFF;
+  }
+  gdCollapsButton = new controls::TButtonGroupCollapse;
+  gdCollapsButton->bGroupData = this;
+  gdCollapsButton->SetParent(this);
+  gdCollapsButton->SetSize(28, 28);
+  gButtonThumb = styleButton(this, QStringLiteral("Icons:Thumb"), &TGroupData::SetThumbs);
+  gButtonList = styleButton(this, QStringLiteral("Icons:list"), &TGroupData::SetList);
+  gButtonIcons = styleButton(this, QStringLiteral("Icons:Icons"), &TGroupData::SetIcons);
+  gButtonTiles = styleButton(this, QStringLiteral("Icons:Tiles"), &TGroupData::SetTiles);
+  SetHeight(kHeaderHeight);
+}
+
+TGroupData::~TGroupData() {
+  // Items belong to the folder's list, which frees them; they only leave.
+  for (auto& p : gdPointers)
+    if (p->ItemData) p->ItemData->idGroup = nullptr;
+}
+
+void TGroupData::SetCollapsed(bool Value) {
+  if (Value != gdCollapsed) {
+    gdCollapsed = Value;
+    if (Value)
+      for (auto& p : gdPointers) p->ItemData->SetVisible(false);
+    gdShownFirst = gdShownEnd = 0;
+    gdLayoutDirty = true;
+  }
+  gdItemsRect = LocalRect();
+  if (gdVirtualFolder) gdVirtualFolder->Arrange();
+}
+
+void TGroupData::AddItem(TItemData* ItemData) {
+  auto pointer = std::make_unique<TItemPointer>();
+  pointer->ItemData = ItemData;
+  gdPointers.push_back(std::move(pointer));
+  ItemData->SetParent(this);
+  ItemData->SetVisible(false);
+  ItemData->idGroup = this;
+  gdSize += ItemData->idFileData.Size;
+  gdItemsCnt += 1;
+  // Appended items are laid out after the others without redoing them.
+}
+
+bool TGroupData::GetItem(TItemData*& ItemData, int I) const {
+  if (I < 0 || I >= ItemsCount()) {
+    ItemData = nullptr;
+    return false;
+  }
+  ItemData = gdPointers[size_t(I)]->ItemData;
+  return true;
+}
+
+int TGroupData::GetItemIndex(const TItemData* ItemData) const {
+  if (!ItemData) return -1;
+  for (size_t i = 0; i < gdPointers.size(); ++i)
+    if (gdPointers[i]->ItemData == ItemData) return int(i);
+  return -1;
+}
+
+void TGroupData::RemovePointer(TItemData* ItemData) {
+  RemovePointers({ItemData});
+}
+
+void TGroupData::RemovePointers(const std::vector<TItemData*>& Items) {
+  if (Items.empty()) return;
+  // What was shown is hidden first: the indices will mean other items.
+  for (int i = gdShownFirst; i < gdShownEnd && i < ItemsCount(); ++i)
+    gdPointers[size_t(i)]->ItemData->SetVisible(false);
+  gdShownFirst = gdShownEnd = 0;
+  const std::unordered_set<const TItemData*> gone(Items.begin(), Items.end());
+  auto it = std::remove_if(gdPointers.begin(), gdPointers.end(), [&](const auto& p) {
+    if (!gone.count(p->ItemData)) return false;
+    gdSize -= p->ItemData->idFileData.Size;
+    gdItemsCnt -= 1;
+    p->ItemData->idGroup = nullptr;
+    return true;
+  });
+  if (it == gdPointers.end()) return;
+  gdPointers.erase(it, gdPointers.end());
+  gdShownFirst = gdShownEnd = 0;
+  gdLayoutDirty = true;
+  if (gdPointers.empty()) TSmartCtrl::SetVisible(false);
+  ArrangeCaptions();
+}
+
+void TGroupData::SizeChanged(qint64 Delta) {
+  gdSize += Delta;
+  ArrangeCaptions();
+}
+
+void TGroupData::SetStyle(TViewStyle StyleName) {
+  for (auto& p : gdPointers) p->ItemData->idStyle = StyleName;
+  gdLayoutDirty = true;
+  if (gdVirtualFolder) gdVirtualFolder->Arrange();
+}
+
+void TGroupData::SetThumbs() {
+  SetStyle(vsThumb);
+}
+void TGroupData::SetList() {
+  SetStyle(vsList);
+}
+void TGroupData::SetTiles() {
+  SetStyle(vsTile);
+}
+void TGroupData::SetIcons() {
+  SetStyle(vsIcon);
+}
+
+void TGroupData::SetVisible(bool Value) {
+  TSmartCtrl::SetVisible(Value && !gdPointers.empty());
+}
+
+void TGroupData::ArrangeCaptions() {
+  const float W = Width();
+  gdCaption.TopLeft = QPointF(39, 0);
+  gdCaption.MaxSize = QSizeF(std::max(0.0f, W), kHeaderHeight);
+  gdCountText.TopLeft = QPointF(gdCaption.TextRect().right() + 30, 0);
+  gdCountText.Font = headerFont();
+  gdCountText.Text = gdSize > 0 ? QString(QString::number(gdItemsCnt) + QStringLiteral(" Items  | ") +
+                                              FormatGroupSize(gdSize))
+                                : QString(QString::number(gdItemsCnt) + QStringLiteral(" Items"));
+  gdCountText.VerticalAlign = toolkit::TTextAlign::Center;
+  gdCountText.Color = 0xFF9EDB01;
+  gdCountText.MaxSize = QSizeF(std::max(0.0f, W), kHeaderHeight);
+}
+
+void TGroupData::LayoutItems() {
+  const float W = Width();
+  const float H = kHeaderHeight;
+  gdItemsRect = QRectF(QPointF(0, H + 5), QPointF(W, H + 5));
+  gdRowBottom.clear();
+  gdRowFirst.clear();
+  TItemData* prev = nullptr;
+  float rowMaxBottom = 0;
+  QRectF dummy;
+  for (size_t i = 0; i < gdPointers.size(); ++i) {
+    TItemData* item = gdPointers[i]->ItemData;
+    item->ResizeToStyle(-1, -1, dummy);
+    bool newRow = false;
+    float x, y;
+    if (!prev) {
+      x = 0;
+      y = gdOffsetY + gdItemsRect.top();
+      newRow = true;
+    } else {
+      x = prev->Position().x() + prev->Width() + ItemSpacing;
+      y = prev->Position().y();
+      if (x + item->Width() > W) {
+        x = 0;
+        y = prev->Position().y() + prev->Height() + gdOffsetY;
+        newRow = true;
+      }
+    }
+    item->SetPosition(x, y);
+    if (newRow) {
+      if (!gdRowFirst.empty()) gdRowBottom.push_back(rowMaxBottom);
+      gdRowFirst.push_back(int(i));
+      rowMaxBottom = y + item->Height();
+      gdItemsRect.setBottom(y + item->Height() + gdOffsetY);
+    } else {
+      rowMaxBottom = std::max(rowMaxBottom, y + item->Height());
+    }
+    prev = item;
+  }
+  if (!gdRowFirst.empty()) gdRowBottom.push_back(rowMaxBottom);
+  // Running maximum, so the visible search can bisect it.
+  for (size_t r = 1; r < gdRowBottom.size(); ++r)
+    gdRowBottom[r] = std::max(gdRowBottom[r], gdRowBottom[r - 1]);
+  gdLayoutDirty = false;
+  gdLayoutWidth = W;
+}
+
+void TGroupData::ArrangeItems() {
+  const float W = Width();
+  const float H = kHeaderHeight;
+  ArrangeCaptions();
+  gdCollapsButton->SetPosition(W - 34, 2);
+  gButtonThumb->SetPosition(W - 80, 2);
+  gButtonList->SetPosition(W - 115, 2);
+  gButtonIcons->SetPosition(W - 150, 2);
+  gButtonTiles->SetPosition(W - 185, 2);
+  if (gdCollapsed) {
+    if (gdLayoutDirty) {
+      QRectF dummy;
+      for (auto& p : gdPointers) {
+        p->ItemData->ResizeToStyle(-1, -1, dummy);
+        p->ItemData->SetVisible(false);
+      }
+      gdLayoutDirty = false;
+      gdLayoutWidth = -1;  // lay out again when expanded
+    }
+    gdShownFirst = gdShownEnd = 0;
+    gdItemsRect = QRectF(QPointF(0, H + 5), QPointF(W, H + 5));
+    gdGroupRectFull = QRectF(QPointF(0, 0), QPointF(W, H + 5));
+    SetHeight(H + 5);
+    return;
+  }
+  if (gdPointers.empty()) {
+    gdItemsRect = QRectF(QPointF(0, H + 5), QPointF(W, H + 5));
+    gdGroupRectFull = QRectF();
+    SetHeight(H);
+    return;
+  }
+  if (gdLayoutDirty || gdLayoutWidth != W) {
+    // Hide what was shown: the indices may mean other items now.
+    for (int i = gdShownFirst; i < gdShownEnd && i < ItemsCount(); ++i)
+      gdPointers[size_t(i)]->ItemData->SetVisible(false);
+    gdShownFirst = gdShownEnd = 0;
+    LayoutItems();
+  }
+  gdGroupRectFull = QRectF(QPointF(0, 0), QPointF(W, gdItemsRect.bottom()));
+  // The control covers its items, so they receive the pointer.
+  SetHeight(float(gdGroupRectFull.height()));
+  UpdateVisibility();
+}
+
+void TGroupData::ShowRange(int First, int End) {
+  for (int i = gdShownFirst; i < gdShownEnd; ++i)
+    if (i < First || i >= End) gdPointers[size_t(i)]->ItemData->SetVisible(false);
+  for (int i = First; i < End; ++i) {
+    TItemData* item = gdPointers[size_t(i)]->ItemData;
+    if (!item->Visible()) item->SetVisible(true);
+  }
+  gdShownFirst = First;
+  gdShownEnd = End;
+}
+
+void TGroupData::UpdateVisibility() {
+  if (gdCollapsed || gdPointers.empty() || gdRowFirst.empty() || !Visible()) {
+    ShowRange(0, 0);
+    return;
+  }
+  const float top = Position().y();
+  const float folderHeight = gdVirtualFolder ? gdVirtualFolder->Height() : 0;
+  // First row whose bottom reaches the top edge of the folder.
+  auto firstRow = std::lower_bound(gdRowBottom.begin(), gdRowBottom.end(), -top) - gdRowBottom.begin();
+  // Rows begin at increasing tops: the first row that starts below the folder.
+  size_t endRow = size_t(firstRow);
+  while (endRow < gdRowFirst.size() &&
+         top + gdPointers[size_t(gdRowFirst[endRow])]->ItemData->Position().y() <= folderHeight)
+    ++endRow;
+  const int first = firstRow < qsizetype(gdRowFirst.size()) ? gdRowFirst[size_t(firstRow)] : ItemsCount();
+  const int end = endRow < gdRowFirst.size() ? gdRowFirst[endRow] : ItemsCount();
+  ShowRange(first, std::max(first, end));
+}
+
+void TGroupData::VisibleItems(std::vector<TItemData*>& Out) const {
+  for (int i = gdShownFirst; i < gdShownEnd && i < ItemsCount(); ++i)
+    Out.push_back(gdPointers[size_t(i)]->ItemData);
+}
+
+void TGroupData::Paint(controls::TCanvas& canvas) {
+  TSmartCtrl::Paint(canvas);
+  if (!SmartSkin) return;
+  const QRectF band(0, 0, Width(), kHeaderHeight);
+  SmartSkin->Draw(QStringLiteral("Items:Item.Group.Back"), canvas, band);
+  if (gdDriveIconID.isEmpty()) {
+    SmartSkin->Draw(gdIconID, canvas, QRectF(QPointF(5, 4), QPointF(29, 28)));
+    gdCaption.RenderLayout(canvas);
+    gdCountText.RenderLayout(canvas);
+  } else {
+    SmartSkin->Draw(gdDriveIconGroup, gdDriveIconID, canvas, QRectF(QPointF(5, 4), QPointF(29, 28)));
+    gdCaption.RenderLayout(canvas);
+    if (gdDriveCount) gdCountText.RenderLayout(canvas);
+  }
+}
+
+void TGroupData::MouseEnter(TControl* Sender) {
+  TSmartCtrl::MouseEnter(Sender);
+  for (auto* b : {gButtonThumb, gButtonList, gButtonIcons, gButtonTiles}) b->SetVisible(true);
+}
+
+void TGroupData::MouseLeave(TControl* Sender) {
+  TSmartCtrl::MouseLeave(Sender);
+  if (toolkit::THostForm* host = Host()) {
+    const QPointF local = AbsoluteToLocal(QPointF(host->mapFromGlobal(QCursor::pos())));
+    if (LocalRect().contains(local)) return;
+  }
+  for (auto* b : {gButtonThumb, gButtonList, gButtonIcons, gButtonTiles}) b->SetVisible(false);
+}
+
+// --- kinds ------------------------------------------------------------------
+
+namespace {
+void setHeader(TGroupData* g, const QString& caption, const QString& id, const QString& icon) {
+  g->gdCaption.Text = caption;
+  if (!id.isEmpty()) g->gdID = id;
+  if (!icon.isEmpty()) g->gdIconID = icon;
+}
+void setDrive(TGroupData* g, const QString& group, const QString& icon, bool count) {
+  g->gdDriveIconGroup = group;
+  g->gdDriveIconID = icon;
+  g->gdDriveCount = count;
+}
+const QString kQuickDrive = QStringLiteral("QuickDrive");
+}  // namespace
+
+TFolderGroup::TFolderGroup() {
+  setHeader(this, QStringLiteral("Folders"), {}, QStringLiteral("Icons:Icon.Folder.24"));
+}
+TFixedGroup::TFixedGroup() {
+  setHeader(this, QStringLiteral("Local Storage Devices"), QStringLiteral("#FixedDrives"), {});
+  setDrive(this, kQuickDrive, QStringLiteral("Item.Drive.Icon.Fixed.Small"), true);
+}
+TRemovableGroup::TRemovableGroup() {
+  setHeader(this, QStringLiteral("Removable Devices"), QStringLiteral("#RemovableDrives"), {});
+  setDrive(this, kQuickDrive, QStringLiteral("Item.Drive.Icon.Removable.Small"), true);
+}
+TRAMGroup::TRAMGroup() {
+  setHeader(this, QStringLiteral("RAM Devices"), QStringLiteral("#RAMDrives"), {});
+  setDrive(this, QStringLiteral("Items"), QStringLiteral("harddrivesmall"), false);
+}
+TCDROMGroup::TCDROMGroup() {
+  setHeader(this, QStringLiteral("CD-ROM Devices"), QStringLiteral("#CDROMDrives"), {});
+  setDrive(this, kQuickDrive, QStringLiteral("Item.Drive.Icon.CD.Small"), false);
+}
+TREMOTEGroup::TREMOTEGroup() {
+  setHeader(this, QStringLiteral("Remote Devices"), QStringLiteral("#RemoteDrives"), {});
+  setDrive(this, kQuickDrive, QStringLiteral("Item.Drive.Icon.Remote.Small"), false);
+}
+TPortableGroup::TPortableGroup() {
+  setHeader(this, QStringLiteral("Portable Devices"), QStringLiteral("#PortableDevices"), {});
+  setDrive(this, kQuickDrive, QStringLiteral("Item.Drive.Icon.Remote.Small"), false);
+}
+TGraphicsGroup::TGraphicsGroup() {
+  setHeader(this, QStringLiteral("Graphical Files"), QStringLiteral("#Graphics"),
+            QStringLiteral("Icons:Icon.Graphical.24"));
+}
+TAudioGroup::TAudioGroup() {
+  setHeader(this, QStringLiteral("Audio Files"), QStringLiteral("#Audio"),
+            QStringLiteral("Icons:Icon.Audio.24"));
+  gdOffsetY = 8;
+}
+TVideoGroup::TVideoGroup() {
+  setHeader(this, QStringLiteral("Video Files"), QStringLiteral("#Video"),
+            QStringLiteral("Icons:Icon.Video.24"));
+}
+TDocumentsGroup::TDocumentsGroup() {
+  setHeader(this, QStringLiteral("Document Files"), QStringLiteral("#Documents"),
+            QStringLiteral("Icons:Icon.Document.24"));
+}
+TExecutableGroup::TExecutableGroup() {
+  setHeader(this, QStringLiteral("Executable Files"), QStringLiteral("#Executable"),
+            QStringLiteral("Icons:Icon.Executable.24"));
+}
+THiddenGroup::THiddenGroup() {
+  setHeader(this, QStringLiteral("Hidden Files"), QStringLiteral("#Hidden"),
+            QStringLiteral("Icons:Icon.Hidden.24"));
+}
+
+TGroupData* CreateGroupForID(const QString& ID) {
+  if (ID.contains(QLatin1Char('#'))) {
+    if (ID == QStringLiteral("#Folders")) return new TFolderGroup;
+    if (ID == QStringLiteral("#FixedDrives")) return new TFixedGroup;
+    if (ID == QStringLiteral("#RemovableDrives")) return new TRemovableGroup;
+    if (ID == QStringLiteral("#RAMDrives")) return new TRAMGroup;
+    if (ID == QStringLiteral("#CDROMDrives")) return new TCDROMGroup;
+    if (ID == QStringLiteral("#RemoteDrives")) return new TREMOTEGroup;
+    if (ID == QStringLiteral("#PortableDevices")) return new TPortableGroup;
+    if (ID == QStringLiteral("#Graphics")) return new TGraphicsGroup;
+    if (ID == QStringLiteral("#Audio")) return new TAudioGroup;
+    if (ID == QStringLiteral("#Video")) return new TVideoGroup;
+    if (ID == QStringLiteral("#Documents")) return new TDocumentsGroup;
+    if (ID == QStringLiteral("#Executable")) return new TExecutableGroup;
+    if (ID == QStringLiteral("#Hidden")) return new THiddenGroup;
+  }
+  return new TGroupData;
+}
+
+}  // namespace dizad::view

@@ -1,0 +1,161 @@
+#pragma once
+// Groups: the controls that gather the items of one kind in a folder view.
+// A group paints a header band (icon, caption, count and size, collapse and
+// style buttons) and lays its items out in rows below it, wrapping at its
+// width. It is its items' parent but does not own them (the folder does).
+//
+// The layout of the items is kept: it is redone only when the items, their
+// style or the group's width changed (gdLayoutDirty), and the rows are
+// searched by position, so a glide step shows and hides only the items that
+// enter or leave the visible band.
+//
+// Field prefix: gd. GUI thread only.
+
+#include "controls/buttonkinds.h"
+#include "controls/smartbutton.h"
+#include "toolkit/textlayout.h"
+#include "view/viewtypes.h"
+
+#include <QRectF>
+#include <memory>
+#include <vector>
+
+namespace dizad::view {
+
+class TGroupData : public controls::TSmartCtrl, public controls::TCollapsibleGroup {
+ public:
+  TGroupData();
+  ~TGroupData() override;
+
+  QString gdID = QStringLiteral("#Files");
+  QString gdIconID = QStringLiteral("Icons:Icon.Files.24");
+  QRectF gdItemsRect;
+  QRectF gdGroupRectFull;
+  std::vector<std::unique_ptr<TItemPointer>> gdPointers;
+  TVirtualFolder* gdVirtualFolder = nullptr;  // not owned
+  toolkit::TTextLayout gdCaption;
+  toolkit::TTextLayout gdCountText;
+  bool gdCollapsed = false;
+  controls::TButtonGroupCollapse* gdCollapsButton = nullptr;  // child, owned by the tree
+  // The sizes and number of the items the group holds now.
+  qint64 gdSize = 0;
+  qint32 gdItemsCnt = 0;
+  int gdOffsetY = GroupItemOffset;
+  controls::TSmartButton* gButtonThumb = nullptr;
+  controls::TSmartButton* gButtonList = nullptr;
+  controls::TSmartButton* gButtonIcons = nullptr;
+  controls::TSmartButton* gButtonTiles = nullptr;
+  // Drive kinds: the header icon element ("Group", "Element"); empty for the
+  // standard header. Drive headers show the count only when gdDriveCount.
+  QString gdDriveIconGroup, gdDriveIconID;
+  bool gdDriveCount = true;
+
+  bool Collapsed() const override { return gdCollapsed; }
+  void SetCollapsed(bool Value) override;
+
+  virtual void AddItem(TItemData* ItemData);
+  int ItemsCount() const { return int(gdPointers.size()); }
+  bool GetItem(TItemData*& ItemData, int I) const;
+  int GetItemIndex(const TItemData* ItemData) const;
+  // Forgets the item (its count and size leave the header).
+  void RemovePointer(TItemData* ItemData);
+  // Forgets many items in one pass.
+  void RemovePointers(const std::vector<TItemData*>& Items);
+  // An item's size changed by Delta bytes.
+  void SizeChanged(qint64 Delta);
+  void SetStyle(TViewStyle StyleName);
+  void SetThumbs();
+  void SetList();
+  void SetTiles();
+  void SetIcons();
+  void SetVisible(bool Value) override;
+  // Lays out header and items (when they changed) and shows the items in
+  // the visible band. FolderHeight is the folder's height.
+  void ArrangeItems();
+  void ArrangeCaptions();
+  // Shows the items that lie in the folder's visible band and hides the
+  // others that were shown; cost in proportion to what is shown.
+  void UpdateVisibility();
+  // The items shown now, in order.
+  void VisibleItems(std::vector<TItemData*>& Out) const;
+  // The layout must be redone at the next arrange.
+  void Invalidate() { gdLayoutDirty = true; }
+
+  void Paint(controls::TCanvas& canvas) override;
+  void MouseEnter(TControl* Sender) override;
+  void MouseLeave(TControl* Sender) override;
+  void MouseDouble(controls::TMouseButton, controls::TShiftState, float, float) override {}
+
+ protected:
+  bool gdLayoutDirty = true;
+  float gdLayoutWidth = -1;
+  // The items shown now: an index range of gdPointers.
+  int gdShownFirst = 0, gdShownEnd = 0;
+  // Bottom of each row's items (group coordinates), for the visible search;
+  // the first item index of each row.
+  std::vector<float> gdRowBottom;
+  std::vector<int> gdRowFirst;
+
+ private:
+  void LayoutItems();
+  void ShowRange(int First, int End);
+};
+
+class TFolderGroup : public TGroupData {
+ public:
+  TFolderGroup();
+};
+class TFixedGroup : public TGroupData {
+ public:
+  TFixedGroup();
+};
+class TRemovableGroup : public TGroupData {
+ public:
+  TRemovableGroup();
+};
+class TRAMGroup : public TGroupData {
+ public:
+  TRAMGroup();
+};
+class TCDROMGroup : public TGroupData {
+ public:
+  TCDROMGroup();
+};
+class TREMOTEGroup : public TGroupData {
+ public:
+  TREMOTEGroup();
+};
+class TPortableGroup : public TGroupData {
+ public:
+  TPortableGroup();
+};
+class TGraphicsGroup : public TGroupData {
+ public:
+  TGraphicsGroup();
+};
+class TAudioGroup : public TGroupData {
+ public:
+  TAudioGroup();
+};
+class TVideoGroup : public TGroupData {
+ public:
+  TVideoGroup();
+};
+class TDocumentsGroup : public TGroupData {
+ public:
+  TDocumentsGroup();
+};
+class TExecutableGroup : public TGroupData {
+ public:
+  TExecutableGroup();
+};
+class THiddenGroup : public TGroupData {
+ public:
+  THiddenGroup();
+};
+
+// The group class for an id ("#Graphics" gives a TGraphicsGroup); a plain
+// TGroupData for any other id.
+TGroupData* CreateGroupForID(const QString& ID);
+
+}  // namespace dizad::view

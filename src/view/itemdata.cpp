@@ -1,0 +1,475 @@
+#include "view/itemdata.h"
+
+#include "controls/smartbutton.h"
+#include "shell/associations.h"
+#include "shell/shellaccess.h"
+#include "shell/thumbnail.h"
+#include "skin/smartskin.h"
+#include "toolkit/errors.h"
+#include "toolkit/memo.h"
+#include "toolkit/rounding.h"
+#include "view/explorer.h"
+#include "view/groupdata.h"
+#include "view/virtualfolder.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+namespace dizad::view {
+
+using controls::TCanvas;
+using toolkit::TTextAlign;
+
+namespace {
+
+QFont columnFont(bool bold) {
+  QFont font(QStringLiteral("Segoe UI"));
+  font.setPixelSize(13);
+  font.setBold(bold);
+  return font;
+}
+
+const QFont& regularFont() {
+  static const QFont font = columnFont(false);
+  return font;
+}
+
+const QFont& boldFont() {
+  static const QFont font = columnFont(true);
+  return font;
+}
+
+const QString kItems = QStringLiteral("Items");
+
+// Tokens whose icon belongs to one item alone: programs and drives look
+// different from each other.
+bool embeddedToken(const QString& token) {
+  static const QStringList tokens = {
+      QStringLiteral(".exe"),           QStringLiteral(".msi"),
+      QStringLiteral("*fixed_drive"),   QStringLiteral("*removable_drive"),
+      QStringLiteral("*ram_drive"),     QStringLiteral("*cdrom_drive"),
+      QStringLiteral("*network_drive"), QStringLiteral("*mobile_device")};
+  return tokens.contains(token.toLower());
+}
+
+void drawText(TCanvas& canvas, const QRectF& rect, const QString& text, const QFont& font,
+              quint32 color, TTextAlign h, TTextAlign v, bool wrap = false) {
+  if (text.isEmpty()) return;
+  canvas.Font = font;
+  canvas.FillColor = color;
+  canvas.FillText(rect, text, wrap, 1.0f, h, v);
+}
+
+}  // namespace
+
+// --- TItemData ------------------------------------------------------------
+
+TItemData::TItemData() {
+  SetSize(20, 20);
+  // Shown by the group when the item lies in the visible band.
+  TSmartCtrl::SetVisible(false);
+}
+
+TItemData::~TItemData() {
+  RemovePointer();
+  // The preview rows go first: they are children and hold pointers too.
+  idSubItems.reset();
+}
+
+const QString& TItemData::SkinID(const QString& StateName) {
+  static const QHash<QString, QString> ids = {
+      {QStringLiteral("Back.Normal"), QStringLiteral("Items:Item.File.Back")},
+      {QStringLiteral("Back.Hot"), QStringLiteral("Items:Item.File.Back.Hot")},
+      {QStringLiteral("Back.Selected"), QStringLiteral("Items:Item.File.Back.Selected")},
+      {QStringLiteral("Back.HotSelected"), QStringLiteral("Items:Item.File.Back.HotSelected")}};
+  static const QString none;
+  auto it = ids.constFind(StateName);
+  return it == ids.constEnd() ? none : *it;
+}
+
+void TItemData::SetState(TItemSate Value) {
+  idState = Value;
+  Repaint();
+}
+
+void TItemData::SetFolder(TVirtualFolder* Value) {
+  idVirtualFolder = Value;
+  if (Value) Value->Item_CreatePointer(this);
+}
+
+void TItemData::ReadFileData() {
+  const shell::TItemIdList& rec = idShell.srListR;
+  if (!rec) return;
+  if (rec->HasFindData) {
+    idFileData.Size = rec->Size;
+    idFileData.FileType.clear();
+    idFileData.ReadOnly = rec->ReadOnly;
+    idFileData.SystemFile = false;
+    idFileData.Hidden = rec->Hidden;
+    idFileData.Archived = false;
+    idFileData.DateModified =
+        rec->Modified > 0 ? QDateTime::fromMSecsSinceEpoch(rec->Modified) : QDateTime();
+  }
+  idFileData.Path = rec->Path();
+  // The name the monitor and the listing agree on (odd bytes escaped).
+  idFileData.Name = rec->Name;
+  idFileData.Extension = shell::ShellItemType(idShell.srFolder, rec);
+  quint32 id = 0;
+  if (shell::ShellDescriptionID(idShell.srFolder, rec, id)) idFileData.DescriptionID = id;
+}
+
+void TItemData::CreateCaption() {
+  const shell::TItemIdList& rec = idShell.srListR;
+  // The name as the user reads it; the file name when there is no other.
+  idCaption = rec && !rec->DisplayName.isEmpty() ? rec->DisplayName : idFileData.Name;
+  if (HideFileExtensions) {
+    const int dot = idCaption.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0) idCaption.truncate(dot);
+  }
+}
+
+void TItemData::GetGroupID(QString& ID) const {
+  const QString group = smartGroupOfToken(idFileData.Extension);
+  ID = group.isEmpty() ? idDefaultGroup : group;
+  if (idFileData.Hidden) ID = QStringLiteral("#Hidden");
+}
+
+void TItemData::ResizeToStyle(float WantedWidth, float WantedHeight, QRectF& Rect) {
+  (void)WantedWidth;
+  (void)WantedHeight;
+  switch (idStyle) {
+    case vsIcon:
+      SetSize(64, 64);
+      Rect = LocalRect();
+      break;
+    case vsTile:
+      SetSize(270, 74);
+      Rect = LocalRect();
+      idIconRect = QRectF(16, 8, 32, 32);
+      idColumnStyle = vsTile;
+      break;
+    case vsList:
+      SetSize(idGroup ? idGroup->Width() : Width(), 45);
+      idIconRect = QRectF(10, 10, 24, 24);
+      idColumnStyle = vsList;
+      break;
+    default:
+      break;
+  }
+}
+
+void TItemData::LoadIcon(tasks::TIconThread* IconThread) {
+  (void)IconThread;
+  idIconTried = true;
+  if (!Explorer || !Explorer->IconCache) return;
+  const QString token = idFileData.Extension;
+  skin::TIconCache& cache = *Explorer->IconCache;
+  skin::TIconData* found = nullptr;
+  if (!embeddedToken(token) && cache.Find(token, found) && found) {
+    idIconData = found;
+    return;
+  }
+  auto entry = std::make_unique<skin::TIconData>(token);
+  skin::TIconData* target = entry.get();
+  const bool embedded = embeddedToken(token);
+  if (embedded) {
+    entry->idEmbedded = true;
+  } else {
+    target = cache.AddData(std::move(entry));
+  }
+  const qreal ratio = idVirtualFolder ? idVirtualFolder->vfRatio : 1.0;
+  // A file shows the themed icon of its type, a program its application's.
+  const QString source = idFileData.Path;
+  bool ok = false;
+  try {
+    struct TSize {
+      toolkit::TBitmap* Bitmap;
+      int Size;
+    };
+    const TSize sizes[] = {{&target->idIcon32, 32},
+                           {&target->idIcon24, 24},
+                           {&target->idIcon16, 16},
+                           {&target->idIconPNG, 256}};
+    ok = true;
+    for (const TSize& s : sizes) {
+      const int px = s.Size == 256 ? 256 : toolkit::roundHalfEven(s.Size * ratio);
+      if (!shell::ExtractThumbnail(source, *s.Bitmap, true, px, px)) {
+        ok = false;
+        break;
+      }
+      s.Bitmap->SetDevicePixelRatio(s.Size == 256 ? 1.0 : ratio);
+    }
+  } catch (...) {
+    toolkit::logLine(QStringLiteral("Icon of ") + source + QStringLiteral(": ") +
+                     toolkit::exceptionMessage(std::current_exception()));
+    ok = false;
+  }
+  target->idResult = ok ? skin::irLoaded : skin::irUnableToLoad;
+  if (embedded) {
+    if (!ok) return;  // keeps its previous icon; the failed entry goes
+    // The painting thread reads idIconData; the old embedded entry stays
+    // alive until the item goes, so a paint holding it is safe.
+    auto owned = std::move(entry);
+    skin::TIconData* raw = owned.get();
+    toolkit::Synchronize([this, &owned] { idEmbeddedIcon = std::move(owned); });
+    idIconData = raw;
+    return;
+  }
+  idIconData = target;
+}
+
+void TItemData::RemovePointer() {
+  if (idGroup) idGroup->RemovePointer(this);
+  idGroup = nullptr;
+}
+
+void TItemData::Renamed(const shell::TItemIdList& NewRecord) {
+  if (!NewRecord) return;
+  const QString oldToken = idFileData.Extension;
+  idShell.srListR = NewRecord;
+  idShell.srListA = NewRecord;
+  ReadFileData();
+  CreateCaption();
+  if (idFileData.Extension != oldToken) {
+    idIconData = nullptr;
+    idIconTried = false;
+    idImageLoaded = imNotLoaded;
+  }
+  Repaint();
+}
+
+void TItemData::Renamed(const QString& NewPath) {
+  Renamed(shell::localEntry(NewPath));
+}
+
+void TItemData::DrawStateBack(TCanvas& canvas, const QString& Group, const QString& Normal,
+                              const QString& Hot, const QString& Selected,
+                              const QString& HotSelected, const QRectF& Rect) const {
+  if (!SmartSkin) return;
+  const QString* id = nullptr;
+  switch (idState) {
+    case isNormal: id = &Normal; break;
+    case isHot: id = &Hot; break;
+    case isSel: id = &Selected; break;
+    case isHotSel: id = &HotSelected; break;
+    default: return;
+  }
+  SmartSkin->Draw(Group, *id, canvas, Rect);
+}
+
+void TItemData::DrawIcon(TCanvas& canvas, const QRectF& Rect, int Size) const {
+  const skin::TIconData* icon = idIconData.load();
+  if (icon && icon->idResult == skin::irLoaded) icon->Draw(canvas, Rect, Size);
+}
+
+void TItemData::PaintColumns(TCanvas& canvas) {
+  const float W = Width(), H = Height();
+  if (idColumnStyle == vsTile) {
+    drawText(canvas, QRectF(5, 48, 54, 15), idFileData.Extension, boldFont(), 0xFFFFFFFF,
+             TTextAlign::Center, TTextAlign::Center);
+    drawText(canvas, QRectF(70, 2, 190, 54), idCaption, regularFont(), 0xFF000000,
+             TTextAlign::Leading, TTextAlign::Leading, true);
+    if (!idFileData.Extension.startsWith(QLatin1Char('*')) || idFileData.Extension == QStringLiteral("*File"))
+      drawText(canvas, QRectF(W - 105, H - 20, 100, 20), FormatFileSize(idFileData.Size),
+               regularFont(), 0xFFC50000, TTextAlign::Trailing, TTextAlign::Center);
+  } else if (idColumnStyle == vsList) {
+    drawText(canvas, QRectF(37, 14, 52, 16), idFileData.Extension, boldFont(), 0xFFFFFFFF,
+             TTextAlign::Center, TTextAlign::Center);
+    drawText(canvas, QRectF(100, 2, 300, 41), idCaption, regularFont(), 0xFF000000,
+             TTextAlign::Leading, TTextAlign::Leading, true);
+    static const quint32 colors[4] = {0xFF585858, 0xFF4E4E4E, 0xFF585858, 0xFF4E4E4E};
+    static const QPointF places[4] = {{420, 4}, {420, 24}, {650, 4}, {650, 24}};
+    for (int i = 0; i < 4; ++i) {
+      if (places[i].x() + 220 > W - 100) break;  // would run into the date
+      drawText(canvas, QRectF(places[i], QSizeF(220, 17)), PropertyText(i), regularFont(),
+               colors[i], TTextAlign::Leading, TTextAlign::Leading);
+    }
+    if (idFileData.DateModified.isValid())
+      drawText(canvas, QRectF(W - 92, 4, 85, 17),
+               idFileData.DateModified.toLocalTime().toString(QStringLiteral("dd.MM.yyyy")),
+               regularFont(), 0xFF585858, TTextAlign::Trailing, TTextAlign::Leading);
+    drawText(canvas, QRectF(W - 92, 24, 85, 17), FormatFileSize(idFileData.Size), regularFont(),
+             0xFFC50000, TTextAlign::Trailing, TTextAlign::Leading);
+  }
+}
+
+void TItemData::Paint(TCanvas& canvas) {
+  TSmartCtrl::Paint(canvas);
+  const float H = Height();
+  if (idStyle == vsTile) {
+    DrawStateBack(canvas, kItems, QStringLiteral("Item.File.Back"),
+                  QStringLiteral("Item.File.Back.Hot"), QStringLiteral("Item.File.Back.Selected"),
+                  QStringLiteral("Item.File.Back.HotSelected"), LocalRect());
+    if (SmartSkin) SmartSkin->Draw(kItems, QStringLiteral("Item.Tile.Left.Back"), canvas,
+                                   QRectF(0, 0, 64, H));
+    DrawIcon(canvas, idIconRect, 32);
+  } else if (idStyle == vsList) {
+    DrawStateBack(canvas, kItems, QStringLiteral("Item.File.List.Back"),
+                  QStringLiteral("Item.File.Back.List.Hot"),
+                  QStringLiteral("Item.File.Back.List.Selected"),
+                  QStringLiteral("Item.File.Back.List.HotSelected"), LocalRect());
+    if (SmartSkin) SmartSkin->Draw(kItems, QStringLiteral("Item.File.List.Left"), canvas,
+                                   QRectF(0, 0, 90, H));
+    DrawIcon(canvas, idIconRect, 24);
+  }
+  if (idStyle == vsTile || idStyle == vsList) PaintColumns(canvas);
+}
+
+void TItemData::PaintRow(TCanvas& canvas, bool FolderIcon) {
+  const float W = Width(), H = Height();
+  if (idState == isHot && SmartSkin)
+    SmartSkin->Draw(QStringLiteral("QuickDrive"), QStringLiteral("Item.Drive.Subitem.Back"),
+                    canvas, LocalRect());
+  idIconRect = QRectF(QPointF(1, 1), QPointF(H - 1, H - 1));
+  if (FolderIcon && SmartSkin)
+    SmartSkin->Draw(QStringLiteral("Icons:Icon.Folder.16"), canvas, idIconRect);
+  idCaptionRect = QRectF(QPointF(idIconRect.right() + 8, idIconRect.top()),
+                         QPointF(W - 8, idIconRect.bottom()));
+  canvas.Font = regularFont();
+  canvas.FillColor = 0xFF000000;
+  if (SmartSkin)
+    SmartSkin->AssignFont(QStringLiteral("QuickDrive"),
+                          idState == isHot ? QStringLiteral("Item.Drive.Subitem.Hot")
+                                           : QStringLiteral("Item.Drive.Subitem.Normal"),
+                          canvas);
+  canvas.FillText(idCaptionRect, idCaption, false, 1.0f, TTextAlign::Leading,
+                  TTextAlign::Center);
+  if (!FolderIcon) DrawIcon(canvas, QRectF(0, 0, 16, 16), 16);
+}
+
+void TItemData::MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,
+                          float Y) {
+  TSmartCtrl::MouseDown(Button, Shift, X, Y);
+  if (Button == controls::TMouseButton::Middle) {
+    if (Explorer && Explorer->SelCount() > 0)
+      SetState(idState == isSel || idState == isHotSel ? isNormal : isSel);
+  } else if (Button == controls::TMouseButton::Left) {
+    if (!(Shift & toolkit::ssCtrl) && Explorer) Explorer->ItemsDeselect();
+    SetState(isSel);
+  } else if (Button == controls::TMouseButton::Right) {
+    // The open-with menu comes with the side menu.
+    if (controls::ButtonEvents().PopUpCommandMenu)
+      controls::ButtonEvents().PopUpCommandMenu(idFileData.Path);
+  }
+}
+
+void TItemData::MouseEnter(TControl* Sender) {
+  TSmartCtrl::MouseEnter(Sender);
+  if (idState == isNormal) SetState(isHot);
+  else if (idState == isSel) SetState(isHotSel);
+}
+
+void TItemData::MouseLeave(TControl* Sender) {
+  TSmartCtrl::MouseLeave(Sender);
+  if (idState == isHot) SetState(isNormal);
+  else if (idState == isHotSel) SetState(isSel);
+}
+
+void TItemData::SetVisible(bool Value) {
+  TSmartCtrl::SetVisible(Value);
+}
+
+// --- TFileItem ----------------------------------------------------------------
+
+TFileItem::TFileItem() = default;
+
+std::function<bool(const QString&)>& TFileItem::Opener() {
+  static std::function<bool(const QString&)> opener = [](const QString& path) {
+    return shell::ShellOpenFile(path);
+  };
+  return opener;
+}
+
+void TFileItem::Paint(TCanvas& canvas) {
+  TItemData::Paint(canvas);
+  if (idStyle == vsQDrive) PaintRow(canvas, false);
+}
+
+void TFileItem::MouseDouble(controls::TMouseButton Button, controls::TShiftState Shift, float X,
+                            float Y) {
+  TItemData::MouseDouble(Button, Shift, X, Y);
+  if (Button != controls::TMouseButton::Left) return;
+  if (!Opener()(idFileData.Path))
+    toolkit::logLine(QStringLiteral("No application opens ") + idFileData.Path);
+}
+
+// --- TAudioItem -----------------------------------------------------------
+
+TAudioItem::TAudioItem() {
+  idDefaultGroup = QStringLiteral("#Audio");
+  idStyle = vsList;
+}
+
+TAudioReader& AudioReader() {
+  static TAudioReader reader;
+  return reader;
+}
+
+void TAudioItem::LoadSubitems() {
+  if (aiInfo) return;
+  const TAudioReader& reader = AudioReader();
+  if (!reader) return;
+  auto info = std::make_shared<TAudioInfo>();
+  if (!reader(idFileData.Path, *info)) return;
+  toolkit::Synchronize([this, info] {
+    aiInfo = info;
+    if (IsShowing()) Repaint();
+  });
+}
+
+QString TAudioItem::PropertyText(int Index) const {
+  const TAudioInfo* info = aiInfo.get();
+  if (!info) return {};
+  switch (Index) {
+    case 0:
+      return info->Artist;
+    case 1:
+      if (info->Album.isEmpty()) return info->Year > 0 ? QString::number(info->Year) : QString();
+      return info->Year > 0 ? info->Album + QStringLiteral(" (") + QString::number(info->Year) +
+                                  QStringLiteral(")")
+                            : info->Album;
+    case 2: {
+      QString text = info->Genre;
+      if (info->DurationSec > 0) {
+        if (!text.isEmpty()) text += QStringLiteral(" | ");
+        text += QString::number(info->DurationSec / 60) + QStringLiteral(" min ") +
+                QString::number(info->DurationSec % 60) + QStringLiteral(" sec");
+      }
+      return text;
+    }
+    case 3: {
+      QStringList parts;
+      if (info->Channels == 1) parts << QStringLiteral("Mono");
+      else if (info->Channels == 2) parts << QStringLiteral("Stereo");
+      else if (info->Channels > 2) parts << QString::number(info->Channels) + QStringLiteral(" channels");
+      QStringList rate;
+      if (info->SampleRate > 0) rate << QString::number(info->SampleRate / 1000) + QStringLiteral(" khz");
+      if (info->Bitrate > 0) rate << QString::number(info->Bitrate) + QStringLiteral(" kbps");
+      if (!rate.isEmpty()) parts << rate.join(QStringLiteral(", "));
+      return parts.join(QStringLiteral(" | "));
+    }
+    default:
+      return {};
+  }
+}
+
+void TAudioItem::Paint(TCanvas& canvas) {
+  TFileItem::Paint(canvas);
+}
+
+// --- TExecutableItem --------------------------------------------------------
+
+TExecutableItem::TExecutableItem() {
+  idDefaultGroup = QStringLiteral("#Executable");
+}
+
+void TExecutableItem::Paint(TCanvas& canvas) {
+  TFileItem::Paint(canvas);
+  if ((idState == isSel || idState == isHotSel) && SmartSkin) {
+    const float W = Width();
+    SmartSkin->Draw(kItems, QStringLiteral("Item.Run"), canvas,
+                    QRectF(QPointF(W - 20, -10), QPointF(W + 4, 14)));
+  }
+}
+
+}  // namespace dizad::view

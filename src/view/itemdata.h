@@ -1,0 +1,172 @@
+#pragma once
+// Items: the controls that stand for one entry (file, folder, drive, device)
+// in a folder view. An item reads its data from its shell record, asks for
+// its group, is sized and placed by that group, paints itself through the
+// skin in the style its group chose, and completes itself in the background
+// (icon, sub-items, thumbnail).
+//
+// An item's column texts (caption, type, size, date, tags) are not controls
+// of their own: the item paints the columns of the style it was last sized
+// for, so a folder of 100,000 entries carries no text objects at all.
+//
+// Threads: items are created, attached, painted and freed on the GUI thread.
+// LoadIcon runs on the icon worker, LoadSubitems on the folder's sub-item
+// task, both holding the item through the folder's worker handshake; what
+// they write that painting reads is atomic or handed over to the GUI thread.
+//
+// Field prefix: id.
+
+#include "controls/smartctrl.h"
+#include "skin/iconcache.h"
+#include "view/viewtypes.h"
+
+#include <QRectF>
+#include <atomic>
+#include <memory>
+
+namespace dizad::tasks {
+class TIconThread;
+class TImageThread;
+}  // namespace dizad::tasks
+
+namespace dizad::view {
+
+class TItemData : public controls::TSmartCtrl {
+ public:
+  TItemData();
+  ~TItemData() override;
+
+  QString idID;
+  TVirtualFolder* idVirtualFolder = nullptr;  // not owned; GUI thread
+  TGroupData* idGroup = nullptr;              // not owned; set by the group's AddItem
+  TFileRec idFileData;                        // GUI thread, and the holder of the item
+  // Preview rows (folder and drive cards); made on first use. GUI thread.
+  std::unique_ptr<controls::TControlList> idSubItems;
+  QString idCaption;
+  TViewStyle idStyle = vsTile;
+  // Shared from the icon cache, or embedded (owned by the item). Written by
+  // the icon worker, read by painting.
+  std::atomic<skin::TIconData*> idIconData{nullptr};
+  std::unique_ptr<skin::TIconData> idEmbeddedIcon;  // the owned entry when embedded
+  shell::TShellRec idShell;                         // GUI thread; workers read it while holding the item
+  std::atomic<TImageLoadResult> idImageLoaded{imNotLoaded};
+  QString idDefaultGroup = QStringLiteral("#Files");
+  TItemSate idState = isNormal;
+  QRectF idIconRect;
+  QRectF idCaptionRect;
+  // The style whose column texts the item shows (the last of tile or list it
+  // was sized for); vsIcon for none.
+  TViewStyle idColumnStyle = vsIcon;
+  // The icon load was tried (whatever came of it): not tried again until
+  // the entry changes.
+  std::atomic<bool> idIconTried{false};
+  // The folder worker and the sub-item task looked at the item.
+  std::atomic<bool> idPreviewTried{false};
+  std::atomic<bool> idSubitemsTried{false};
+  // A preview row or other sub-item of another item.
+  TItemData* idParentItem = nullptr;
+
+  TItemSate State() const { return idState; }
+  virtual void SetState(TItemSate Value);
+  TVirtualFolder* Folder() const { return idVirtualFolder; }
+  virtual void SetFolder(TVirtualFolder* Value);
+
+  // Fills idFileData from idShell.
+  virtual void ReadFileData();
+  virtual void CreateCaption();
+  virtual void GetGroupID(QString& ID) const;
+  QString GroupID() const {
+    QString id;
+    GetGroupID(id);
+    return id;
+  }
+  virtual void ResizeToStyle(float WantedWidth, float WantedHeight, QRectF& Rect);
+  virtual void LoadIcon(tasks::TIconThread* IconThread);
+  virtual void LoadImage(tasks::TImageThread* ImageThread) { (void)ImageThread; }
+  virtual void LoadSubitems() {}
+  virtual void Init() {}
+  // Needs the thumbnail worker (pictures).
+  virtual bool WantsImage() const { return false; }
+  // Needs the folder worker (folder cards).
+  virtual bool WantsPreview() const { return false; }
+  void RemovePointer();
+  // The entry now has another record (renamed, modified): the item shows the
+  // new name, path, size and date; the icon is looked up again when the type
+  // changed.
+  void Renamed(const shell::TItemIdList& NewRecord);
+  void Renamed(const QString& NewPath);
+
+  void Paint(controls::TCanvas& canvas) override;
+  void MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,
+                 float Y) override;
+  void MouseEnter(TControl* Sender) override;
+  void MouseLeave(TControl* Sender) override;
+  void SetVisible(bool Value) override;
+
+  // The skin ids of the state backgrounds, by state name.
+  static const QString& SkinID(const QString& StateName);
+
+ protected:
+  // Paints the item's background for its state from four skin element ids.
+  void DrawStateBack(controls::TCanvas& canvas, const QString& Group, const QString& Normal,
+                     const QString& Hot, const QString& Selected, const QString& HotSelected,
+                     const QRectF& Rect) const;
+  void DrawIcon(controls::TCanvas& canvas, const QRectF& Rect, int Size) const;
+  // Paints the column texts of idColumnStyle.
+  virtual void PaintColumns(controls::TCanvas& canvas);
+  // The "Property1" .. "Property4" texts of the list style; empty by default.
+  virtual QString PropertyText(int Index) const {
+    (void)Index;
+    return {};
+  }
+  // The row style shared by files and folder cards.
+  void PaintRow(controls::TCanvas& canvas, bool FolderIcon);
+};
+
+// Any file.
+class TFileItem : public TItemData {
+ public:
+  TFileItem();
+  void Paint(controls::TCanvas& canvas) override;
+  void MouseDouble(controls::TMouseButton Button, controls::TShiftState Shift, float X,
+                   float Y) override;
+  // Hands the file to the desktop's default application; a program is
+  // never run. Replaceable by tests. Returns whether something started.
+  static std::function<bool(const QString& Path)>& Opener();
+};
+
+// What the tags of an audio file say. Filled on the sub-item task.
+struct TAudioInfo {
+  QString Artist, Album, Title, Genre;
+  int Year = 0;
+  int DurationSec = 0;
+  int SampleRate = 0;  // Hz
+  int Bitrate = 0;     // kbit/s
+  int Channels = 0;
+};
+
+class TAudioItem : public TFileItem {
+ public:
+  TAudioItem();
+  void Paint(controls::TCanvas& canvas) override;
+  void LoadSubitems() override;
+  // Set on the GUI thread once the tags are read; null while unread or when
+  // the file has none.
+  std::shared_ptr<const TAudioInfo> aiInfo;
+
+ protected:
+  QString PropertyText(int Index) const override;
+};
+
+class TExecutableItem : public TFileItem {
+ public:
+  TExecutableItem();
+  void Paint(controls::TCanvas& canvas) override;
+};
+
+// Reads the tags of an audio file; set by the layer that can (the shell's
+// tag reader). Null: no tags are read. Any thread.
+using TAudioReader = std::function<bool(const QString& Path, TAudioInfo& Info)>;
+TAudioReader& AudioReader();
+
+}  // namespace dizad::view

@@ -1,0 +1,37 @@
+#include "view/itemfactory.h"
+
+#include "shell/shellaccess.h"
+#include "view/folderitem.h"
+#include "view/itemdata.h"
+
+namespace dizad::view {
+
+TItemData* CreateShellItem(const shell::TShellFolderPtr& Folder,
+                           const shell::TItemIdList& ParentAbsolute,
+                           const shell::TItemIdList& Entry) {
+  if (!Entry) return nullptr;
+  const QString token = shell::ShellItemType(Folder, Entry);
+  TItemData* item = nullptr;
+  if (token == QStringLiteral("*Folder")) {
+    item = new TFolderItem;
+  } else if (token.startsWith(QLatin1Char('*')) && token != QStringLiteral("*File")) {
+    // Drives and devices get their own cards with the drive overview; until
+    // then they show as folders that open their root.
+    item = new TFolderItem;
+  } else if (token == QStringLiteral(".exe")) {
+    item = new TExecutableItem;
+  } else {
+    const QString type = fileTypeOfToken(token);
+    if (type == QStringLiteral("*Audio")) item = new TAudioItem;
+    else if (type == QStringLiteral("*Graphical")) item = new TGraphicItem;
+    else item = new TFileItem;
+  }
+  item->idShell.srFolder = Folder;
+  item->idShell.srListR = Entry;
+  item->idShell.srListA = shell::ILCombine(ParentAbsolute, Entry);
+  item->ReadFileData();
+  item->CreateCaption();
+  return item;
+}
+
+}  // namespace dizad::view

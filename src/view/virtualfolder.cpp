@@ -1,0 +1,853 @@
+#include "view/virtualfolder.h"
+
+#include "core/paramstring.h"
+#include "toolkit/errors.h"
+#include "toolkit/host.h"
+#include "toolkit/memo.h"
+#include "toolkit/rounding.h"
+#include "toolkit/sync.h"
+#include "view/explorer.h"
+#include "view/groupdata.h"
+#include "view/itemdata.h"
+#include "view/itemfactory.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+namespace dizad::view {
+
+namespace {
+
+// Space between groups, and the margin above the first one.
+constexpr int kGroupSpacing = 20;
+constexpr int kMargin = 15;
+// How long one step of the wheel glide is shown.
+constexpr int kGlideFrameMs = 12;
+
+// Every item of items and, depth first, their preview rows.
+void withSubItems(const std::vector<TItemData*>& items, std::vector<TItemData*>& out) {
+  for (TItemData* item : items) {
+    out.push_back(item);
+    if (!item->idSubItems) continue;
+    std::vector<TItemData*> rows;
+    for (int i = 0; i < item->idSubItems->Count(); ++i)
+      rows.push_back(static_cast<TItemData*>(item->idSubItems->GetControl(i)));
+    withSubItems(rows, out);
+  }
+}
+
+}  // namespace
+
+TVirtualFolder::TVirtualFolder(TDataHolder* DataHolder, const QString& Path)
+    : vfPath(Path),
+      vfHolder(DataHolder),
+      vfTaskManager(std::make_unique<tasks::TTaskManager>()),
+      vfAlive(std::make_shared<bool>(true)) {
+  SetAutoCapture(true);
+  SetAlign(controls::TAlign::Client);
+  vfRatio = toolkit::highestScreenRatio();
+}
+
+TVirtualFolder::~TVirtualFolder() {
+  *vfAlive = false;
+  StopWorkers();
+  // Items leave their groups in one pass before anything is freed, so no
+  // item searches a group or its parent's children on its way out.
+  for (int i = 0; i < vfGroups.Count(); ++i) {
+    auto* group = static_cast<TGroupData*>(vfGroups.GetControl(i));
+    for (auto& p : group->gdPointers) p->ItemData->idGroup = nullptr;
+    group->gdPointers.clear();
+  }
+  vfGroups.Clear();
+  vfItems.Clear();
+  std::lock_guard lock(vfPointerLock);
+  vfPointers.clear();
+}
+
+void TVirtualFolder::StopWorkers() {
+  // The task signals the workers: it goes first.
+  vfTaskManager->StopTasks(true);
+  vfTaskManager = std::make_unique<tasks::TTaskManager>();
+  Thumbnail_Stop();
+  Icons_Stop();
+  Folder_Stop();
+}
+
+// --- loading ----------------------------------------------------------------
+
+void TVirtualFolder::Sleep() {
+  Icons_Pause();
+  Thumbnail_Pause();
+  Folder_Pause();
+  if (vfTaskManager) vfTaskManager->PauseTasks();
+}
+
+void TVirtualFolder::Wake() {
+  if (vfTaskManager) vfTaskManager->ResumeTasks();
+  Icons_Reset();
+  Thumbnail_Reset();
+  Folder_Reset();
+}
+
+void TVirtualFolder::LoadFolderTheme() {}
+
+void TVirtualFolder::AddEntries(std::vector<shell::TItemIdList> Entries, bool Finished) {
+  if (vfPendingPos >= vfPending.size()) {
+    vfPending.clear();
+    vfPendingPos = 0;
+  }
+  vfPending.insert(vfPending.end(), std::make_move_iterator(Entries.begin()),
+                   std::make_move_iterator(Entries.end()));
+  vfEnumDone = Finished;
+  if (vfSlicePosted) return;
+  vfSlicePosted = true;
+  toolkit::Queue([this, alive = vfAlive] {
+    if (!*alive) return;
+    vfSlicePosted = false;
+    MakeSlice();
+  });
+}
+
+void TVirtualFolder::MakeSlice() {
+  QElapsedTimer clock;
+  clock.start();
+  size_t made = 0;
+  while (vfPendingPos < vfPending.size()) {
+    shell::TItemIdList entry = std::move(vfPending[vfPendingPos++]);
+    Item_Create(entry, false);
+    if ((++made & 63) == 0 && clock.elapsed() >= SliceBudgetMs) break;
+  }
+  Arrange();
+  Repaint();
+  if (vfPendingPos < vfPending.size()) {
+    vfSlicePosted = true;
+    toolkit::Queue([this, alive = vfAlive] {
+      if (!*alive) return;
+      vfSlicePosted = false;
+      MakeSlice();
+    });
+    return;
+  }
+  vfPending.clear();
+  vfPendingPos = 0;
+  if (vfEnumDone && vfWorking) {
+    vfWorking = false;
+    LoadingFinished();
+  }
+}
+
+void TVirtualFolder::LoadingFinished() {
+  Arrange();
+  // The workers exist before the task that signals them starts.
+  Icons_Start(true);
+  Folder_Start(true);
+  Thumbnail_Start(true);
+  LoadSubitems();
+}
+
+void TVirtualFolder::LoadSubitems() {
+  if (!vfTaskManager) return;
+  tasks::TSmartTask* task = vfTaskManager->CreateTask(QStringLiteral("LoadSubitemsTask"), false);
+  task->OnTaskExecute([this](tasks::TSmartTask* t) { LoadSubitemsTask(t); });
+  task->OnTaskFinish([this](tasks::TSmartTask* t) { LoadSubitemsTaskFinish(t); });
+  task->Priority(tasks::tpNormal);
+  task->Start();
+}
+
+void TVirtualFolder::LoadSubitemsTask(tasks::TSmartTask* SmartTask) {
+  {
+    // A restarted run looks at every item again.
+    std::lock_guard lock(vfPointerLock);
+    vfWork[3].Cursor = 0;
+    vfWork[3].Front.clear();
+    vfWork[3].SeenEpoch = 0;
+  }
+  while (SmartTask->KeepRunning()) {
+    TItemData* item = NextWork(wkSubitems);
+    if (!item) break;
+    try {
+      item->LoadSubitems();
+    } catch (...) {
+      toolkit::logLine(QStringLiteral("Sub-items of ") + item->idFileData.Path + QStringLiteral(": ") +
+                       toolkit::exceptionMessage(std::current_exception()));
+    }
+    ReleaseItem(item);
+    Icons_Reset();
+  }
+}
+
+void TVirtualFolder::LoadSubitemsTaskFinish(tasks::TSmartTask*) {
+  // Called on the task thread: the layout belongs to the GUI thread.
+  toolkit::Queue([this, alive = vfAlive] {
+    if (*alive) RequestArrange();
+  });
+}
+
+// --- items and groups ---------------------------------------------------------
+
+TItemData* TVirtualFolder::Item_Create(const shell::TItemIdList& ItemPIDL, bool ArrangeItems) {
+  TItemData* item = CreateShellItem(vfShell.srFolder, vfShell.srListA, ItemPIDL);
+  if (!item) return nullptr;
+  vfItems.AddControl(item);
+  item->SetFolder(this);
+  vfNameIndex.insert(item->idFileData.Name, item);
+  Item_SetGroup(item);
+  if (ArrangeItems) Arrange();
+  return item;
+}
+
+void TVirtualFolder::Item_CreatePointer(TItemData* ItemData) {
+  auto pointer = std::make_unique<TItemPointer>();
+  pointer->ItemData = ItemData;
+  std::lock_guard lock(vfPointerLock);
+  pointer->IDX = int(vfPointers.size());
+  vfPointers.push_back(std::move(pointer));
+}
+
+void TVirtualFolder::Item_SetGroup(TItemData* ItemData) {
+  TGroupData* group = GroupFind(ItemData, true);
+  if (group) group->AddItem(ItemData);
+}
+
+TGroupData* TVirtualFolder::GroupFind(TItemData* ItemData, bool CreateIfNotFound) {
+  const QString id = ItemData->GroupID();
+  for (int i = 0; i < vfGroups.Count(); ++i) {
+    auto* group = static_cast<TGroupData*>(vfGroups.GetControl(i));
+    if (group->gdID == id) return group;
+  }
+  if (!CreateIfNotFound) return nullptr;
+  TGroupData* group = CreateGroupForID(id);
+  core::TParamString params;
+  if (Explorer && Explorer->GroupManager &&
+      Explorer->GroupManager->GetGroupParams(classify::kSmartGrouping, id, params)) {
+    try {
+      group->gdCaption.Text = params.GetParam(QStringLiteral("Caption"), group->gdCaption.Text);
+      group->gdCollapsed = params.GetParam(QStringLiteral("Collapsed"), group->gdCollapsed);
+      group->gdIconID = params.GetParam(QStringLiteral("Icon"), group->gdIconID);
+    } catch (...) {
+      toolkit::logLine(QStringLiteral("Settings of group ") + id + QStringLiteral(": ") +
+                       toolkit::exceptionMessage(std::current_exception()));
+    }
+  }
+  group->gdVirtualFolder = this;
+  group->SetParent(this);
+  group->gdID = id;
+  vfGroups.AddControl(group);
+  // Groups lie under the overlays the folder may carry.
+  return group;
+}
+
+bool TVirtualFolder::Item_Get(int IDX, TItemData*& ItemData) const {
+  ItemData = nullptr;
+  if (IDX < 0 || IDX >= vfItems.Count()) return false;
+  ItemData = static_cast<TItemData*>(vfItems.GetControl(IDX));
+  return true;
+}
+
+TItemData* TVirtualFolder::Item_Find(const QString& FileName) const {
+  return vfNameIndex.value(FileName, nullptr);
+}
+
+void TVirtualFolder::Item_Remove(const QString& FileName) {
+  if (TItemData* item = Item_Find(FileName)) {
+    Items_Remove({item});
+    Arrange();
+  }
+}
+
+void TVirtualFolder::Items_Remove(const std::vector<TItemData*>& Items) {
+  if (Items.empty()) return;
+  ForgetItems(Items);
+  std::unordered_set<const controls::TSmartCtrl*> gone;
+  std::unordered_set<const toolkit::TControl*> goneControls;
+  for (TItemData* item : Items) {
+    gone.insert(item);
+    goneControls.insert(item);
+    auto it = vfNameIndex.find(item->idFileData.Name);
+    if (it != vfNameIndex.end() && *it == item) vfNameIndex.erase(it);
+  }
+  for (int i = 0; i < vfGroups.Count(); ++i) {
+    auto* group = static_cast<TGroupData*>(vfGroups.GetControl(i));
+    group->RemovePointers(Items);
+    group->RemoveChildren(goneControls);
+  }
+  vfItems.DeleteControls(gone);
+}
+
+void TVirtualFolder::Item_Rename(const QString& OldName, const QString& NewName) {
+  TItemData* item = Item_Find(OldName);
+  if (!item) return;
+  shell::TItemIdList rec =
+      vfShell.srFolder ? vfShell.srFolder->ParseDisplayName(NewName) : shell::TItemIdList();
+  if (!rec) return;
+  vfNameIndex.remove(OldName);
+  if (TItemData* other = Item_Find(NewName); other && other != item) {
+    // The rename replaced an entry: the old item of that name goes.
+    Items_Remove({other});
+  }
+  const QString oldGroup = item->GroupID();
+  const qint64 oldSize = item->idFileData.Size;
+  item->Renamed(rec);
+  vfNameIndex.insert(item->idFileData.Name, item);
+  if (item->GroupID() != oldGroup) {
+    Item_Regroup(item);
+  } else if (item->idGroup) {
+    item->idGroup->SizeChanged(item->idFileData.Size - oldSize);
+  }
+  RequeueItem(item);
+  RequestArrange();
+}
+
+void TVirtualFolder::Item_Refresh(const QString& FileName) {
+  TItemData* item = Item_Find(FileName);
+  if (!item || !vfShell.srFolder) return;
+  shell::TItemIdList rec = vfShell.srFolder->ParseDisplayName(FileName);
+  if (!rec) return;
+  const QString oldGroup = item->GroupID();
+  const qint64 oldSize = item->idFileData.Size;
+  const qint64 oldModified = item->idShell.srListR ? item->idShell.srListR->Modified : 0;
+  item->Renamed(rec);
+  if (item->GroupID() != oldGroup) {
+    Item_Regroup(item);
+  } else if (item->idGroup && item->idFileData.Size != oldSize) {
+    item->idGroup->SizeChanged(item->idFileData.Size - oldSize);
+  }
+  // A picture that changed shows its new content.
+  if (rec->Modified != oldModified && item->idImageLoaded == imLoaded && item->WantsImage()) {
+    item->idImageLoaded = imNotLoaded;
+    RequeueItem(item);
+  }
+  RequestArrange();
+}
+
+void TVirtualFolder::Item_Regroup(TItemData* ItemData) {
+  if (TGroupData* old = ItemData->idGroup) {
+    old->RemovePointer(ItemData);
+    old->RemoveChildren({ItemData});
+  }
+  Item_SetGroup(ItemData);
+  if (ItemData->idGroup) ItemData->idGroup->Invalidate();
+}
+
+int TVirtualFolder::GroupsCount(bool OnlyVisible) const {
+  if (!OnlyVisible) return vfGroups.Count();
+  int n = 0;
+  for (int i = 0; i < vfGroups.Count(); ++i)
+    if (vfGroups.GetControl(i)->Visible()) ++n;
+  return n;
+}
+
+void TVirtualFolder::Folder_Clear() {
+  StopWorkers();
+  std::vector<TItemData*> all;
+  for (int i = 0; i < vfItems.Count(); ++i)
+    all.push_back(static_cast<TItemData*>(vfItems.GetControl(i)));
+  for (int i = 0; i < vfGroups.Count(); ++i) {
+    auto* group = static_cast<TGroupData*>(vfGroups.GetControl(i));
+    for (auto& p : group->gdPointers) p->ItemData->idGroup = nullptr;
+    group->gdPointers.clear();
+  }
+  vfGroups.Clear();
+  vfItems.Clear();
+  vfNameIndex.clear();
+  std::lock_guard lock(vfPointerLock);
+  vfPointers.clear();
+  vfVisible.clear();
+  for (TWorkQueue& q : vfWork) q = TWorkQueue();
+  ++vfVisibleEpoch;
+}
+
+// --- layout -----------------------------------------------------------------
+
+void TVirtualFolder::Arrange() {
+  const float W = Width();
+  const float H = Height();
+  vfScrollMax = 0;
+  std::vector<TGroupData*> groups;
+  for (int i = 0; i < vfGroups.Count(); ++i) {
+    auto* group = static_cast<TGroupData*>(vfGroups.GetControl(i));
+    group->gdVirtualFolder = this;
+    if (group->ItemsCount() == 0) {
+      // An empty group takes no space.
+      group->SetVisible(false);
+      continue;
+    }
+    group->SetWidth(W - 60);
+    group->ArrangeItems();
+    vfScrollMax += toolkit::roundHalfEven(group->gdGroupRectFull.height()) + kGroupSpacing;
+    groups.push_back(group);
+  }
+  if (groups.empty()) {
+    vfScrollMax = 0;
+    vfScrollPos = 0;
+    UpdateVisibleItems();
+    return;
+  }
+  vfScrollMax -= toolkit::roundHalfEven(H);
+  // Resizes and removals may shrink the content below the position.
+  if (vfScrollPos > std::max(0, vfScrollMax) && !vfScrolling) vfScrollPos = std::max(0, vfScrollMax);
+  float top = kMargin - vfScrollPos;
+  for (TGroupData* group : groups) {
+    group->SetPosition(kMargin, top);
+    const float full = float(group->gdGroupRectFull.height());
+    group->SetVisible(!(H < top || top + full < 0));
+    group->UpdateVisibility();
+    top += full + kGroupSpacing;
+  }
+  UpdateVisibleItems();
+}
+
+void TVirtualFolder::RequestArrange() {
+  if (vfArrangePosted) return;
+  vfArrangePosted = true;
+  toolkit::Queue([this, alive = vfAlive] {
+    if (!*alive) return;
+    vfArrangePosted = false;
+    Arrange();
+    Repaint();
+  });
+}
+
+void TVirtualFolder::GroupChanged(TGroupData* Group) {
+  if (Group) Group->Invalidate();
+  RequestArrange();
+}
+
+void TVirtualFolder::UpdateVisibleItems() {
+  std::vector<TItemData*> shown;
+  for (int i = 0; i < vfGroups.Count(); ++i) {
+    auto* group = static_cast<TGroupData*>(vfGroups.GetControl(i));
+    if (group->Visible()) group->VisibleItems(shown);
+  }
+  bool changed;
+  {
+    std::lock_guard lock(vfPointerLock);
+    changed = shown != vfVisible;
+    if (changed) {
+      vfVisible = std::move(shown);
+      ++vfVisibleEpoch;
+    }
+  }
+  if (changed) {
+    // Newly shown items are served first by the passes this starts.
+    Icons_Reset();
+    Thumbnail_Reset();
+  }
+}
+
+void TVirtualFolder::SetScrollPos(int Value) {
+  vfScrollPos = Value - kMargin;
+  if (vfScrollPos > vfScrollMax) vfScrollPos = vfScrollMax;
+  if (vfScrollPos < vfScrollMin) vfScrollPos = vfScrollMin;
+  Arrange();
+}
+
+void TVirtualFolder::Resize() {
+  TSmartCtrl::Resize();
+  Arrange();
+}
+
+void TVirtualFolder::Paint(controls::TCanvas& canvas) {
+  TSmartCtrl::Paint(canvas);
+  if (vfWallpaper.IsEmpty()) return;
+  const QSizeF size(vfWallpaper.LogicalWidth(), vfWallpaper.LogicalHeight());
+  const float W = Width(), H = Height();
+  QPointF at(0, 0);
+  switch (vfWallAlign) {
+    case taTopRight: at = QPointF(W - size.width(), 0); break;
+    case taBottomLeft: at = QPointF(0, H - size.height()); break;
+    case taBottomRight: at = QPointF(W - size.width(), H - size.height()); break;
+    default: break;
+  }
+  canvas.DrawBitmap(vfWallpaper, QRectF(at, size), 1.0f, true);
+}
+
+void TVirtualFolder::Repaint() {
+  TSmartCtrl::Repaint();
+}
+
+void TVirtualFolder::RepaintLater() {
+  toolkit::Queue([this, alive = vfAlive] {
+    if (*alive) Repaint();
+  });
+}
+
+void TVirtualFolder::DrawToAni() {
+  const int w = std::max(1, int(std::ceil(Width() * vfRatio)));
+  const int h = std::max(1, int(std::ceil(Height() * vfRatio)));
+  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(vfRatio);
+  {
+    controls::TCanvas canvas(&image);
+    if (canvas.BeginScene()) {
+      canvas.VisibleRect = LocalRect();
+      canvas.FillRect(LocalRect(), TExplorer::Brush);
+      Paint(canvas);
+      PaintChildren(canvas);
+      canvas.EndScene();
+    }
+  }
+  vfAniBitmap.Assign(std::move(image));
+}
+
+// --- input ------------------------------------------------------------------
+
+void TVirtualFolder::MouseEnter(TControl*) {}
+
+void TVirtualFolder::MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,
+                               float Y) {
+  TSmartCtrl::MouseDown(Button, Shift, X, Y);
+  vfSelStart = QPointF(X, Y);
+  vfSelecting = false;
+  Repaint();
+}
+
+void TVirtualFolder::MouseMove(controls::TShiftState Shift, float X, float Y) {
+  TSmartCtrl::MouseMove(Shift, X, Y);
+  if (IsSelecting(Shift, X, Y)) SelRectangle(Shift);
+}
+
+void TVirtualFolder::MouseUp(controls::TMouseButton Button, controls::TShiftState Shift, float X,
+                             float Y) {
+  TSmartCtrl::MouseUp(Button, Shift, X, Y);
+  if (!vfSelecting && Button == controls::TMouseButton::Left) DeselectAll();
+  vfSelecting = false;
+  Repaint();
+  if (Explorer && Explorer->SelectRect) Explorer->SelectRect->SetVisible(false);
+}
+
+bool TVirtualFolder::IsSelecting(controls::TShiftState Shift, float EndPoint_X, float EndPoint_Y) {
+  vfSelEnd = QPointF(EndPoint_X, EndPoint_Y);
+  const bool held = (Shift & toolkit::ssLeft) || (Shift & toolkit::ssMiddle);
+  vfSelecting = held && (vfSelEnd.x() != vfSelStart.x() || vfSelEnd.y() != vfSelStart.y());
+  if (vfSelecting && Explorer && Explorer->SelectRect) {
+    Explorer->SelectRect->SetVisible(true);
+    Explorer->SelectRect->BringToFront();
+  }
+  return vfSelecting;
+}
+
+void TVirtualFolder::SelRectangle(controls::TShiftState Shift) {
+  const float W = Width(), H = Height();
+  float left = std::min(vfSelStart.x(), vfSelEnd.x());
+  float top = std::min(vfSelStart.y(), vfSelEnd.y());
+  float right = std::max(vfSelStart.x(), vfSelEnd.x());
+  float bottom = std::max(vfSelStart.y(), vfSelEnd.y());
+  vfSelRect = QRectF(QPointF(left, top), QPointF(right, bottom));
+  if (right > W - 1) right = W - 1;
+  if (bottom > H - 1) bottom = H - 1;
+  if (left < 1) left = 1;
+  if (top < 1) top = 1;
+  const QRectF band(QPointF(left, top), QPointF(right, bottom));
+  if (Explorer && Explorer->SelectRect) {
+    const QPointF origin =
+        Explorer->SelectRect->Parent()
+            ? Explorer->SelectRect->Parent()->AbsoluteToLocal(LocalToAbsolute(band.topLeft()))
+            : band.topLeft();
+    Explorer->SelectRect->SetBounds(float(origin.x()), float(origin.y()), float(band.width()),
+                                    float(band.height()));
+  }
+  const bool keep = (Shift & toolkit::ssCtrl) || (Shift & toolkit::ssMiddle);
+  const auto overlaps = [&band](const QRectF& r) {
+    return r.left() < band.right() && band.left() < r.right() && r.top() < band.bottom() &&
+           band.top() < r.bottom();
+  };
+  for (int i = 0; i < vfItems.Count(); ++i) {
+    auto* item = static_cast<TItemData*>(vfItems.GetControl(i));
+    TGroupData* group = item->idGroup;
+    // Only shown items can lie under the band, which stays inside the folder.
+    const bool under = item->Visible() && group && group->Visible() &&
+                       overlaps(item->BoundsRect().translated(group->Position()));
+    if (under) {
+      if (item->idState != isSel) item->SetState(isSel);
+    } else if (!keep && item->idState != isNormal) {
+      item->SetState(isNormal);
+    }
+  }
+  Repaint();
+}
+
+void TVirtualFolder::DeselectAll() {
+  for (int i = 0; i < vfItems.Count(); ++i) {
+    auto* item = static_cast<TItemData*>(vfItems.GetControl(i));
+    if (item->idState != isNormal) item->SetState(isNormal);
+  }
+}
+
+int TVirtualFolder::SelCount() const {
+  int n = 0;
+  for (int i = 0; i < vfItems.Count(); ++i) {
+    auto* item = static_cast<const TItemData*>(vfItems.GetControl(i));
+    if (item->idState == isSel || item->idState == isHotSel) ++n;
+  }
+  return n;
+}
+
+void TVirtualFolder::MouseWheel(controls::TShiftState Shift, int WheelDelta, bool& Handled) {
+  TSmartCtrl::MouseWheel(Shift, WheelDelta, Handled);
+  Handled = true;
+  vfScrollDir = WheelDelta;
+  if (vfScrollMax <= 0) {
+    if (vfScrollPos != 0) vfScrollPos = 0;
+    Arrange();
+    return;
+  }
+  vfScrolling = true;
+  vfScrollTemp = 10;
+  // Each step is shown for a frame; messages are served meanwhile, so a
+  // navigation may release this folder: the loop then stops at once.
+  std::shared_ptr<bool> alive = vfAlive;
+  const auto frame = [this, &alive]() -> bool {
+    Arrange();
+    if (ScrollMoved()) ScrollMoved()(this);
+    Repaint();
+    QEventLoop loop;
+    QTimer::singleShot(kGlideFrameMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return *alive && !GoingAway();
+  };
+  if (WheelDelta < 0) {
+    do {
+      vfScrollPos += vfScrollTemp * 5;
+      vfScrollTemp = std::max(1, vfScrollTemp - 1);
+      if (vfScrollPos >= vfScrollMax) vfScrollPos = vfScrollMax;
+      if (!frame()) return;
+    } while (WheelDelta == vfScrollDir && vfScrollTemp > 1 && vfScrollPos < vfScrollMax + 50);
+  } else {
+    do {
+      vfScrollPos -= vfScrollTemp * 5;
+      vfScrollTemp -= 1;
+      if (vfScrollPos <= vfScrollMin) vfScrollPos = vfScrollMin;
+      if (!frame()) return;
+    } while (WheelDelta == vfScrollDir && vfScrollTemp > 1 && vfScrollPos > vfScrollMin);
+  }
+  vfScrolling = false;
+}
+
+std::function<void(TVirtualFolder*)>& TVirtualFolder::ScrollMoved() {
+  static std::function<void(TVirtualFolder*)> hook;
+  return hook;
+}
+
+// --- workers ----------------------------------------------------------------
+
+void TVirtualFolder::Folder_Start(bool StartLoading) {
+  if (vfFolderThread) return;
+  vfFolderThread = std::make_unique<tasks::TFolderThread>(this);
+  if (StartLoading) Folder_Reset();
+}
+void TVirtualFolder::Folder_Stop() {
+  vfFolderThread.reset();
+}
+void TVirtualFolder::Folder_Reset() {
+  if (vfFolderThread) vfFolderThread->Reset();
+}
+void TVirtualFolder::Folder_Pause() {
+  if (vfFolderThread) vfFolderThread->Pause();
+}
+void TVirtualFolder::Thumbnail_Start(bool StartLoading) {
+  if (vfImageThread) return;
+  vfImageThread = std::make_unique<tasks::TImageThread>(this);
+  if (StartLoading) Thumbnail_Reset();
+}
+void TVirtualFolder::Thumbnail_Stop() {
+  vfImageThread.reset();
+}
+void TVirtualFolder::Thumbnail_Reset() {
+  if (vfImageThread) vfImageThread->Reset();
+}
+void TVirtualFolder::Thumbnail_Pause() {
+  if (vfImageThread) vfImageThread->Pause();
+}
+void TVirtualFolder::Icons_Start(bool StartLoading) {
+  if (vfIconThread) return;
+  vfIconThread = std::make_unique<tasks::TIconThread>(this);
+  if (StartLoading) Icons_Reset();
+}
+void TVirtualFolder::Icons_Stop() {
+  vfIconThread.reset();
+}
+void TVirtualFolder::Icons_Reset() {
+  if (vfIconThread) vfIconThread->Reset();
+}
+void TVirtualFolder::Icons_Pause() {
+  if (vfIconThread) vfIconThread->Pause();
+}
+
+bool TVirtualFolder::NeedsWork(TWorkKind Kind, TItemData* Item) const {
+  switch (Kind) {
+    case wkIcon:
+      return !Item->idIconTried.load();
+    case wkThumb:
+      return Item->WantsImage() && Item->idImageLoaded.load() == imNotLoaded;
+    case wkFolder:
+      return Item->WantsPreview() && !Item->idPreviewTried.load();
+    default:
+      return Item->idParentItem == nullptr && !Item->idSubitemsTried.exchange(true);
+  }
+}
+
+TItemData* TVirtualFolder::NextWork(TWorkKind Kind) {
+  std::lock_guard lock(vfPointerLock);
+  TWorkQueue& q = vfWork[Kind];
+  if (q.SeenEpoch != vfVisibleEpoch) {
+    // What became visible is served before the rest.
+    q.SeenEpoch = vfVisibleEpoch;
+    q.Front.insert(q.Front.begin(), vfVisible.begin(), vfVisible.end());
+  }
+  while (!q.Front.empty()) {
+    TItemData* item = q.Front.front();
+    q.Front.erase(q.Front.begin());
+    if (NeedsWork(Kind, item)) {
+      vfHeld.push_back(item);
+      return item;
+    }
+  }
+  while (q.Cursor < vfPointers.size()) {
+    TItemData* item = vfPointers[q.Cursor++]->ItemData;
+    if (NeedsWork(Kind, item)) {
+      vfHeld.push_back(item);
+      return item;
+    }
+  }
+  return nullptr;
+}
+
+void TVirtualFolder::AcquireItem(TItemData* ItemData) {
+  std::lock_guard lock(vfPointerLock);
+  vfHeld.push_back(ItemData);
+}
+
+TItemData* TVirtualFolder::AcquirePointer(int Index) {
+  std::lock_guard lock(vfPointerLock);
+  if (Index < 0 || size_t(Index) >= vfPointers.size()) return nullptr;
+  TItemData* item = vfPointers[size_t(Index)]->ItemData;
+  vfHeld.push_back(item);
+  return item;
+}
+
+void TVirtualFolder::ReleaseItem(TItemData* ItemData) {
+  {
+    std::lock_guard lock(vfPointerLock);
+    auto it = std::find(vfHeld.begin(), vfHeld.end(), ItemData);
+    if (it != vfHeld.end()) vfHeld.erase(it);
+  }
+  vfReleased.notify_all();
+  toolkit::WakeWaiters();
+}
+
+int TVirtualFolder::PointerCount() const {
+  std::lock_guard lock(vfPointerLock);
+  return int(vfPointers.size());
+}
+
+void TVirtualFolder::RequeueItem(TItemData* ItemData) {
+  {
+    std::lock_guard lock(vfPointerLock);
+    for (TWorkQueue& q : vfWork) q.Front.push_back(ItemData);
+  }
+  Icons_Reset();
+  Thumbnail_Reset();
+  Folder_Reset();
+}
+
+void TVirtualFolder::ForgetItems(const std::vector<TItemData*>& Items) {
+  std::vector<TItemData*> all;
+  withSubItems(Items, all);
+  const std::unordered_set<const TItemData*> gone(all.begin(), all.end());
+  {
+    std::lock_guard lock(vfPointerLock);
+    // Cursors move back by the number of pointers removed before them.
+    std::vector<size_t> removedBefore(std::size(vfWork), 0);
+    size_t write = 0;
+    for (size_t read = 0; read < vfPointers.size(); ++read) {
+      if (gone.count(vfPointers[read]->ItemData)) {
+        for (size_t k = 0; k < std::size(vfWork); ++k)
+          if (read < vfWork[k].Cursor) ++removedBefore[k];
+        continue;
+      }
+      if (write != read) vfPointers[write] = std::move(vfPointers[read]);
+      vfPointers[write]->IDX = int(write);
+      ++write;
+    }
+    vfPointers.resize(write);
+    for (size_t k = 0; k < std::size(vfWork); ++k) {
+      vfWork[k].Cursor -= removedBefore[k];
+      auto& front = vfWork[k].Front;
+      front.erase(std::remove_if(front.begin(), front.end(),
+                                 [&](TItemData* i) { return gone.count(i) > 0; }),
+                  front.end());
+    }
+    auto vis = std::remove_if(vfVisible.begin(), vfVisible.end(),
+                              [&](TItemData* i) { return gone.count(i) > 0; });
+    if (vis != vfVisible.end()) {
+      vfVisible.erase(vis, vfVisible.end());
+      ++vfVisibleEpoch;
+    }
+  }
+  // A worker that holds one of them finishes it first; hand-overs it waits
+  // for are served meanwhile.
+  toolkit::WaitFor([this, &gone] {
+    std::lock_guard lock(vfPointerLock);
+    return std::none_of(vfHeld.begin(), vfHeld.end(),
+                        [&](TItemData* i) { return gone.count(i) > 0; });
+  });
+}
+
+void TVirtualFolder::Folder_Load(tasks::TFolderThread* FolderThread) {
+  while (!FolderThread->Terminated() && !FolderThread->Paused()) {
+    TItemData* item = NextWork(wkFolder);
+    if (!item) break;
+    item->idPreviewTried = true;
+    try {
+      item->Init();
+    } catch (...) {
+      toolkit::logLine(QStringLiteral("Preview of ") + item->idFileData.Path + QStringLiteral(": ") +
+                       toolkit::exceptionMessage(std::current_exception()));
+    }
+    ReleaseItem(item);
+  }
+  RepaintLater();
+}
+
+void TVirtualFolder::Thumbnail_Load(tasks::TImageThread* ImageThread) {
+  while (!ImageThread->Terminated() && !ImageThread->Paused()) {
+    TItemData* item = NextWork(wkThumb);
+    if (!item) break;
+    try {
+      item->LoadImage(ImageThread);
+    } catch (...) {
+      toolkit::logLine(QStringLiteral("Thumbnail of ") + item->idFileData.Path +
+                       QStringLiteral(": ") + toolkit::exceptionMessage(std::current_exception()));
+    }
+    // Whatever happened, this pass does not pick the item again.
+    if (item->idImageLoaded.load() == imNotLoaded) item->idImageLoaded = imError;
+    ReleaseItem(item);
+  }
+  RepaintLater();
+}
+
+void TVirtualFolder::Icons_Load(tasks::TIconThread* IconThread) {
+  int done = 0;
+  while (!IconThread->Terminated() && !IconThread->Paused()) {
+    TItemData* item = NextWork(wkIcon);
+    if (!item) break;
+    try {
+      item->LoadIcon(IconThread);
+    } catch (...) {
+      toolkit::logLine(QStringLiteral("Icon of ") + item->idFileData.Path + QStringLiteral(": ") +
+                       toolkit::exceptionMessage(std::current_exception()));
+    }
+    item->idIconTried = true;
+    ReleaseItem(item);
+    // Show the first icons early on a big folder.
+    if ((++done & 255) == 0) RepaintLater();
+  }
+  RepaintLater();
+}
+
+}  // namespace dizad::view

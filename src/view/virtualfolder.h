@@ -1,0 +1,250 @@
+#pragma once
+// TVirtualFolder: the control that shows one location. It owns the items of
+// that location (vfItems), sorts them into groups (vfGroups) stacked in one
+// column, glides that column on the wheel, selects with a rubber band, paints
+// the folder's wallpaper, and drives the background work that completes the
+// items (sub-item task, icon, folder-preview and thumbnail workers).
+//
+// The kinds (folderkinds.h) decide where the entries come from. They hand
+// entry records to AddEntries on the GUI thread, in slices, so a folder of
+// 100,000 entries fills in while the window keeps answering.
+//
+// Ownership: the folder owns its items (vfItems), groups (vfGroups), pointer
+// list, task manager, workers and wallpaper. Groups are the items' parents but
+// own nothing.
+//
+// Threads: created, laid out, painted and destroyed on the GUI thread. The
+// workers and the sub-item task reach items only through AcquireItem /
+// ReleaseItem, and the GUI thread frees an item only after no worker holds it
+// (ForgetItems), so no worker can touch a freed item.
+//
+// Layout cost: a group lays out its items only when they changed (added,
+// removed, restyled, width changed); scrolling moves the groups and updates
+// the visibility of the items that enter or leave the visible band, so a
+// glide step costs what is visible, not what the folder holds.
+//
+// Field prefix: vf.
+
+#include "controls/smartctrl.h"
+#include "tasks/folderthread.h"
+#include "tasks/taskmanager.h"
+#include "toolkit/bitmap.h"
+#include "view/viewtypes.h"
+
+#include <QHash>
+#include <QRectF>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace dizad::view {
+
+class TGroupData;
+
+class TVirtualFolder : public controls::TSmartCtrl, public tasks::TWorkerClient {
+ public:
+  TVirtualFolder(TDataHolder* DataHolder, const QString& Path);
+  ~TVirtualFolder() override;
+
+  // --- the design's fields ------------------------------------------------
+  QString vfID = QStringLiteral("Hello");
+  const QString vfPath;
+  shell::TShellRec vfShell;  // GUI thread; filled by the kind's Open
+  TPathType vfPathType = ptLocal;
+  QString vfDrive;
+  int vfScrollPos = 0;
+  int vfScrollMax = 0;
+  int vfScrollMin = 0;
+  controls::TControlList vfGroups;  // owning, first-filed order; GUI thread only
+  TDataHolder* vfHolder;            // not owned; the holder owns the folder
+  bool vfChanged = true;
+  bool vfWorking = false;  // true while entries are still arriving
+  bool vfSmartGrouping = true;
+  int vfScrollTemp = 0;
+  int vfScrollDir = 0;
+  bool vfScrolling = false;
+  std::unique_ptr<tasks::TTaskManager> vfTaskManager;
+  controls::TControlList vfItems;  // owning; each operation under the list's lock
+  QRectF vfSelRect;
+  QPointF vfSelStart;
+  QPointF vfSelEnd;
+  bool vfSelecting = false;
+  toolkit::TBitmap vfWallpaper;  // GUI thread
+  TAlignment vfWallAlign = taTopLeft;
+  toolkit::TBitmap vfAniBitmap;  // GUI thread
+  // Device pixel ratio icons and thumbnails are made for; set at creation.
+  qreal vfRatio = 1.0;
+  std::unique_ptr<tasks::TImageThread> vfImageThread;
+  std::unique_ptr<tasks::TIconThread> vfIconThread;
+  std::unique_ptr<tasks::TFolderThread> vfFolderThread;
+
+  // --- loading --------------------------------------------------------------
+  virtual void Open() {}
+  // The folder is being left: its workers pause until it is shown again.
+  virtual void Sleep();
+  // The folder is shown again after Sleep.
+  virtual void Wake();
+  void LoadSubitems();
+  void LoadSubitemsTask(tasks::TSmartTask* SmartTask);
+  void LoadSubitemsTaskFinish(tasks::TSmartTask* SmartTask);
+  // Reads "theme.zuvo" of the folder off the GUI thread and shows its
+  // wallpaper when it arrives. A broken theme is logged and ignored.
+  virtual void LoadFolderTheme();
+
+  // Entries of the location, handed over by the kind: items are made in
+  // slices of a few milliseconds on the GUI thread; Finished says the
+  // enumeration is complete (the last slice then arranges and starts the
+  // background work through LoadingFinished).
+  void AddEntries(std::vector<shell::TItemIdList> Entries, bool Finished);
+  // True while entries wait to be made into items.
+  bool EntriesPending() const { return vfPendingPos < vfPending.size() || !vfEnumDone; }
+  // Everything was listed and made into items.
+  bool Loaded() const { return vfChanged == false && !EntriesPending(); }
+
+  // --- items and groups -----------------------------------------------------
+  TItemData* Item_Create(const shell::TItemIdList& ItemPIDL, bool ArrangeItems);
+  void Item_CreatePointer(TItemData* ItemData);
+  virtual void Item_SetGroup(TItemData* ItemData);
+  TGroupData* GroupFind(TItemData* ItemData, bool CreateIfNotFound);
+  bool Item_Get(int IDX, TItemData*& ItemData) const;
+  // The item named FileName, or nullptr (exact comparison).
+  TItemData* Item_Find(const QString& FileName) const;
+  void Item_Remove(const QString& FileName);
+  void Item_Rename(const QString& OldName, const QString& NewName);
+  // The entry changed on disk: its size, date and, when the name's type
+  // changed, its group follow.
+  void Item_Refresh(const QString& FileName);
+  // Removes many items at once (one pass over the lists, one arrange).
+  void Items_Remove(const std::vector<TItemData*>& Items);
+  int GroupsCount(bool OnlyVisible) const;
+  void Folder_Clear();
+  // An item's group changed (rename to another type): moves it.
+  void Item_Regroup(TItemData* ItemData);
+
+  // --- layout, scrolling, painting -----------------------------------------
+  virtual void Arrange();
+  // Arrange on the next turn of the event loop; many requests, one arrange.
+  void RequestArrange();
+  void CalcScroll() {}
+  void SetScrollPos(int Value);
+  void Resize() override;
+  void Paint(controls::TCanvas& canvas) override;
+  void Repaint() override;
+  // Repaint from any thread (posted to the GUI thread).
+  void RepaintLater();
+  void DrawToAni();
+  // Marks a group's items as needing layout (items added, removed, restyled).
+  void GroupChanged(TGroupData* Group);
+
+  // --- input -----------------------------------------------------------------
+  void MouseEnter(TControl* Sender) override;
+  void MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,
+                 float Y) override;
+  void MouseMove(controls::TShiftState Shift, float X, float Y) override;
+  void MouseUp(controls::TMouseButton Button, controls::TShiftState Shift, float X,
+               float Y) override;
+  void MouseWheel(controls::TShiftState Shift, int WheelDelta, bool& Handled) override;
+  bool IsSelecting(controls::TShiftState Shift, float EndPoint_X, float EndPoint_Y);
+  void SelRectangle(controls::TShiftState Shift);
+  void DeselectAll();
+  int SelCount() const;
+
+  // --- workers ---------------------------------------------------------------
+  void Folder_Start(bool StartLoading);
+  void Folder_Stop();
+  bool Folder_Active() const { return vfFolderThread != nullptr; }
+  void Folder_Reset();
+  void Folder_Pause();
+  void Thumbnail_Start(bool StartLoading);
+  void Thumbnail_Stop();
+  bool Thumbnail_Active() const { return vfImageThread != nullptr; }
+  void Thumbnail_Reset();
+  void Thumbnail_Pause();
+  void Icons_Start(bool StartLoading);
+  void Icons_Stop();
+  bool Icons_Active() const { return vfIconThread != nullptr; }
+  void Icons_Reset();
+  void Icons_Pause();
+  void Folder_Load(tasks::TFolderThread* FolderThread) override;
+  void Thumbnail_Load(tasks::TImageThread* ImageThread) override;
+  void Icons_Load(tasks::TIconThread* IconThread) override;
+  virtual void Monitor_Start() {}
+  virtual void Monitor_Stop() {}
+  virtual bool Monitor_Active() const { return false; }
+
+  // An item needs its icon (or thumbnail, or preview) again: a rename to
+  // another type, a modified picture. Any thread.
+  void RequeueItem(TItemData* ItemData);
+
+  // --- the worker handshake --------------------------------------------------
+  // Workers take an item before they touch it and give it back after; the GUI
+  // thread frees an item only when no worker holds it.
+  TItemData* AcquirePointer(int Index);
+  void AcquireItem(TItemData* ItemData);
+  void ReleaseItem(TItemData* ItemData);
+  int PointerCount() const;
+  // Takes the items out of the pointer list and waits (serving hand-overs)
+  // until no worker holds any of them. GUI thread.
+  void ForgetItems(const std::vector<TItemData*>& Items);
+
+  // Raised on every step of a wheel glide (the explorer's scroll bar
+  // follows the position). GUI thread.
+  static std::function<void(TVirtualFolder*)>& ScrollMoved();
+
+  // A token that reads false once the folder is gone; posted calls check it.
+  std::shared_ptr<bool> AliveToken() const { return vfAlive; }
+
+ protected:
+  // The last slice was made: arrange and start the background work.
+  virtual void LoadingFinished();
+  // Items whose loads of one worker kind are pending, visible first.
+  enum TWorkKind { wkIcon = 0, wkThumb = 1, wkFolder = 2, wkSubitems = 3 };
+  // The next item of Kind to work on, acquired; nullptr when none.
+  TItemData* NextWork(TWorkKind Kind);
+  bool NeedsWork(TWorkKind Kind, TItemData* Item) const;
+  // Makes items from pending entries for about SliceBudget.
+  void MakeSlice();
+  void StopWorkers();
+
+  static constexpr int SliceBudgetMs = 8;
+
+ private:
+  void ArrangeGroups(bool Relayout);
+  void UpdateVisibleItems();
+
+  std::shared_ptr<bool> vfAlive;  // GUI thread
+
+  // Pending entries and the slice machinery. GUI thread only.
+  std::vector<shell::TItemIdList> vfPending;
+  size_t vfPendingPos = 0;
+  bool vfEnumDone = true;
+  bool vfSlicePosted = false;
+  bool vfArrangePosted = false;
+
+  // Items by file name, for monitor reports. GUI thread only.
+  QHash<QString, TItemData*> vfNameIndex;
+
+  // vfPointers and the worker bookkeeping share one lock.
+  mutable std::mutex vfPointerLock;
+  std::condition_variable vfReleased;                 // a held item was given back
+  std::vector<std::unique_ptr<TItemPointer>> vfPointers;  // guarded by vfPointerLock
+  std::vector<TItemData*> vfHeld;                     // guarded: items workers hold now
+  // Per worker kind: a cursor through vfPointers (items before it were
+  // looked at) and items to serve before the cursor (visible ones, redone
+  // ones). Guarded by vfPointerLock.
+  struct TWorkQueue {
+    size_t Cursor = 0;
+    std::vector<TItemData*> Front;
+    quint64 SeenEpoch = 0;
+  };
+  TWorkQueue vfWork[4];
+  std::vector<TItemData*> vfVisible;  // guarded: items shown now, in order
+  quint64 vfVisibleEpoch = 0;         // guarded: bumped when vfVisible changes
+
+  friend class TGroupData;
+  friend class TItemData;
+};
+
+}  // namespace dizad::view

@@ -1,0 +1,271 @@
+#include "testregistry.h"
+#include "viewfixture.h"
+
+#include "toolkit/filename.h"
+
+#include <QTemporaryDir>
+
+using namespace dizad;
+using namespace dizad::view;
+using dizad::test::TViewFixture;
+
+namespace {
+
+class TestFolder : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  // Folders come first, files follow in the order their groups were first
+  // needed, hidden entries gather in "#Hidden" whatever their type.
+  void groupsInFirstFiledOrder() {
+    QTemporaryDir dir;
+    const QString d = dir.path() + QLatin1Char('/');
+    QDir().mkdir(d + QStringLiteral("beta"));
+    QDir().mkdir(d + QStringLiteral("alpha"));
+    QDir().mkdir(d + QStringLiteral(".cache"));
+    test::writeFile(d + QStringLiteral("photo.jpg"), 2000);
+    test::writeFile(d + QStringLiteral("song.mp3"), 3000);
+    test::writeFile(d + QStringLiteral("notes.txt"), 10);
+    test::writeFile(d + QStringLiteral(".secret.jpg"), 5);
+    test::writeFile(d + QStringLiteral("README"), 1);
+    TViewFixture fx;
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    const QStringList ids = test::groupIds(folder);
+    QCOMPARE(ids.first(), QStringLiteral("#Folders"));
+    QVERIFY(ids.contains(QStringLiteral("#Hidden")));
+    QVERIFY(ids.contains(QStringLiteral("#Graphics")));
+    QVERIFY(ids.contains(QStringLiteral("#Audio")));
+    TGroupData* folders = test::groupById(folder, QStringLiteral("#Folders"));
+    QCOMPARE(folders->ItemsCount(), 2);
+    QVERIFY(dynamic_cast<TFolderGroup*>(folders));
+    TGroupData* hidden = test::groupById(folder, QStringLiteral("#Hidden"));
+    QCOMPARE(test::itemNames(hidden).size(), 2);  // .cache and .secret.jpg
+    QVERIFY(test::itemNames(hidden).contains(QStringLiteral(".secret.jpg")));
+    QCOMPARE(test::itemNames(test::groupById(folder, QStringLiteral("#Graphics"))),
+             QStringList{QStringLiteral("photo.jpg")});
+    TGroupData* graphics = test::groupById(folder, QStringLiteral("#Graphics"));
+    QVERIFY(dynamic_cast<TGraphicsGroup*>(graphics));
+    // Counts and sizes in the header.
+    QCOMPARE(graphics->gdCountText.Text, QStringLiteral("1 Items  | 1.95 KB"));
+    QCOMPARE(folders->gdCountText.Text, QStringLiteral("2 Items"));
+    // Item kinds by type.
+    TItemData* song = folder->Item_Find(QStringLiteral("song.mp3"));
+    QVERIFY(dynamic_cast<TAudioItem*>(song));
+    QVERIFY(dynamic_cast<TGraphicItem*>(folder->Item_Find(QStringLiteral("photo.jpg"))));
+    QVERIFY(dynamic_cast<TFolderItem*>(folder->Item_Find(QStringLiteral("alpha"))));
+    // Every item has exactly one pointer.
+    QCOMPARE(folder->PointerCount() >= folder->vfItems.Count(), true);
+  }
+
+  // The column layout: groups stacked with 20 between them, 15 from the top,
+  // the scroll range what does not fit.
+  void arrangeStacksGroupsAndClampsTheScroll() {
+    QTemporaryDir dir;
+    for (int i = 0; i < 40; ++i)
+      test::writeFile(dir.path() + QStringLiteral("/f%1.txt").arg(i, 2, 10, QLatin1Char('0')), 100);
+    for (int i = 0; i < 6; ++i) QDir(dir.path()).mkdir(QStringLiteral("d%1").arg(i));
+    TViewFixture fx(1000, 700);
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    QCOMPARE(folder->Width(), 1000.0f);
+    auto* first = static_cast<TGroupData*>(folder->vfGroups.GetControl(0));
+    auto* second = static_cast<TGroupData*>(folder->vfGroups.GetControl(1));
+    QCOMPARE(first->Position().y(), 15.0f);
+    QCOMPARE(first->Position().x(), 15.0f);
+    QCOMPARE(first->Width(), 940.0f);
+    QCOMPARE(second->Position().y(), 15.0f + float(first->gdGroupRectFull.height()) + 20.0f);
+    const int expected = int(first->gdGroupRectFull.height()) + 20 +
+                         int(second->gdGroupRectFull.height()) + 20 - 700;
+    QCOMPARE(folder->vfScrollMax, expected);
+    // Tiles of 270 in a group 940 wide: three per row at 0, 285, 570.
+    TItemData* a = nullptr;
+    TItemData* b = nullptr;
+    TItemData* c = nullptr;
+    TItemData* d = nullptr;
+    second->GetItem(a, 0);
+    second->GetItem(b, 1);
+    second->GetItem(c, 2);
+    second->GetItem(d, 3);
+    QCOMPARE(a->Position().x(), 0.0f);
+    QCOMPARE(b->Position().x(), 285.0f);
+    QCOMPARE(c->Position().x(), 570.0f);
+    QCOMPARE(d->Position().x(), 0.0f);
+    QCOMPARE(d->Position().y(), a->Position().y() + 74 + 15);
+    // Scrolled to the end, a resize that makes everything fit leaves no band.
+    folder->SetScrollPos(100000);
+    QCOMPARE(folder->vfScrollPos, folder->vfScrollMax);
+    fx.Host().SetClientSize(1000, 5000);
+    QCOMPARE(folder->vfScrollPos, 0);
+    QCOMPARE(first->Position().y(), 15.0f);
+  }
+
+  // One notch glides 270 pixels in nine painted steps, or stops at the end.
+  void wheelGlides() {
+    QTemporaryDir dir;
+    for (int i = 0; i < 300; ++i)
+      test::writeFile(dir.path() + QStringLiteral("/f%1.txt").arg(i), 100);
+    TViewFixture fx(1000, 700);
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    QVERIFY(folder->vfScrollMax > 1000);
+    bool handled = false;
+    int steps = 0;
+    TVirtualFolder::ScrollMoved() = [&steps](TVirtualFolder*) { ++steps; };
+    folder->MouseWheel(0, -120, handled);
+    TVirtualFolder::ScrollMoved() = nullptr;
+    QCOMPARE(folder->vfScrollPos, 270);
+    QCOMPARE(steps, 9);
+    folder->MouseWheel(0, 120, handled);
+    QCOMPARE(folder->vfScrollPos, 0);
+    // Near the end the glide stops at the maximum.
+    folder->SetScrollPos(folder->vfScrollMax - 100 + 15);
+    folder->MouseWheel(0, -120, handled);
+    QCOMPARE(folder->vfScrollPos, folder->vfScrollMax);
+  }
+
+  // Only items in the visible band are shown; scrolling swaps them.
+  void onlyVisibleItemsAreShown() {
+    QTemporaryDir dir;
+    for (int i = 0; i < 600; ++i)
+      test::writeFile(dir.path() + QStringLiteral("/f%1.txt").arg(i, 3, 10, QLatin1Char('0')), 1);
+    TViewFixture fx(1000, 700);
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    auto shown = [folder] {
+      int n = 0;
+      for (int i = 0; i < folder->vfItems.Count(); ++i)
+        if (folder->vfItems.GetControl(i)->Visible()) ++n;
+      return n;
+    };
+    const int before = shown();
+    QVERIFY(before > 0);
+    QVERIFY(before < 60);
+    TItemData* firstItem = folder->Item_Find(QStringLiteral("f000.txt"));
+    QVERIFY(firstItem->Visible());
+    folder->SetScrollPos(3000);
+    QVERIFY(!firstItem->Visible());
+    QVERIFY(shown() > 0 && shown() < 60);
+    for (int i = 0; i < folder->vfItems.Count(); ++i) {
+      auto* item = static_cast<TItemData*>(folder->vfItems.GetControl(i));
+      if (!item->Visible()) continue;
+      const float top = item->idGroup->Position().y() + item->Position().y();
+      QVERIFY(top <= 700 && top + item->Height() >= 0);
+    }
+  }
+
+  // Changes on disk reach the view: created, modified, renamed (into
+  // another group), deleted.
+  void followsChangesOnDisk() {
+    QTemporaryDir dir;
+    const QString d = dir.path() + QLatin1Char('/');
+    test::writeFile(d + QStringLiteral("a.txt"), 10);
+    test::writeFile(d + QStringLiteral("b.txt"), 20);
+    TViewFixture fx;
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    QVERIFY(folder->Monitor_Active());
+    TGroupData* docs = folder->Item_Find(QStringLiteral("a.txt"))->idGroup;
+    QCOMPARE(docs->gdItemsCnt, 2);
+    // created
+    test::writeFile(d + QStringLiteral("c.txt"), 30);
+    QTRY_VERIFY(folder->Item_Find(QStringLiteral("c.txt")) != nullptr);
+    QTRY_COMPARE(docs->gdItemsCnt, 3);
+    // modified
+    test::writeFile(d + QStringLiteral("a.txt"), 5000);
+    QTRY_COMPARE(folder->Item_Find(QStringLiteral("a.txt"))->idFileData.Size, qint64(5000));
+    QTRY_COMPARE(docs->gdSize, qint64(5000 + 20 + 30));
+    // renamed into another group
+    QVERIFY(QFile::rename(d + QStringLiteral("b.txt"), d + QStringLiteral("b.jpg")));
+    QTRY_VERIFY(folder->Item_Find(QStringLiteral("b.jpg")) != nullptr);
+    TItemData* moved = folder->Item_Find(QStringLiteral("b.jpg"));
+    QCOMPARE(moved->idFileData.Path, d + QStringLiteral("b.jpg"));
+    QCOMPARE(moved->idGroup->gdID, QStringLiteral("#Graphics"));
+    QVERIFY(folder->Item_Find(QStringLiteral("b.txt")) == nullptr);
+    QTRY_COMPARE(docs->gdItemsCnt, 2);
+    // deleted
+    QVERIFY(QFile::remove(d + QStringLiteral("c.txt")));
+    QTRY_VERIFY(folder->Item_Find(QStringLiteral("c.txt")) == nullptr);
+    QTRY_COMPARE(docs->gdItemsCnt, 1);
+    // the last picture leaves: its group takes no space
+    QVERIFY(QFile::remove(d + QStringLiteral("b.jpg")));
+    QTRY_VERIFY(!moved || folder->Item_Find(QStringLiteral("b.jpg")) == nullptr);
+    QTRY_VERIFY(!test::groupById(folder, QStringLiteral("#Graphics"))->Visible());
+  }
+
+  // A burst of removals is applied in one go.
+  void burstOfRemovals() {
+    QTemporaryDir dir;
+    for (int i = 0; i < 2000; ++i) test::writeFile(dir.path() + QStringLiteral("/f%1.txt").arg(i));
+    test::writeFile(dir.path() + QStringLiteral("/keep.txt"));
+    TViewFixture fx;
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    QCOMPARE(folder->vfItems.Count(), 2001);
+    for (int i = 0; i < 2000; ++i) QFile::remove(dir.path() + QStringLiteral("/f%1.txt").arg(i));
+    QTRY_COMPARE_WITH_TIMEOUT(folder->vfItems.Count(), 1, 20000);
+    QTRY_COMPARE(folder->PointerCount(), 1);
+    QCOMPARE(folder->vfScrollPos, 0);
+  }
+
+  // A name with bytes that are not UTF-8 is shown, followed and removed.
+  void oddNames() {
+    QTemporaryDir dir;
+    const QByteArray raw = toolkit::LocalPathBytes(dir.path()) + "/bad\xff\xfename.txt";
+    FILE* f = fopen(raw.constData(), "w");
+    QVERIFY(f);
+    fclose(f);
+    TViewFixture fx;
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    QCOMPARE(folder->vfItems.Count(), 1);
+    auto* item = static_cast<TItemData*>(folder->vfItems.GetControl(0));
+    QVERIFY(toolkit::LocalPathBytes(item->idFileData.Path) == raw);
+    QVERIFY(::unlink(raw.constData()) == 0);
+    QTRY_COMPARE(folder->vfItems.Count(), 0);
+  }
+
+  // An unreadable or vanished folder opens empty, says why, and nothing breaks.
+  void missingFolder() {
+    QString error;
+    QVERIFY(CreateFolderForPath(nullptr, QStringLiteral("/no/such/folder"), &error) == nullptr);
+    QCOMPARE(error, QStringLiteral("does not exist"));
+    QVERIFY(CreateFolderForPath(nullptr, QStringLiteral("relative/path"), &error) == nullptr);
+    std::unique_ptr<TVirtualFolder> drives(CreateFolderForPath(nullptr, QStringLiteral("qdrive:\\")));
+    QVERIFY(dynamic_cast<TQuickDriveFolder*>(drives.get()));
+    QTemporaryDir dir;
+    TViewFixture fx;
+    auto* folder = new TLocalFolder(nullptr, dir.path() + QStringLiteral("/gone"));
+    folder->SetParent(fx.ExplorerControl());
+    folder->Open();
+    QVERIFY(TViewFixture::waitLoaded(folder));
+    QCOMPARE(folder->vfItems.Count(), 0);
+    QVERIFY(!folder->lfError.isEmpty());
+  }
+
+  // Rubber band: clamped to the folder, selects what it touches; with Ctrl
+  // it adds; a plain click on the background clears.
+  void rubberBand() {
+    QTemporaryDir dir;
+    for (int i = 0; i < 12; ++i) test::writeFile(dir.path() + QStringLiteral("/f%1.txt").arg(i, 2, 10, QLatin1Char('0')));
+    TViewFixture fx(1000, 700);
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    folder->vfSelStart = QPointF(200, 200);
+    QVERIFY(folder->IsSelecting(toolkit::ssLeft, -50, 10));
+    folder->SelRectangle(toolkit::ssLeft);
+    const QRectF band = fx.ExplorerControl()->SelectRect->BoundsRect();
+    QCOMPARE(band, QRectF(QPointF(1, 10), QPointF(200, 200)));
+    const int selected = folder->SelCount();
+    QVERIFY(selected >= 1);
+    TItemData* far = folder->Item_Find(QStringLiteral("f11.txt"));
+    QCOMPARE(far->idState, isNormal);
+    far->SetState(isSel);
+    folder->SelRectangle(toolkit::ssLeft | toolkit::ssCtrl);
+    QCOMPARE(far->idState, isSel);
+    folder->SelRectangle(toolkit::ssLeft);
+    QCOMPARE(far->idState, isNormal);
+    QCOMPARE(folder->SelCount(), selected);
+    // A click on the background clears the selection.
+    folder->MouseDown(controls::TMouseButton::Left, toolkit::ssLeft, 990, 690);
+    folder->MouseUp(controls::TMouseButton::Left, 0, 990, 690);
+    QCOMPARE(folder->SelCount(), 0);
+  }
+};
+
+}  // namespace
+
+DIZAD_TEST(TestFolder)
+#include "tst_folder.moc"
