@@ -105,6 +105,7 @@ QString TDataHolder::ParentPath(const QString& Path) {
   }
   // A location of another file system ("mtp://phone/DCIM"): its root leads
   // to the drive overview, where the device is listed.
+  if (!Path.contains(QStringLiteral("://"))) return QString();
   const QUrl url(Path);
   if (!url.isValid() || url.scheme().isEmpty()) return QString();
   QString path = url.path();

@@ -138,8 +138,9 @@ class TDataHolder : public controls::TSmartCtrl {
   // --- the fade ------------------------------------------------------------------
   void DoAnimate(TControl* Sender);
   // Renders the holder with its children into dhAniBitmap at Ratio device
-  // pixels per unit.
-  void DrawToAni(qreal Ratio);
+  // pixels per unit (0: its window's ratio). The manager's fade passes the
+  // ratio of the surface it paints on, so the picture is sharp on it.
+  void DrawToAni(qreal Ratio = 0);
   void PaintChildren(controls::TCanvas& canvas) override;
 
   // --- tab switching (called by the manager) ---------------------------------

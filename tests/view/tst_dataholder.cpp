@@ -1,5 +1,7 @@
 #include "testregistry.h"
 
+#include "skinscope.h"
+
 #include "core/virtualpath.h"
 #include "toolkit/control.h"
 #include "toolkit/host.h"
@@ -16,6 +18,13 @@
 using namespace dizad;
 using namespace dizad::view;
 using toolkit::TControlRef;
+
+namespace {
+// Every entry of the folder has been listed and made into an item.
+bool loaded(const TVirtualFolder* folder) {
+  return folder->Loaded() && !folder->vfWorking;
+}
+}  // namespace
 
 namespace {
 
@@ -277,7 +286,8 @@ class TestDataHolder : public QObject {
     for (int i = 0; i < HolderFolderLimit; ++i) h->Path_GoBack();
     QCOMPARE(h->dhPathIdx, 1);
     QCOMPARE(h->dhFolder->vfPath, fx.Dir(1));
-    QVERIFY(h->dhFolder->Visible());
+    for (int i = 0; i < 4; ++i) h->DoAnimate(h.get());
+    QCOMPARE(visibleFolders(*h), QStringList({fx.Dir(1)}));
     QVERIFY(int(h->dhFolderList.size()) <= HolderFolderLimit);
     for (TVirtualFolder* f : h->dhFolderList) QVERIFY(!f->GoingAway());
   }
@@ -327,7 +337,7 @@ class TestDataHolder : public QObject {
     auto h = shownHolder();
     h->Path_GoTo(A, false);
     TVirtualFolder* a = h->dhFolder;
-    QTRY_VERIFY(a->Loaded() && a->Icons_Active());
+    QTRY_VERIFY(loaded(a) && a->Icons_Active());
     QVERIFY(!a->vfIconThread->Paused());
     h->Path_GoTo(fx.Dir(QStringLiteral("B")), false);
     QVERIFY(a->vfIconThread->Paused());
@@ -371,6 +381,7 @@ class TestDataHolder : public QObject {
   // fade's opacity, then the new one alone. The new folder's wallpaper
   // makes it tell.
   void fadeFramesMixBothFolders() {
+    test::TDefaultSkinScope skin;
     TFixture fx;
     toolkit::THostForm host;
     host.SetClientSize(400, 300);

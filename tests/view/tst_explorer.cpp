@@ -1,5 +1,7 @@
 #include "testregistry.h"
 
+#include "skinscope.h"
+
 #include "controls/smartbutton.h"
 #include "core/virtualpath.h"
 #include "toolkit/host.h"
@@ -17,11 +19,19 @@ using namespace dizad;
 using namespace dizad::view;
 using toolkit::TControlRef;
 
+namespace {
+// Every entry of the folder has been listed and made into an item.
+bool loaded(const TVirtualFolder* folder) {
+  return folder->Loaded() && !folder->vfWorking;
+}
+}  // namespace
+
 // The explorer: tabs, their events for the chrome, navigation of the active
 // tab and the tab cross-fade, on real directories.
 class TestExplorer : public QObject {
   Q_OBJECT
 
+  std::unique_ptr<test::TDefaultSkinScope> FSkin;
   std::unique_ptr<QTemporaryDir> FDir;
   std::unique_ptr<toolkit::THostForm> FHost;
   TExplorer* FExplorer = nullptr;  // owned by FHost's tree
@@ -47,6 +57,7 @@ class TestExplorer : public QObject {
  private Q_SLOTS:
   void init() {
     toolkit::LogMemo().Clear();
+    FSkin = std::make_unique<test::TDefaultSkinScope>();
     FDir = std::make_unique<QTemporaryDir>();
     FHost = std::make_unique<toolkit::THostForm>();
     FHost->SetClientSize(400, 300);
@@ -76,6 +87,7 @@ class TestExplorer : public QObject {
     FHost.reset();
     FExplorer = nullptr;
     FDir.reset();
+    FSkin.reset();
   }
 
   // The registries are loaded, the holder manager fills the explorer under
@@ -297,7 +309,7 @@ class TestExplorer : public QObject {
     }
     TDataHolder* a = FExplorer->TabAdd(A, true);
     TVirtualFolder* folder = a->dhFolder;
-    QTRY_VERIFY(folder->Loaded() && folder->Icons_Active());
+    QTRY_VERIFY(loaded(folder) && folder->Icons_Active());
     TDataHolder* b = FExplorer->TabAdd(dir(QStringLiteral("B")), true);
     QVERIFY(folder->vfIconThread->Paused());
     FExplorer->TabActivate(a, true);
@@ -314,14 +326,14 @@ class TestExplorer : public QObject {
       QVERIFY(f.open(QIODevice::WriteOnly));
     }
     TDataHolder* h = FExplorer->TabAdd(dir(QStringLiteral("empty")), true);
-    QTRY_VERIFY(h->dhFolder->Loaded());
+    QTRY_VERIFY(loaded(h->dhFolder));
     QVERIFY(h->dhFolder->vfScrollMax <= 0);
     FExplorer->ScrollTo(120);
     QCOMPARE(h->dhFolder->vfScrollPos, 0);
 
     QVERIFY(FExplorer->GotoPath(many, false));
     TVirtualFolder* f = h->dhFolder;
-    QTRY_VERIFY(f->Loaded());
+    QTRY_VERIFY(loaded(f));
     QVERIFY2(f->vfScrollMax > 200, qPrintable(QString::number(f->vfScrollMax)));
     FExplorer->ScrollTo(115.4f);
     QCOMPARE(f->vfScrollPos, 100);
