@@ -172,16 +172,25 @@ void TGroupData::ArrangeCaptions() {
   gdCountText.MaxSize = QSizeF(std::max(0.0f, W), kHeaderHeight);
 }
 
-void TGroupData::LayoutItems() {
+void TGroupData::LayoutItems(int From) {
   const float W = Width();
   const float H = kHeaderHeight;
-  gdItemsRect = QRectF(QPointF(0, H + 5), QPointF(W, H + 5));
-  gdRowBottom.clear();
-  gdRowFirst.clear();
   TItemData* prev = nullptr;
   float rowMaxBottom = 0;
+  if (From <= 0 || gdRowFirst.empty()) {
+    From = 0;
+    gdItemsRect = QRectF(QPointF(0, H + 5), QPointF(W, H + 5));
+    gdRowBottom.clear();
+    gdRowFirst.clear();
+  } else {
+    // Appended items continue the last row.
+    prev = gdPointers[size_t(From - 1)]->ItemData;
+    rowMaxBottom = gdRowBottom.back();
+    gdRowBottom.pop_back();
+  }
+  const size_t firstNewRow = gdRowBottom.size();
   QRectF dummy;
-  for (size_t i = 0; i < gdPointers.size(); ++i) {
+  for (size_t i = size_t(From); i < gdPointers.size(); ++i) {
     TItemData* item = gdPointers[i]->ItemData;
     item->ResizeToStyle(-1, -1, dummy);
     bool newRow = false;
@@ -201,21 +210,22 @@ void TGroupData::LayoutItems() {
     }
     item->SetPosition(x, y);
     if (newRow) {
-      if (!gdRowFirst.empty()) gdRowBottom.push_back(rowMaxBottom);
+      if (!gdRowFirst.empty() && gdRowBottom.size() < gdRowFirst.size()) gdRowBottom.push_back(rowMaxBottom);
       gdRowFirst.push_back(int(i));
-      rowMaxBottom = y + item->Height();
+      rowMaxBottom = std::max(rowMaxBottom, y + item->Height());
       gdItemsRect.setBottom(y + item->Height() + gdOffsetY);
     } else {
       rowMaxBottom = std::max(rowMaxBottom, y + item->Height());
     }
     prev = item;
   }
-  if (!gdRowFirst.empty()) gdRowBottom.push_back(rowMaxBottom);
-  // Running maximum, so the visible search can bisect it.
-  for (size_t r = 1; r < gdRowBottom.size(); ++r)
+  if (gdRowBottom.size() < gdRowFirst.size()) gdRowBottom.push_back(rowMaxBottom);
+  // A running maximum, so the visible search can bisect it.
+  for (size_t r = std::max<size_t>(1, firstNewRow); r < gdRowBottom.size(); ++r)
     gdRowBottom[r] = std::max(gdRowBottom[r], gdRowBottom[r - 1]);
   gdLayoutDirty = false;
   gdLayoutWidth = W;
+  gdLaidOut = int(gdPointers.size());
 }
 
 void TGroupData::ArrangeItems() {
@@ -254,7 +264,9 @@ void TGroupData::ArrangeItems() {
     for (int i = gdShownFirst; i < gdShownEnd && i < ItemsCount(); ++i)
       gdPointers[size_t(i)]->ItemData->SetVisible(false);
     gdShownFirst = gdShownEnd = 0;
-    LayoutItems();
+    LayoutItems(0);
+  } else if (gdLaidOut < ItemsCount()) {
+    LayoutItems(gdLaidOut);
   }
   gdGroupRectFull = QRectF(QPointF(0, 0), QPointF(W, gdItemsRect.bottom()));
   // The control covers its items, so they receive the pointer.

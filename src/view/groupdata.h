@@ -89,6 +89,7 @@ class TGroupData : public controls::TSmartCtrl, public controls::TCollapsibleGro
  protected:
   bool gdLayoutDirty = true;
   float gdLayoutWidth = -1;
+  int gdLaidOut = 0;  // items laid out so far
   // The items shown now: an index range of gdPointers.
   int gdShownFirst = 0, gdShownEnd = 0;
   // Bottom of each row's items (group coordinates), for the visible search;
@@ -97,7 +98,8 @@ class TGroupData : public controls::TSmartCtrl, public controls::TCollapsibleGro
   std::vector<int> gdRowFirst;
 
  private:
-  void LayoutItems();
+  // Lays out the items from index From on (0: all of them).
+  void LayoutItems(int From);
   void ShowRange(int First, int End);
 };
 
