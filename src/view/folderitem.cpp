@@ -9,6 +9,7 @@
 #include "toolkit/rounding.h"
 #include "toolkit/sync.h"
 #include "view/explorer.h"
+#include "view/folderkinds.h"
 #include "view/itemfactory.h"
 #include "view/virtualfolder.h"
 
@@ -139,9 +140,12 @@ void TFolderItem::LoadSubitems() {
     if (!shell::ShellFolderFromPath(nullptr, path, pidl, folder) || !folder) return;
     for (quint32 flags : {shell::SHCONTF_FOLDERS, shell::SHCONTF_NONFOLDERS}) {
       if (int(rows.size()) >= MaxRows) break;
-      std::unique_ptr<shell::TEnumIdList> list = folder->EnumObjects(flags);
-      shell::TItemIdList entry;
-      while (list && int(rows.size()) < MaxRows && list->Next(entry)) rows.push_back(entry);
+      std::vector<shell::TItemIdList> entries = folder->EnumAll(flags);
+      sortByName(entries);
+      for (shell::TItemIdList& entry : entries) {
+        if (int(rows.size()) >= MaxRows) break;
+        rows.push_back(std::move(entry));
+      }
     }
   } catch (...) {
     // Rows made so far stay.

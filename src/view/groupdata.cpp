@@ -172,25 +172,25 @@ void TGroupData::ArrangeCaptions() {
   gdCountText.MaxSize = QSizeF(std::max(0.0f, W), kHeaderHeight);
 }
 
-void TGroupData::LayoutItems(size_t From) {
+void TGroupData::LayoutItems(int From) {
   const float W = Width();
   const float H = kHeaderHeight;
-  if (From == 0 || gdRowFirst.empty()) {
+  TItemData* prev = nullptr;
+  float rowMaxBottom = 0;
+  if (From <= 0 || gdRowFirst.empty()) {
     From = 0;
     gdItemsRect = QRectF(QPointF(0, H + 5), QPointF(W, H + 5));
     gdRowBottom.clear();
     gdRowFirst.clear();
-  }
-  // Appended items continue the last row; its bottom is open again.
-  TItemData* prev = From > 0 ? gdPointers[From - 1]->ItemData : nullptr;
-  float rowMaxBottom = 0;
-  if (From > 0) {
+  } else {
+    // Appended items continue the last row.
+    prev = gdPointers[size_t(From - 1)]->ItemData;
     rowMaxBottom = gdRowBottom.back();
     gdRowBottom.pop_back();
   }
-  const size_t firstRow = gdRowBottom.size();
+  const size_t firstNewRow = gdRowBottom.size();
   QRectF dummy;
-  for (size_t i = From; i < gdPointers.size(); ++i) {
+  for (size_t i = size_t(From); i < gdPointers.size(); ++i) {
     TItemData* item = gdPointers[i]->ItemData;
     item->ResizeToStyle(-1, -1, dummy);
     bool newRow = false;
@@ -210,22 +210,22 @@ void TGroupData::LayoutItems(size_t From) {
     }
     item->SetPosition(x, y);
     if (newRow) {
-      if (!gdRowFirst.empty()) gdRowBottom.push_back(rowMaxBottom);
+      if (!gdRowFirst.empty() && gdRowBottom.size() < gdRowFirst.size()) gdRowBottom.push_back(rowMaxBottom);
       gdRowFirst.push_back(int(i));
-      rowMaxBottom = y + item->Height();
+      rowMaxBottom = std::max(rowMaxBottom, y + item->Height());
       gdItemsRect.setBottom(y + item->Height() + gdOffsetY);
     } else {
       rowMaxBottom = std::max(rowMaxBottom, y + item->Height());
     }
     prev = item;
   }
-  if (!gdRowFirst.empty()) gdRowBottom.push_back(rowMaxBottom);
-  // Running maximum, so the visible search can bisect it.
-  for (size_t r = std::max<size_t>(1, firstRow); r < gdRowBottom.size(); ++r)
+  if (gdRowBottom.size() < gdRowFirst.size()) gdRowBottom.push_back(rowMaxBottom);
+  // A running maximum, so the visible search can bisect it.
+  for (size_t r = std::max<size_t>(1, firstNewRow); r < gdRowBottom.size(); ++r)
     gdRowBottom[r] = std::max(gdRowBottom[r], gdRowBottom[r - 1]);
-  gdLaidOut = gdPointers.size();
   gdLayoutDirty = false;
   gdLayoutWidth = W;
+  gdLaidOut = int(gdPointers.size());
 }
 
 void TGroupData::ArrangeItems() {
@@ -265,7 +265,7 @@ void TGroupData::ArrangeItems() {
       gdPointers[size_t(i)]->ItemData->SetVisible(false);
     gdShownFirst = gdShownEnd = 0;
     LayoutItems(0);
-  } else if (gdLaidOut < gdPointers.size()) {
+  } else if (gdLaidOut < ItemsCount()) {
     LayoutItems(gdLaidOut);
   }
   gdGroupRectFull = QRectF(QPointF(0, 0), QPointF(W, gdItemsRect.bottom()));

@@ -5,9 +5,9 @@
 // width. It is its items' parent but does not own them (the folder does).
 //
 // The layout of the items is kept: it is redone only when the items, their
-// style or the group's width changed (gdLayoutDirty), appended items are
-// placed after the others, and the rows are searched by position, so a glide
-// step shows and hides only the items that enter or leave the visible band.
+// style or the group's width changed (gdLayoutDirty), and the rows are
+// searched by position, so a glide step shows and hides only the items that
+// enter or leave the visible band.
 //
 // Field prefix: gd. GUI thread only.
 
@@ -89,8 +89,7 @@ class TGroupData : public controls::TSmartCtrl, public controls::TCollapsibleGro
  protected:
   bool gdLayoutDirty = true;
   float gdLayoutWidth = -1;
-  // Items 0..gdLaidOut-1 have their places; later ones were appended since.
-  size_t gdLaidOut = 0;
+  int gdLaidOut = 0;  // items laid out so far
   // The items shown now: an index range of gdPointers.
   int gdShownFirst = 0, gdShownEnd = 0;
   // Bottom of each row's items (group coordinates), for the visible search;
@@ -100,7 +99,7 @@ class TGroupData : public controls::TSmartCtrl, public controls::TCollapsibleGro
 
  private:
   // Lays out the items from index From on (0: all of them).
-  void LayoutItems(size_t From);
+  void LayoutItems(int From);
   void ShowRange(int First, int End);
 };
 

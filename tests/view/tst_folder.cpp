@@ -121,6 +121,25 @@ class TestFolder : public QObject {
     QCOMPARE(folder->vfScrollPos, folder->vfScrollMax);
   }
 
+  // A folder released between two steps of its glide (a navigation or a tab
+  // close served inside the glide) stops gliding and is freed afterwards.
+  void glideStopsWhenReleased() {
+    QTemporaryDir dir;
+    for (int i = 0; i < 300; ++i) test::writeFile(dir.path() + QStringLiteral("/f%1.txt").arg(i));
+    TViewFixture fx(1000, 700);
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    toolkit::TControlRef<TLocalFolder> ref(folder);
+    int steps = 0;
+    TVirtualFolder::ScrollMoved() = [&steps](TVirtualFolder* f) {
+      if (++steps == 3) f->Release();
+    };
+    bool handled = false;
+    folder->MouseWheel(0, -120, handled);
+    TVirtualFolder::ScrollMoved() = nullptr;
+    QCOMPARE(steps, 3);
+    QTRY_VERIFY(ref.get() == nullptr);
+  }
+
   // Only items in the visible band are shown; scrolling swaps them.
   void onlyVisibleItemsAreShown() {
     QTemporaryDir dir;
@@ -176,6 +195,36 @@ class TestFolder : public QObject {
     TItemData* last = nullptr;
     QVERIFY(docs->GetItem(last, 11));
     QVERIFY(docs->gdGroupRectFull.bottom() >= last->Position().y() + last->Height());
+  }
+
+  // A big folder arrives in slices; every item ends up laid out, and the
+  // last one is reachable at the end of the scroll range.
+  void bigFolderArrivesInSlices() {
+    QTemporaryDir dir;
+    const int count = 6000;
+    for (int i = 0; i < count; ++i)
+      test::writeFile(dir.path() + QStringLiteral("/f%1.txt").arg(i, 5, 10, QLatin1Char('0')));
+    TViewFixture fx(1000, 700);
+    auto* folder = new TLocalFolder(nullptr, dir.path());
+    folder->SetParent(fx.ExplorerControl());
+    int slices = 0;
+    folder->Open();
+    while (!folder->Loaded() || folder->vfWorking) {
+      QVERIFY(QTest::qWaitFor([&] { return folder->vfItems.Count() > 0 || folder->Loaded(); }, 20000));
+      QCoreApplication::processEvents();
+      ++slices;
+    }
+    QCOMPARE(folder->vfItems.Count(), count);
+    auto* group = static_cast<TGroupData*>(folder->vfGroups.GetControl(0));
+    TItemData* last = nullptr;
+    group->GetItem(last, count - 1);
+    TItemData* prev = nullptr;
+    group->GetItem(prev, count - 4);
+    QVERIFY(last->Position().y() > prev->Position().y());
+    QCOMPARE(folder->vfScrollMax,
+             int(group->gdGroupRectFull.height()) + 20 - 700);
+    folder->SetScrollPos(folder->vfScrollMax + 15);
+    QVERIFY(last->Visible());
   }
 
   // Changes on disk reach the view: created, modified, renamed (into

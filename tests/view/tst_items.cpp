@@ -1,0 +1,237 @@
+#include "testregistry.h"
+#include "viewfixture.h"
+
+#include "view/itemfactory.h"
+
+#include <QTemporaryDir>
+
+using namespace dizad;
+using namespace dizad::view;
+using dizad::test::TViewFixture;
+
+namespace {
+
+class TestItems : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void fileSizes_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("group");
+    QTest::newRow("zero") << qint64(0) << "0 bytes" << "0 bytes";
+    QTest::newRow("negative") << qint64(-5) << "0 bytes" << "-5 bytes";
+    QTest::newRow("1024") << qint64(1024) << "1024 bytes" << "1024 bytes";
+    QTest::newRow("1025") << qint64(1025) << "1 KB" << "1 KB";
+    QTest::newRow("1536") << qint64(1536) << "1.5 KB" << "1.5 KB";
+    QTest::newRow("1024000") << qint64(1024000) << "1000 KB" << "1000 KB";
+    QTest::newRow("1024001") << qint64(1024001) << "1000 KB" << "1 MB";
+    QTest::newRow("1048576") << qint64(1048576) << "1024 KB" << "1.02 MB";
+    QTest::newRow("1073741824") << qint64(1073741824) << "1024 MB" << "1.05 GB";
+    QTest::newRow("1073741825") << qint64(1073741825) << "1 GB" << "1.05 GB";
+    QTest::newRow("2e9") << qint64(2000000000) << "1.86 GB" << "1.95 GB";
+    QTest::newRow("5e9") << qint64(5000000000) << "4.66 GB" << "4.88 GB";
+    QTest::newRow("5GiB") << qint64(5368709120) << "5 GB" << "5.24 GB";
+    QTest::newRow("2TB") << qint64(2048000000000) << "1907.35 GB" << "2 TB";
+  }
+  void fileSizes() {
+    QFETCH(qint64, size);
+    QFETCH(QString, item);
+    QFETCH(QString, group);
+    QCOMPARE(FormatFileSize(size), item);
+    QCOMPARE(FormatGroupSize(size), group);
+  }
+
+  void groupClassById_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("caption");
+    const std::pair<const char*, const char*> table[] = {
+        {"#Folders", "Folders"},          {"#FixedDrives", "Local Storage Devices"},
+        {"#RemovableDrives", "Removable Devices"}, {"#RAMDrives", "RAM Devices"},
+        {"#CDROMDrives", "CD-ROM Devices"}, {"#RemoteDrives", "Remote Devices"},
+        {"#PortableDevices", "Portable Devices"}, {"#Graphics", "Graphical Files"},
+        {"#Audio", "Audio Files"},        {"#Video", "Video Files"},
+        {"#Documents", "Document Files"}, {"#Executable", "Executable Files"},
+        {"#Hidden", "Hidden Files"},      {"#Unknown", "Files"},
+        {"Plain", "Files"}};
+    for (const auto& [id, caption] : table) QTest::newRow(id) << id << caption;
+  }
+  void groupClassById() {
+    QFETCH(QString, id);
+    QFETCH(QString, caption);
+    std::unique_ptr<TGroupData> group(CreateGroupForID(id));
+    QCOMPARE(group->gdCaption.Text, caption);
+    QCOMPARE(group->gdOffsetY, id == QStringLiteral("#Audio") ? 8 : 15);
+  }
+
+  // A collapsed group takes header + 5 and hides its items; expanding lays
+  // them out again. The count text follows what the group holds.
+  void collapseAndStyles() {
+    QTemporaryDir dir;
+    for (int i = 0; i < 5; ++i) test::writeFile(dir.path() + QStringLiteral("/n%1.txt").arg(i));
+    TViewFixture fx(1000, 700);
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    auto* group = static_cast<TGroupData*>(folder->vfGroups.GetControl(0));
+    QCOMPARE(group->gdCountText.Text, QStringLiteral("5 Items"));
+    group->SetCollapsed(true);
+    QCOMPARE(group->gdGroupRectFull.height(), 38.0);
+    for (int i = 0; i < group->ItemsCount(); ++i) {
+      TItemData* item = nullptr;
+      group->GetItem(item, i);
+      QVERIFY(!item->Visible());
+    }
+    group->SetCollapsed(false);
+    TItemData* first = nullptr;
+    group->GetItem(first, 0);
+    QVERIFY(first->Visible());
+    group->SetList();
+    QCOMPARE(first->Height(), 45.0f);
+    QCOMPARE(first->Width(), group->Width());
+    TItemData* second = nullptr;
+    group->GetItem(second, 1);
+    QCOMPARE(second->Position().y(), first->Position().y() + 45 + 15);
+    group->SetThumbs();
+    group->SetTiles();
+    QCOMPARE(first->Width(), 270.0f);
+  }
+
+  // Folder cards preview five entries: folders first, then files; a
+  // "ruvi.jpg" turns them off; hidden entries are not shown.
+  void folderCardRows() {
+    QTemporaryDir dir;
+    const QString d = dir.path() + QLatin1Char('/');
+    QDir().mkpath(d + QStringLiteral("full/a"));
+    QDir().mkpath(d + QStringLiteral("full/b"));
+    QDir().mkpath(d + QStringLiteral("full/c"));
+    QDir().mkpath(d + QStringLiteral("full/.h"));
+    for (int i = 0; i < 10; ++i) test::writeFile(d + QStringLiteral("full/f%1.txt").arg(i));
+    QDir().mkpath(d + QStringLiteral("quiet/x"));
+    test::writeFile(d + QStringLiteral("quiet/ruvi.jpg"));
+    QDir().mkpath(d + QStringLiteral("empty"));
+    TViewFixture fx(1000, 700);
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    auto* full = dynamic_cast<TFolderItem*>(folder->Item_Find(QStringLiteral("full")));
+    auto* quiet = dynamic_cast<TFolderItem*>(folder->Item_Find(QStringLiteral("quiet")));
+    auto* empty = dynamic_cast<TFolderItem*>(folder->Item_Find(QStringLiteral("empty")));
+    QVERIFY(full && quiet && empty);
+    QTRY_VERIFY(full->idSubItems && full->idSubItems->Count() == 5);
+    QStringList rows;
+    for (int i = 0; i < 5; ++i) {
+      auto* row = static_cast<TItemData*>(full->idSubItems->GetControl(i));
+      rows << row->idFileData.Name;
+      QCOMPARE(row->idStyle, vsQDrive);
+      QVERIFY(!row->HitTest());
+      QCOMPARE(row->Position().y(), float(30 + i * 21));
+    }
+    QCOMPARE(rows.mid(0, 3), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    QVERIFY(rows[3].endsWith(QStringLiteral(".txt")) && rows[4].endsWith(QStringLiteral(".txt")));
+    // the sub-item task is done when every card was looked at
+    QTRY_VERIFY(!folder->vfTaskManager->TaskActive(QStringLiteral("LoadSubitemsTask")));
+    QVERIFY(!quiet->idSubItems || quiet->idSubItems->Count() == 0);
+    QVERIFY(!empty->idSubItems || empty->idSubItems->Count() == 0);
+    // rows are registered with the folder and go with their card
+    const int pointers = folder->PointerCount();
+    folder->Item_Remove(QStringLiteral("full"));
+    QCOMPARE(folder->PointerCount(), pointers - 6);
+  }
+
+  void thumbnailPlacement_data() {
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<QRectF>("dest");
+    QTest::addColumn<QRectF>("source");
+    // taller than the item: cropped to its top part
+    QTest::newRow("tall") << QSize(200, 300) << QRectF(35, 0, 200, 201) << QRectF(0, 0, 200, 201);
+    // smaller: centred
+    QTest::newRow("small") << QSize(100, 50) << QRectF(85, 75, 100, 50) << QRectF(0, 0, 100, 50);
+    QTest::newRow("wide") << QSize(270, 120) << QRectF(0, 40, 270, 120) << QRectF(0, 0, 270, 120);
+  }
+  void thumbnailPlacement() {
+    QFETCH(QSize, image);
+    QFETCH(QRectF, dest);
+    QFETCH(QRectF, source);
+    QRectF d, s;
+    TGraphicItem::ThumbnailPlacement(image.width(), image.height(), 270, 201, d, s);
+    QCOMPARE(d, dest);
+    QCOMPARE(s, source);
+  }
+
+  // Pictures get thumbnails; a file that is not a picture fails once.
+  void thumbnailsLoad() {
+    QTemporaryDir dir;
+    QImage red(400, 100, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(dir.path() + QStringLiteral("/red.png")));
+    test::writeFile(dir.path() + QStringLiteral("/broken.jpg"), 100);
+    TViewFixture fx(1000, 700);
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    auto* good = dynamic_cast<TGraphicItem*>(folder->Item_Find(QStringLiteral("red.png")));
+    auto* bad = dynamic_cast<TGraphicItem*>(folder->Item_Find(QStringLiteral("broken.jpg")));
+    QVERIFY(good && bad);
+    QTRY_COMPARE(good->idImageLoaded.load(), imLoaded);
+    QTRY_COMPARE(bad->idImageLoaded.load(), imError);
+    QCOMPARE(good->giImage.LogicalWidth(), 270.0f);
+    QCOMPARE(good->giImage.LogicalHeight(), 68.0f);  // 400 x 100 fitted, rounded
+  }
+
+  // Items of one type share an icon entry; every item's icon is tried once.
+  void iconsShared() {
+    QTemporaryDir dir;
+    test::writeFile(dir.path() + QStringLiteral("/a.txt"));
+    test::writeFile(dir.path() + QStringLiteral("/b.txt"));
+    TViewFixture fx;
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    TItemData* a = folder->Item_Find(QStringLiteral("a.txt"));
+    TItemData* b = folder->Item_Find(QStringLiteral("b.txt"));
+    QTRY_VERIFY(a->idIconTried && b->idIconTried);
+    QTRY_VERIFY(a->idIconData.load() != nullptr);
+    QCOMPARE(a->idIconData.load(), b->idIconData.load());
+    QTRY_COMPARE(a->idIconData.load()->idResult.load(), skin::irLoaded);
+  }
+
+  // Hover and press states; a middle press toggles only while something is
+  // selected.
+  void states() {
+    QTemporaryDir dir;
+    test::writeFile(dir.path() + QStringLiteral("/a.txt"));
+    test::writeFile(dir.path() + QStringLiteral("/b.txt"));
+    TViewFixture fx;
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    TItemData* a = folder->Item_Find(QStringLiteral("a.txt"));
+    TItemData* b = folder->Item_Find(QStringLiteral("b.txt"));
+    a->MouseEnter(a);
+    QCOMPARE(a->idState, isHot);
+    a->MouseLeave(a);
+    QCOMPARE(a->idState, isNormal);
+    a->MouseDown(controls::TMouseButton::Middle, 0, 1, 1);
+    QCOMPARE(a->idState, isNormal);
+    a->MouseDown(controls::TMouseButton::Left, toolkit::ssLeft, 1, 1);
+    QCOMPARE(a->idState, isSel);
+    b->MouseDown(controls::TMouseButton::Left, toolkit::ssLeft | toolkit::ssCtrl, 1, 1);
+    QCOMPARE(a->idState, isSel);
+    QCOMPARE(b->idState, isSel);
+  }
+
+  // A double click opens the file with the desktop's default application.
+  void doubleClickOpens() {
+    QTemporaryDir dir;
+    test::writeFile(dir.path() + QStringLiteral("/read me (1).txt"));
+    TViewFixture fx;
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    QStringList opened;
+    auto saved = TFileItem::Opener();
+    TFileItem::Opener() = [&opened](const QString& path) {
+      opened << path;
+      return true;
+    };
+    auto* item = static_cast<TFileItem*>(folder->Item_Find(QStringLiteral("read me (1).txt")));
+    item->MouseDouble(controls::TMouseButton::Left, 0, 1, 1);
+    item->MouseDouble(controls::TMouseButton::Right, 0, 1, 1);
+    TFileItem::Opener() = saved;
+    QCOMPARE(opened, QStringList{dir.path() + QStringLiteral("/read me (1).txt")});
+  }
+};
+
+}  // namespace
+
+DIZAD_TEST(TestItems)
+#include "tst_items.moc"
