@@ -47,6 +47,11 @@ TExplorer::~TExplorer() {
   HolderManager = nullptr;
   delete SelectRect;
   SelectRect = nullptr;
+  // So do folders placed on the explorer directly (tests, tools): their
+  // workers may be loading an icon into the cache right now.
+  const std::vector<toolkit::TControl*> rest = Children();
+  for (toolkit::TControl* child : rest)
+    if (child->OwnedByParent()) delete child;
   IconCache.reset();
   GroupManager.reset();
   Extensions.reset();
