@@ -180,7 +180,8 @@ void TFolderItem::SetRows(const std::vector<shell::TItemIdList>& Entries,
     if (idVirtualFolder) row->SetFolder(idVirtualFolder);
   }
   ArrangeSubitems();
-  if (idVirtualFolder) idVirtualFolder->Icons_Reset();
+  // The new rows need their icons.
+  if (idVirtualFolder && idSubItems->Count() > 0) idVirtualFolder->Icons_Reset();
   Repaint();
 }
 

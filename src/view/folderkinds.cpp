@@ -11,6 +11,7 @@
 #include <QCollator>
 #include <QDir>
 #include <QSet>
+#include <QTimer>
 #include <QUrl>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,42 +76,50 @@ void TLocalFolder::StartListing(std::vector<quint32> Flags) {
   task->OnTaskExecute([this, path, Flags, alive](tasks::TSmartTask* t) {
     shell::TItemIdList pidl;
     shell::TShellFolderPtr folder;
-    QString error;
-    std::vector<std::vector<shell::TItemIdList>> lists;
     if (!shell::ShellFolderFromPath(nullptr, path, pidl, folder) || !folder) {
-      error = QStringLiteral("cannot be opened");
-    } else {
-      for (quint32 flags : Flags) {
-        if (!t->Active()) return;
-        QString why;
-        lists.push_back(folder->EnumAll(flags, &why));
-        sortByName(lists.back());
-        if (!why.isEmpty() && error.isEmpty()) error = why;
-      }
+      toolkit::Queue([this, alive] {
+        if (!*alive) return;
+        lfError = QStringLiteral("cannot be opened");
+        toolkit::logLine(vfPath + QStringLiteral(": ") + lfError);
+        AddEntries({}, true);
+      });
+      return;
     }
+    // Each list goes to the folder as soon as it is sorted, so the first
+    // groups show while the next list is still being sorted.
+    toolkit::Queue([this, alive, pidl, folder] {
+      if (!*alive) return;
+      vfShell.srFolder = folder;
+      vfShell.srListR = pidl;
+      vfShell.srListA = pidl;
+    });
     // Hidden entries come last: their group sits below the others.
-    if (lists.size() > 1) {
-      std::vector<shell::TItemIdList> hidden;
-      for (auto& list : lists) {
+    const bool hiddenLast = Flags.size() > 1;
+    std::vector<shell::TItemIdList> hidden;
+    QString error;
+    for (quint32 flags : Flags) {
+      if (!t->Active()) return;
+      QString why;
+      std::vector<shell::TItemIdList> list = folder->EnumAll(flags, &why);
+      sortByName(list);
+      if (!why.isEmpty() && error.isEmpty()) error = why;
+      if (hiddenLast) {
         auto split = std::stable_partition(list.begin(), list.end(),
                                            [](const shell::TItemIdList& e) { return !e->Hidden; });
         hidden.insert(hidden.end(), std::make_move_iterator(split), std::make_move_iterator(list.end()));
         list.erase(split, list.end());
       }
-      lists.push_back(std::move(hidden));
+      toolkit::Queue([this, alive, list = std::move(list)]() mutable {
+        if (*alive) AddEntries(std::move(list), false);
+      });
     }
-    toolkit::Queue([this, alive, pidl, folder, lists = std::move(lists), error]() mutable {
+    toolkit::Queue([this, alive, hidden = std::move(hidden), error]() mutable {
       if (!*alive) return;
-      vfShell.srFolder = folder;
-      vfShell.srListR = pidl;
-      vfShell.srListA = pidl;
       if (!error.isEmpty()) {
         lfError = error;
         toolkit::logLine(vfPath + QStringLiteral(": ") + error);
       }
-      for (size_t i = 0; i < lists.size(); ++i)
-        AddEntries(std::move(lists[i]), i + 1 == lists.size());
-      if (lists.empty()) AddEntries({}, true);
+      AddEntries(std::move(hidden), true);
     });
   });
   task->Start();
@@ -186,7 +195,10 @@ void TLocalFolder::ApplyReport(const tasks::TFolderItemInfo& Info) {
 void TLocalFolder::RequestFlush() {
   if (lfFlushPosted) return;
   lfFlushPosted = true;
-  toolkit::Queue([this, alive = AliveToken()] {
+  // Removals trickle in read by read while a program deletes thousands of
+  // entries: gathering them a little longer makes each pass over the lists
+  // and each arrange serve many.
+  QTimer::singleShot(RemovalSettleMs, [this, alive = AliveToken()] {
     if (!*alive) return;
     lfFlushPosted = false;
     FlushRemovals();

@@ -67,8 +67,7 @@ TGroupData::~TGroupData() {
 void TGroupData::SetCollapsed(bool Value) {
   if (Value != gdCollapsed) {
     gdCollapsed = Value;
-    if (Value)
-      for (auto& p : gdPointers) p->ItemData->SetVisible(false);
+    if (Value) ShowRange(0, 0);
     gdShownFirst = gdShownEnd = 0;
     gdLayoutDirty = true;
   }
@@ -80,12 +79,18 @@ void TGroupData::AddItem(TItemData* ItemData) {
   auto pointer = std::make_unique<TItemPointer>();
   pointer->ItemData = ItemData;
   gdPointers.push_back(std::move(pointer));
-  ItemData->SetParent(this);
-  ItemData->SetVisible(false);
+  // Only shown items are children (ShowRange attaches them), so painting
+  // and pointer searches cost what is shown, not what the group holds.
+  HideItem(ItemData);
   ItemData->idGroup = this;
   gdSize += ItemData->idFileData.Size;
   gdItemsCnt += 1;
   // Appended items are laid out after the others without redoing them.
+}
+
+void TGroupData::HideItem(TItemData* ItemData) {
+  ItemData->SetVisible(false);
+  if (ItemData->Parent() == this) ItemData->SetParent(nullptr);
 }
 
 bool TGroupData::GetItem(TItemData*& ItemData, int I) const {
@@ -111,9 +116,7 @@ void TGroupData::RemovePointer(TItemData* ItemData) {
 void TGroupData::RemovePointers(const std::vector<TItemData*>& Items) {
   if (Items.empty()) return;
   // What was shown is hidden first: the indices will mean other items.
-  for (int i = gdShownFirst; i < gdShownEnd && i < ItemsCount(); ++i)
-    gdPointers[size_t(i)]->ItemData->SetVisible(false);
-  gdShownFirst = gdShownEnd = 0;
+  ShowRange(0, 0);
   const std::unordered_set<const TItemData*> gone(Items.begin(), Items.end());
   auto it = std::remove_if(gdPointers.begin(), gdPointers.end(), [&](const auto& p) {
     if (!gone.count(p->ItemData)) return false;
@@ -240,10 +243,8 @@ void TGroupData::ArrangeItems() {
   if (gdCollapsed) {
     if (gdLayoutDirty) {
       QRectF dummy;
-      for (auto& p : gdPointers) {
-        p->ItemData->ResizeToStyle(-1, -1, dummy);
-        p->ItemData->SetVisible(false);
-      }
+      ShowRange(0, 0);
+      for (auto& p : gdPointers) p->ItemData->ResizeToStyle(-1, -1, dummy);
       gdLayoutDirty = false;
       gdLayoutWidth = -1;  // lay out again when expanded
     }
@@ -261,9 +262,7 @@ void TGroupData::ArrangeItems() {
   }
   if (gdLayoutDirty || gdLayoutWidth != W) {
     // Hide what was shown: the indices may mean other items now.
-    for (int i = gdShownFirst; i < gdShownEnd && i < ItemsCount(); ++i)
-      gdPointers[size_t(i)]->ItemData->SetVisible(false);
-    gdShownFirst = gdShownEnd = 0;
+    ShowRange(0, 0);
     LayoutItems(0);
   } else if (gdLaidOut < ItemsCount()) {
     LayoutItems(gdLaidOut);
@@ -275,10 +274,12 @@ void TGroupData::ArrangeItems() {
 }
 
 void TGroupData::ShowRange(int First, int End) {
-  for (int i = gdShownFirst; i < gdShownEnd; ++i)
-    if (i < First || i >= End) gdPointers[size_t(i)]->ItemData->SetVisible(false);
+  const int count = ItemsCount();
+  for (int i = gdShownFirst; i < gdShownEnd && i < count; ++i)
+    if (i < First || i >= End) HideItem(gdPointers[size_t(i)]->ItemData);
   for (int i = First; i < End; ++i) {
     TItemData* item = gdPointers[size_t(i)]->ItemData;
+    if (item->Parent() != this) item->SetParent(this);
     if (!item->Visible()) item->SetVisible(true);
   }
   gdShownFirst = First;

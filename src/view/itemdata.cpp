@@ -107,13 +107,15 @@ void TItemData::ReadFileData() {
     idFileData.SystemFile = false;
     idFileData.Hidden = rec->Hidden;
     idFileData.Archived = false;
+    // Kept in UTC (cheap to make, no time-zone data per item); shown in
+    // local time.
     idFileData.DateModified =
-        rec->Modified > 0 ? QDateTime::fromMSecsSinceEpoch(rec->Modified) : QDateTime();
+        rec->Modified > 0 ? QDateTime::fromMSecsSinceEpoch(rec->Modified, Qt::UTC) : QDateTime();
   }
   idFileData.Path = rec->Path();
   // The name the monitor and the listing agree on (odd bytes escaped).
   idFileData.Name = rec->Name;
-  idFileData.Extension = shell::ShellItemType(idShell.srFolder, rec);
+  idFileData.Extension = sharedToken(shell::ShellItemType(idShell.srFolder, rec));
   quint32 id = 0;
   if (shell::ShellDescriptionID(idShell.srFolder, rec, id)) idFileData.DescriptionID = id;
 }

@@ -76,6 +76,18 @@ TTokenFacts factsOf(const QString& token) {
 
 }  // namespace
 
+QString sharedToken(const QString& Token) {
+  for (int round = 0; round < 2; ++round) {
+    {
+      std::lock_guard lock(memoLock());
+      auto it = memo().constFind(Token);
+      if (it != memo().constEnd()) return it.key();
+    }
+    factsOf(Token);
+  }
+  return Token;  // the memo was reset meanwhile
+}
+
 QString fileTypeOfToken(const QString& Token) {
   return factsOf(Token).FileType;
 }

@@ -103,6 +103,13 @@ void TVirtualFolder::AddEntries(std::vector<shell::TItemIdList> Entries, bool Fi
   }
   vfPending.insert(vfPending.end(), std::make_move_iterator(Entries.begin()),
                    std::make_move_iterator(Entries.end()));
+  // One growth for the whole batch instead of many rehashes and copies.
+  const qsizetype coming = qsizetype(vfPending.size() - vfPendingPos);
+  vfNameIndex.reserve(vfNameIndex.size() + coming);
+  {
+    std::lock_guard lock(vfPointerLock);
+    vfPointers.reserve(vfPointers.size() + size_t(coming));
+  }
   vfEnumDone = Finished;
   if (vfSlicePosted) return;
   vfSlicePosted = true;
@@ -178,7 +185,6 @@ void TVirtualFolder::LoadSubitemsTask(tasks::TSmartTask* SmartTask) {
                        toolkit::exceptionMessage(std::current_exception()));
     }
     ReleaseItem(item);
-    Icons_Reset();
   }
 }
 
@@ -650,7 +656,8 @@ std::function<void(TVirtualFolder*)>& TVirtualFolder::ScrollMoved() {
 void TVirtualFolder::Folder_Start(bool StartLoading) {
   if (vfFolderThread) return;
   vfFolderThread = std::make_unique<tasks::TFolderThread>(this);
-  if (StartLoading) Folder_Reset();
+  // A folder that was just filled has no burst of changes to wait for.
+  if (StartLoading) vfFolderThread->ResetNow();
 }
 void TVirtualFolder::Folder_Stop() {
   vfFolderThread.reset();
@@ -664,7 +671,8 @@ void TVirtualFolder::Folder_Pause() {
 void TVirtualFolder::Thumbnail_Start(bool StartLoading) {
   if (vfImageThread) return;
   vfImageThread = std::make_unique<tasks::TImageThread>(this);
-  if (StartLoading) Thumbnail_Reset();
+  // A folder that was just filled has no burst of changes to wait for.
+  if (StartLoading) vfImageThread->ResetNow();
 }
 void TVirtualFolder::Thumbnail_Stop() {
   vfImageThread.reset();
@@ -678,7 +686,8 @@ void TVirtualFolder::Thumbnail_Pause() {
 void TVirtualFolder::Icons_Start(bool StartLoading) {
   if (vfIconThread) return;
   vfIconThread = std::make_unique<tasks::TIconThread>(this);
-  if (StartLoading) Icons_Reset();
+  // A folder that was just filled has no burst of changes to wait for.
+  if (StartLoading) vfIconThread->ResetNow();
 }
 void TVirtualFolder::Icons_Stop() {
   vfIconThread.reset();
@@ -707,18 +716,28 @@ TItemData* TVirtualFolder::NextWork(TWorkKind Kind) {
   std::lock_guard lock(vfPointerLock);
   TWorkQueue& q = vfWork[Kind];
   if (q.SeenEpoch != vfVisibleEpoch) {
-    // What became visible is served before the rest.
     q.SeenEpoch = vfVisibleEpoch;
-    q.Front.insert(q.Front.begin(), vfVisible.begin(), vfVisible.end());
+    if (Kind == wkThumb) {
+      // Thumbnails are made for what is shown: what scrolled away meanwhile
+      // waits until it shows again.
+      q.Front.assign(vfVisible.rbegin(), vfVisible.rend());
+    } else {
+      // What became visible is served before the rest.
+      q.Front.insert(q.Front.end(), vfVisible.rbegin(), vfVisible.rend());
+    }
   }
+  // Front is a stack: the newest visible items are taken first.
   while (!q.Front.empty()) {
-    TItemData* item = q.Front.front();
-    q.Front.erase(q.Front.begin());
+    TItemData* item = q.Front.back();
+    q.Front.pop_back();
     if (NeedsWork(Kind, item)) {
       vfHeld.push_back(item);
       return item;
     }
   }
+  // Pictures that are not shown get no thumbnail: a folder of thousands of
+  // photos would otherwise decode them all and hold every thumbnail.
+  if (Kind == wkThumb) return nullptr;
   while (q.Cursor < vfPointers.size()) {
     TItemData* item = vfPointers[q.Cursor++]->ItemData;
     if (NeedsWork(Kind, item)) {

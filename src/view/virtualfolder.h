@@ -10,8 +10,8 @@
 // 100,000 entries fills in while the window keeps answering.
 //
 // Ownership: the folder owns its items (vfItems), groups (vfGroups), pointer
-// list, task manager, workers and wallpaper. Groups are the items' parents but
-// own nothing.
+// list, task manager, workers and wallpaper. Groups are the parents of the
+// items they show but own nothing.
 //
 // Threads: created, laid out, painted and destroyed on the GUI thread. The
 // workers and the sub-item task reach items only through AcquireItem /
@@ -238,7 +238,7 @@ class TVirtualFolder : public controls::TSmartCtrl, public tasks::TWorkerClient 
   std::vector<TItemData*> vfHeld;                     // guarded: items workers hold now
   // Per worker kind: a cursor through vfPointers (items before it were
   // looked at) and items to serve before the cursor (visible ones, redone
-  // ones). Guarded by vfPointerLock.
+  // ones; a stack, the newest on top). Guarded by vfPointerLock.
   struct TWorkQueue {
     size_t Cursor = 0;
     std::vector<TItemData*> Front;
