@@ -150,6 +150,11 @@ void TFolderItem::LoadSubitems() {
   } catch (...) {
     // Rows made so far stay.
   }
+  // An empty folder that never had rows changes nothing: no hand-over (a
+  // folder of thousands of empty sub-folders would wait on the GUI thread
+  // for each). Rows are only ever set from here, so reading idSubItems on
+  // this thread races with nothing.
+  if (rows.empty() && !idSubItems) return;
   // Controls are made on the GUI thread; the folder holds this card for us.
   toolkit::Synchronize([this, &rows, &folder, &pidl] {
     (void)pidl;

@@ -32,9 +32,13 @@ constexpr quint32 kStorage =
 void sortByName(std::vector<shell::TItemIdList>& Entries) {
   // A directory lists in no useful order; people look for names in the
   // order they read them: letter case aside, "file2" before "file10".
-  QCollator collator;
-  collator.setNumericMode(true);
-  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  // Made once per thread: the sub-item task sorts the rows of every card.
+  thread_local const QCollator collator = [] {
+    QCollator c;
+    c.setNumericMode(true);
+    c.setCaseSensitivity(Qt::CaseInsensitive);
+    return c;
+  }();
   std::vector<std::pair<QCollatorSortKey, size_t>> keys;
   keys.reserve(Entries.size());
   for (size_t i = 0; i < Entries.size(); ++i)

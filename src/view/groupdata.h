@@ -34,7 +34,7 @@ class TGroupData : public controls::TSmartCtrl, public controls::TCollapsibleGro
   QString gdIconID = QStringLiteral("Icons:Icon.Files.24");
   QRectF gdItemsRect;
   QRectF gdGroupRectFull;
-  std::vector<std::unique_ptr<TItemPointer>> gdPointers;
+  std::vector<TItemPointer> gdPointers;
   TVirtualFolder* gdVirtualFolder = nullptr;  // not owned
   toolkit::TTextLayout gdCaption;
   toolkit::TTextLayout gdCountText;

@@ -49,7 +49,7 @@ bool embeddedToken(const QString& token) {
       QStringLiteral("*fixed_drive"),   QStringLiteral("*removable_drive"),
       QStringLiteral("*ram_drive"),     QStringLiteral("*cdrom_drive"),
       QStringLiteral("*network_drive"), QStringLiteral("*mobile_device")};
-  return tokens.contains(token.toLower());
+  return tokens.contains(token, Qt::CaseInsensitive);
 }
 
 void drawText(TCanvas& canvas, const QRectF& rect, const QString& text, const QFont& font,
@@ -167,13 +167,13 @@ void TItemData::LoadIcon(tasks::TIconThread* IconThread) {
   const QString token = idFileData.Extension;
   skin::TIconCache& cache = *Explorer->IconCache;
   skin::TIconData* found = nullptr;
-  if (!embeddedToken(token) && cache.Find(token, found) && found) {
+  const bool embedded = embeddedToken(token);
+  if (!embedded && cache.Find(token, found) && found) {
     idIconData = found;
     return;
   }
   auto entry = std::make_unique<skin::TIconData>(token);
   skin::TIconData* target = entry.get();
-  const bool embedded = embeddedToken(token);
   if (embedded) {
     entry->idEmbedded = true;
   } else {

@@ -12,6 +12,7 @@
 #include "view/itemfactory.h"
 
 #include <QElapsedTimer>
+#include <malloc.h>
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
@@ -59,7 +60,7 @@ TVirtualFolder::~TVirtualFolder() {
   // item searches a group or its parent's children on its way out.
   for (int i = 0; i < vfGroups.Count(); ++i) {
     auto* group = static_cast<TGroupData*>(vfGroups.GetControl(i));
-    for (auto& p : group->gdPointers) p->ItemData->idGroup = nullptr;
+    for (auto& p : group->gdPointers) p.ItemData->idGroup = nullptr;
     group->gdPointers.clear();
   }
   vfGroups.Clear();
@@ -129,9 +130,16 @@ void TVirtualFolder::MakeSlice() {
     Item_Create(entry, false);
     if ((++made & 63) == 0 && clock.elapsed() >= SliceBudgetMs) break;
   }
-  Arrange();
-  Repaint();
-  if (vfPendingPos < vfPending.size()) {
+  // A frame every LoadingFrameMs shows the groups filling in; laying out
+  // and painting after every slice of a big folder would cost more than
+  // making its items.
+  const bool more = vfPendingPos < vfPending.size();
+  if (!more || !vfSliceFrame.isValid() || vfSliceFrame.elapsed() >= LoadingFrameMs) {
+    Arrange();
+    Repaint();
+    vfSliceFrame.start();
+  }
+  if (more) {
     vfSlicePosted = true;
     toolkit::Queue([this, alive = vfAlive] {
       if (!*alive) return;
@@ -150,6 +158,10 @@ void TVirtualFolder::MakeSlice() {
 
 void TVirtualFolder::LoadingFinished() {
   Arrange();
+  // Listing and sorting a big folder leave many megabytes of freed memory
+  // behind (sort keys, entry batches); give it back to the system.
+  // (About a millisecond for 100,000 entries.)
+  malloc_trim(0);
   // The workers exist before the task that signals them starts.
   Icons_Start(true);
   Folder_Start(true);
@@ -219,11 +231,8 @@ TItemData* TVirtualFolder::Item_Create(const shell::TItemIdList& ItemPIDL, bool 
 }
 
 void TVirtualFolder::Item_CreatePointer(TItemData* ItemData) {
-  auto pointer = std::make_unique<TItemPointer>();
-  pointer->ItemData = ItemData;
   std::lock_guard lock(vfPointerLock);
-  pointer->IDX = int(vfPointers.size());
-  vfPointers.push_back(std::move(pointer));
+  vfPointers.push_back(TItemPointer{qint32(vfPointers.size()), ItemData});
 }
 
 void TVirtualFolder::Item_SetGroup(TItemData* ItemData) {
@@ -366,7 +375,7 @@ void TVirtualFolder::Folder_Clear() {
     all.push_back(static_cast<TItemData*>(vfItems.GetControl(i)));
   for (int i = 0; i < vfGroups.Count(); ++i) {
     auto* group = static_cast<TGroupData*>(vfGroups.GetControl(i));
-    for (auto& p : group->gdPointers) p->ItemData->idGroup = nullptr;
+    for (auto& p : group->gdPointers) p.ItemData->idGroup = nullptr;
     group->gdPointers.clear();
   }
   vfGroups.Clear();
@@ -739,7 +748,7 @@ TItemData* TVirtualFolder::NextWork(TWorkKind Kind) {
   // photos would otherwise decode them all and hold every thumbnail.
   if (Kind == wkThumb) return nullptr;
   while (q.Cursor < vfPointers.size()) {
-    TItemData* item = vfPointers[q.Cursor++]->ItemData;
+    TItemData* item = vfPointers[q.Cursor++].ItemData;
     if (NeedsWork(Kind, item)) {
       vfHeld.push_back(item);
       return item;
@@ -756,7 +765,7 @@ void TVirtualFolder::AcquireItem(TItemData* ItemData) {
 TItemData* TVirtualFolder::AcquirePointer(int Index) {
   std::lock_guard lock(vfPointerLock);
   if (Index < 0 || size_t(Index) >= vfPointers.size()) return nullptr;
-  TItemData* item = vfPointers[size_t(Index)]->ItemData;
+  TItemData* item = vfPointers[size_t(Index)].ItemData;
   vfHeld.push_back(item);
   return item;
 }
@@ -796,13 +805,13 @@ void TVirtualFolder::ForgetItems(const std::vector<TItemData*>& Items) {
     std::vector<size_t> removedBefore(std::size(vfWork), 0);
     size_t write = 0;
     for (size_t read = 0; read < vfPointers.size(); ++read) {
-      if (gone.count(vfPointers[read]->ItemData)) {
+      if (gone.count(vfPointers[read].ItemData)) {
         for (size_t k = 0; k < std::size(vfWork); ++k)
           if (read < vfWork[k].Cursor) ++removedBefore[k];
         continue;
       }
       if (write != read) vfPointers[write] = std::move(vfPointers[read]);
-      vfPointers[write]->IDX = int(write);
+      vfPointers[write].IDX = int(write);
       ++write;
     }
     vfPointers.resize(write);

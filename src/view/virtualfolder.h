@@ -31,6 +31,7 @@
 #include "toolkit/bitmap.h"
 #include "view/viewtypes.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QRectF>
 #include <condition_variable>
@@ -212,6 +213,7 @@ class TVirtualFolder : public controls::TSmartCtrl, public tasks::TWorkerClient 
   void StopWorkers();
 
   static constexpr int SliceBudgetMs = 8;
+  static constexpr int LoadingFrameMs = 40;
 
  private:
   void ArrangeGroups(bool Relayout);
@@ -224,6 +226,7 @@ class TVirtualFolder : public controls::TSmartCtrl, public tasks::TWorkerClient 
   size_t vfPendingPos = 0;
   bool vfEnumDone = true;
   bool vfSlicePosted = false;
+  QElapsedTimer vfSliceFrame;  // since the last frame shown while loading
   bool vfArrangePosted = false;
   // The sub-item task was started and has not finished yet. GUI thread only.
   bool vfSubitemsRunning = false;
@@ -234,7 +237,7 @@ class TVirtualFolder : public controls::TSmartCtrl, public tasks::TWorkerClient 
   // vfPointers and the worker bookkeeping share one lock.
   mutable std::mutex vfPointerLock;
   std::condition_variable vfReleased;                 // a held item was given back
-  std::vector<std::unique_ptr<TItemPointer>> vfPointers;  // guarded by vfPointerLock
+  std::vector<TItemPointer> vfPointers;  // guarded by vfPointerLock
   std::vector<TItemData*> vfHeld;                     // guarded: items workers hold now
   // Per worker kind: a cursor through vfPointers (items before it were
   // looked at) and items to serve before the cursor (visible ones, redone
