@@ -10,14 +10,24 @@
 
 #include "folderbench.h"
 
+#include <sys/resource.h>
+
 using namespace dizad;
 using namespace dizad::bench;
 
 namespace {
 
+// Processor time of the whole process (every thread), in ms.
+double cpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 int measureOne(const QString& path) {
   TBenchWindow window;
   const long before = residentKb();
+  const double cpuBefore = cpuMs();
   QElapsedTimer clock;
   clock.start();
   double firstPaint = -1, loaded = -1;
@@ -32,13 +42,14 @@ int measureOne(const QString& path) {
     return settled(folder);
   });
   const double settledMs = msSince(clock);
+  const double cpu = cpuMs() - cpuBefore;
   const long after = residentKb();
   if (!ok) {
     std::fprintf(stderr, "%s did not settle\n", qPrintable(path));
     return 1;
   }
-  std::printf("RESULT %d %.2f %.2f %.2f %ld %ld\n", folder->vfItems.Count(), firstPaint, loaded,
-              settledMs, before, after);
+  std::printf("RESULT %d %.2f %.2f %.2f %ld %ld %.2f\n", folder->vfItems.Count(), firstPaint, loaded,
+              settledMs, before, after, cpu);
   return 0;
 }
 
@@ -56,7 +67,7 @@ int main(int argc, char** argv) {
   const int runs = qEnvironmentVariableIsSet("RUNS") ? std::max(1, qEnvironmentVariableIntValue("RUNS")) : 3;
   for (int count : counts) {
     const QString path = ensureFixture(count);
-    std::vector<double> first, loaded, settle, before, after;
+    std::vector<double> first, loaded, settle, before, after, cpu;
     int items = 0;
     for (int r = 0; r < runs; ++r) {
       for (const QString& line : runChild({QStringLiteral("--one"), path})) {
@@ -68,19 +79,21 @@ int main(int argc, char** argv) {
         settle.push_back(f[4].toDouble());
         before.push_back(f[5].toDouble() / 1024);
         after.push_back(f[6].toDouble() / 1024);
-        std::printf("  run %d: first paint %.1f ms, all items %.1f ms, settled %.1f ms, "
-                    "resident %.1f -> %.1f MiB\n",
-                    r + 1, first.back(), loaded.back(), settle.back(), before.back(), after.back());
+        cpu.push_back(f[7].toDouble());
+        std::printf("  run %d: first paint %.1f ms, all items %.1f ms, settled %.1f ms (processor "
+                    "%.1f ms), resident %.1f -> %.1f MiB\n",
+                    r + 1, first.back(), loaded.back(), settle.back(), cpu.back(), before.back(),
+                    after.back());
         std::fflush(stdout);
       }
     }
     if (settle.empty()) return 1;
     const double grown = median(after) - median(before);
     std::printf("%d entries (%d items), median of %zu: first painted groups %.1f ms, all items "
-                "%.1f ms, settled %.1f ms; resident %.1f MiB before, %.1f MiB after "
-                "(%.0f bytes per entry)\n",
+                "%.1f ms, settled %.1f ms (processor time %.1f ms, all threads); resident %.1f "
+                "MiB before, %.1f MiB after (%.0f bytes per entry)\n",
                 count, items, settle.size(), median(first), median(loaded), median(settle),
-                median(before), median(after), grown * 1024 * 1024 / count);
+                median(cpu), median(before), median(after), grown * 1024 * 1024 / count);
     std::fflush(stdout);
   }
   return 0;
