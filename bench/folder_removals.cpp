@@ -1,8 +1,10 @@
 // A burst of removals on disk: 10,000 files of the 100,000-entry folder are
 // deleted by another thread while the folder is shown. Reported: how long the
 // deletion took, the time from its start until the view shows every removal
-// (item count and group counts), and how many arranges the view made
-// meanwhile. The deleted files are made again afterwards.
+// (item count and group counts), and how many arranges the burst cost.
+// Run it on a RAM file system (DIZAD_BENCH_DIR=/dev/shm/dizad-bench) to see
+// a burst as fast as the kernel reports it; on a slow disk the deletion
+// itself takes seconds. The deleted files are made again afterwards.
 //
 //   bench_folder_removals [COUNT] [REMOVE]   (run from the repository root;
 //                                             default 100000 10000)
@@ -61,13 +63,20 @@ int main(int argc, char** argv) {
         [&] { return folder->vfItems.Count() == expected && groupTotal() == expected; }, 60000);
     const double shown = msSince(clock);
     deleter.join();
+    // Arranges still queued belong to the burst too.
+    int arranges = folder->Arranges;
+    for (;;) {
+      runUntil([] { return false; }, 100);
+      if (folder->Arranges == arranges) break;
+      arranges = folder->Arranges;
+    }
     if (!ok)
       std::fprintf(stderr, "the view shows %d items, %d expected\n", folder->vfItems.Count(),
                    expected);
     std::printf("%d of %d entries removed on disk in %.1f ms; the view showed all removals "
                 "%.1f ms after the first (%.1f ms after the last), %d arranges\n",
                 gone, items, double(deleteNs) / 1e6, shown, shown - double(deleteNs) / 1e6,
-                folder->Arranges - arrangesBefore);
+                arranges - arrangesBefore);
   }
   ensureFixture(count);
   return 0;
