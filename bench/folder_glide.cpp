@@ -10,9 +10,19 @@
 #include "folderbench.h"
 
 #include <QRandomGenerator>
+#include <ctime>
 
 using namespace dizad;
 using namespace dizad::bench;
+
+namespace {
+// Processor time of the calling thread, in ms.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -37,19 +47,25 @@ int main(int argc, char** argv) {
                 group->gdGroupRectFull.height(), group->gdCollapsed ? ", collapsed" : "");
   }
   QRandomGenerator random(7);
-  std::vector<double> glide, jump, all;
-  int pos = 0;
+  std::vector<double> glide, jump, all, cpu;
+  int pos = 0, worstStep = 0, worstPos = 0;
   for (int i = 0; i < steps; ++i) {
     const bool isJump = i % 20 == 0;
     pos = isJump ? int(random.bounded(std::max(1, maxPos))) : std::min(maxPos, pos + 50);
     if (!isJump && pos >= maxPos) pos = 0;
     QElapsedTimer t;
     t.start();
+    const double cpuStart = threadCpuMs();
     folder->vfScrollPos = pos;
     folder->Arrange();
     const QImage frame = window.Host().RenderToImage();
     const double ms = msSince(t);
+    cpu.push_back(threadCpuMs() - cpuStart);
     (isJump ? jump : glide).push_back(ms);
+    if (all.empty() || ms > *std::max_element(all.begin(), all.end())) {
+      worstStep = i;
+      worstPos = pos;
+    }
     all.push_back(ms);
     // Let the workers see what became visible, as between real frames.
     QCoreApplication::processEvents();
@@ -59,5 +75,8 @@ int main(int argc, char** argv) {
               steps, folder->vfItems.Count(), median(all), *std::max_element(all.begin(), all.end()),
               median(glide), *std::max_element(glide.begin(), glide.end()), median(jump),
               *std::max_element(jump.begin(), jump.end()));
+  std::printf("worst: step %d at position %d; processor time of the GUI thread per step: median "
+              "%.2f ms, worst %.2f ms (the rest of a slow step is waiting for a core)\n",
+              worstStep, worstPos, median(cpu), *std::max_element(cpu.begin(), cpu.end()));
   return 0;
 }
