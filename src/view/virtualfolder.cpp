@@ -717,7 +717,8 @@ bool TVirtualFolder::NeedsWork(TWorkKind Kind, TItemData* Item) const {
     case wkFolder:
       return Item->WantsPreview() && !Item->idPreviewTried.load();
     default:
-      return Item->idParentItem == nullptr && !Item->idSubitemsTried.exchange(true);
+      return Item->idParentItem == nullptr && Item->WantsSubitems() &&
+             !Item->idSubitemsTried.exchange(true);
   }
 }
 
