@@ -138,6 +138,9 @@ void TVirtualFolder::MakeSlice() {
     Arrange();
     Repaint();
     vfSliceFrame.start();
+    // The first items shown get their icons while the rest is made (a
+    // type's icon is rendered once, on the GUI thread, between slices).
+    if (!vfIconThread && vfItems.Count() > 0) Icons_Start(true);
   }
   if (more) {
     vfSlicePosted = true;
@@ -693,9 +696,8 @@ void TVirtualFolder::Thumbnail_Pause() {
   if (vfImageThread) vfImageThread->Pause();
 }
 void TVirtualFolder::Icons_Start(bool StartLoading) {
-  if (vfIconThread) return;
-  vfIconThread = std::make_unique<tasks::TIconThread>(this);
-  // A folder that was just filled has no burst of changes to wait for.
+  if (!vfIconThread) vfIconThread = std::make_unique<tasks::TIconThread>(this);
+  // Items that just arrived are no burst of changes to wait for.
   if (StartLoading) vfIconThread->ResetNow();
 }
 void TVirtualFolder::Icons_Stop() {
