@@ -37,10 +37,20 @@ int measureOne(const QString& path) {
       firstPaint = msSince(clock);
   };
   folder = window.Open(path);
+  // When each background pass was last seen busy (DETAIL=1 prints them).
+  double iconsBusy = 0, thumbsBusy = 0, cardsBusy = 0;
+  const auto busy = [](const auto& worker) { return worker && !worker->Idle(); };
   const bool ok = runUntil([&] {
-    if (loaded < 0 && folder->Loaded() && !folder->vfWorking) loaded = msSince(clock);
+    const double now = msSince(clock);
+    if (loaded < 0 && folder->Loaded() && !folder->vfWorking) loaded = now;
+    if (busy(folder->vfIconThread)) iconsBusy = now;
+    if (busy(folder->vfImageThread)) thumbsBusy = now;
+    if (busy(folder->vfFolderThread)) cardsBusy = now;
     return settled(folder);
   });
+  if (qEnvironmentVariableIsSet("DETAIL"))
+    std::fprintf(stderr, "all items %.1f ms; last seen busy: icons %.1f, thumbnails %.1f, cards %.1f ms\n",
+                 loaded, iconsBusy, thumbsBusy, cardsBusy);
   const double settledMs = msSince(clock);
   const double cpu = cpuMs() - cpuBefore;
   const long after = residentKb();
