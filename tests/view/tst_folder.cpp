@@ -227,6 +227,32 @@ class TestFolder : public QObject {
     QVERIFY(last->Visible());
   }
 
+  // Thumbnails are made for the pictures shown, not for every picture of
+  // the folder; a picture scrolled into view gets its thumbnail then.
+  void thumbnailsForShownPictures() {
+    QTemporaryDir dir;
+    QImage picture(16, 12, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    for (int i = 0; i < 120; ++i)
+      QVERIFY(picture.save(dir.path() + QStringLiteral("/p%1.png").arg(i, 3, 10, QLatin1Char('0'))));
+    TViewFixture fx(1000, 700);
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    QTRY_VERIFY(folder->BackgroundIdle());
+    TItemData* first = folder->Item_Find(QStringLiteral("p000.png"));
+    TItemData* last = folder->Item_Find(QStringLiteral("p119.png"));
+    QVERIFY(first->Visible());
+    QVERIFY(!last->Visible());
+    QTRY_COMPARE(first->idImageLoaded.load(), imLoaded);
+    QCOMPARE(last->idImageLoaded.load(), imNotLoaded);
+    int loaded = 0;
+    for (int i = 0; i < folder->vfItems.Count(); ++i)
+      loaded += static_cast<TItemData*>(folder->vfItems.GetControl(i))->idImageLoaded == imLoaded;
+    QVERIFY(loaded < 30);
+    folder->SetScrollPos(folder->vfScrollMax + 15);
+    QVERIFY(last->Visible());
+    QTRY_COMPARE(last->idImageLoaded.load(), imLoaded);
+  }
+
   // Changes on disk reach the view: created, modified, renamed (into
   // another group), deleted.
   void followsChangesOnDisk() {
