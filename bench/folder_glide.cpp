@@ -70,13 +70,15 @@ int main(int argc, char** argv) {
     // Let the workers see what became visible, as between real frames.
     QCoreApplication::processEvents();
   }
-  std::printf("%d steps at %d items: median %.2f ms, worst %.2f ms (wheel steps: median %.2f, "
-              "worst %.2f; jumps: median %.2f, worst %.2f)\n",
-              steps, folder->vfItems.Count(), median(all), *std::max_element(all.begin(), all.end()),
-              median(glide), *std::max_element(glide.begin(), glide.end()), median(jump),
-              *std::max_element(jump.begin(), jump.end()));
-  std::printf("worst: step %d at position %d; processor time of the GUI thread per step: median "
-              "%.2f ms, worst %.2f ms (the rest of a slow step is waiting for a core)\n",
-              worstStep, worstPos, median(cpu), *std::max_element(cpu.begin(), cpu.end()));
+  std::printf(
+      "%d steps at %d items: median %.2f ms, worst %.2f ms (wheel steps: median %.2f, "
+      "worst %.2f; jumps: median %.2f, worst %.2f)\n",
+      steps, folder->vfItems.Count(), median(all), *std::max_element(all.begin(), all.end()),
+      median(glide), *std::max_element(glide.begin(), glide.end()), median(jump),
+      *std::max_element(jump.begin(), jump.end()));
+  std::printf(
+      "worst: step %d at position %d; processor time of the GUI thread per step: median "
+      "%.2f ms, worst %.2f ms (the rest of a slow step is waiting for a core)\n",
+      worstStep, worstPos, median(cpu), *std::max_element(cpu.begin(), cpu.end()));
   return 0;
 }

@@ -21,7 +21,8 @@ namespace {
 double cpuMs() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
-  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+         (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
 int measureOne(const QString& path) {
@@ -49,7 +50,8 @@ int measureOne(const QString& path) {
     return settled(folder);
   });
   if (qEnvironmentVariableIsSet("DETAIL"))
-    std::fprintf(stderr, "all items %.1f ms; last seen busy: icons %.1f, thumbnails %.1f, cards %.1f ms\n",
+    std::fprintf(stderr,
+                 "all items %.1f ms; last seen busy: icons %.1f, thumbnails %.1f, cards %.1f ms\n",
                  loaded, iconsBusy, thumbsBusy, cardsBusy);
   const double settledMs = msSince(clock);
   const double cpu = cpuMs() - cpuBefore;
@@ -58,8 +60,8 @@ int measureOne(const QString& path) {
     std::fprintf(stderr, "%s did not settle\n", qPrintable(path));
     return 1;
   }
-  std::printf("RESULT %d %.2f %.2f %.2f %ld %ld %.2f\n", folder->vfItems.Count(), firstPaint, loaded,
-              settledMs, before, after, cpu);
+  std::printf("RESULT %d %.2f %.2f %.2f %ld %ld %.2f\n", folder->vfItems.Count(), firstPaint,
+              loaded, settledMs, before, after, cpu);
   return 0;
 }
 
@@ -74,7 +76,8 @@ int main(int argc, char** argv) {
   QList<int> counts;
   for (const QString& a : args) counts << a.toInt();
   if (counts.isEmpty()) counts = {10000, 100000};
-  const int runs = qEnvironmentVariableIsSet("RUNS") ? std::max(1, qEnvironmentVariableIntValue("RUNS")) : 3;
+  const int runs =
+      qEnvironmentVariableIsSet("RUNS") ? std::max(1, qEnvironmentVariableIntValue("RUNS")) : 3;
   for (int count : counts) {
     const QString path = ensureFixture(count);
     std::vector<double> first, loaded, settle, before, after, cpu;
@@ -90,20 +93,22 @@ int main(int argc, char** argv) {
         before.push_back(f[5].toDouble() / 1024);
         after.push_back(f[6].toDouble() / 1024);
         cpu.push_back(f[7].toDouble());
-        std::printf("  run %d: first paint %.1f ms, all items %.1f ms, settled %.1f ms (processor "
-                    "%.1f ms), resident %.1f -> %.1f MiB\n",
-                    r + 1, first.back(), loaded.back(), settle.back(), cpu.back(), before.back(),
-                    after.back());
+        std::printf(
+            "  run %d: first paint %.1f ms, all items %.1f ms, settled %.1f ms (processor "
+            "%.1f ms), resident %.1f -> %.1f MiB\n",
+            r + 1, first.back(), loaded.back(), settle.back(), cpu.back(), before.back(),
+            after.back());
         std::fflush(stdout);
       }
     }
     if (settle.empty()) return 1;
     const double grown = median(after) - median(before);
-    std::printf("%d entries (%d items), median of %zu: first painted groups %.1f ms, all items "
-                "%.1f ms, settled %.1f ms (processor time %.1f ms, all threads); resident %.1f "
-                "MiB before, %.1f MiB after (%.0f bytes per entry)\n",
-                count, items, settle.size(), median(first), median(loaded), median(settle),
-                median(cpu), median(before), median(after), grown * 1024 * 1024 / count);
+    std::printf(
+        "%d entries (%d items), median of %zu: first painted groups %.1f ms, all items "
+        "%.1f ms, settled %.1f ms (processor time %.1f ms, all threads); resident %.1f "
+        "MiB before, %.1f MiB after (%.0f bytes per entry)\n",
+        count, items, settle.size(), median(first), median(loaded), median(settle), median(cpu),
+        median(before), median(after), grown * 1024 * 1024 / count);
     std::fflush(stdout);
   }
   return 0;

@@ -73,10 +73,11 @@ int main(int argc, char** argv) {
     if (!ok)
       std::fprintf(stderr, "the view shows %d items, %d expected\n", folder->vfItems.Count(),
                    expected);
-    std::printf("%d of %d entries removed on disk in %.1f ms; the view showed all removals "
-                "%.1f ms after the first (%.1f ms after the last), %d arranges\n",
-                gone, items, double(deleteNs) / 1e6, shown, shown - double(deleteNs) / 1e6,
-                arranges - arrangesBefore);
+    std::printf(
+        "%d of %d entries removed on disk in %.1f ms; the view showed all removals "
+        "%.1f ms after the first (%.1f ms after the last), %d arranges\n",
+        gone, items, double(deleteNs) / 1e6, shown, shown - double(deleteNs) / 1e6,
+        arranges - arrangesBefore);
   }
   ensureFixture(count);
   return 0;

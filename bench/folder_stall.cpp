@@ -65,10 +65,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s did not settle\n", qPrintable(path));
     return 1;
   }
-  std::printf("%d entries settled in %.1f ms: worst GUI stall %.1f ms (at %.0f ms, %d items made "
-              "by then; the GUI thread ran %.1f ms of it), %d of %d ticks more than 50 ms late; "
-              "longest GUI-thread run between two ticks %.1f ms\n",
-              folder->vfItems.Count(), total, worst, worstAt, itemsAtWorst, busyAtWorst, late50,
-              ticks, worstBusy);
+  std::printf(
+      "%d entries settled in %.1f ms: worst GUI stall %.1f ms (at %.0f ms, %d items made "
+      "by then; the GUI thread ran %.1f ms of it), %d of %d ticks more than 50 ms late; "
+      "longest GUI-thread run between two ticks %.1f ms\n",
+      folder->vfItems.Count(), total, worst, worstAt, itemsAtWorst, busyAtWorst, late50, ticks,
+      worstBusy);
   return 0;
 }

@@ -31,11 +31,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTimer>
-#include <QEventLoop>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -53,8 +53,8 @@ inline QString benchRoot() {
 
 // The name of entry i of a fixture folder, and whether it is a sub-folder.
 inline QByteArray fixtureName(int i, bool& folder) {
-  static const char* const stems[] = {"report", "Photo", "song", "notes", "clip",
-                                      "archive", "main", "README", "draft", "Scan"};
+  static const char* const stems[] = {"report",  "Photo", "song",   "notes", "clip",
+                                      "archive", "main",  "README", "draft", "Scan"};
   static const char* const exts[] = {".txt", ".jpg", ".png", ".mp3", ".pdf",
                                      ".mkv", ".zip", ".c",   ".md",  ""};
   folder = i % 50 == 0;

@@ -88,7 +88,7 @@ class TWorkerThread {
   std::condition_variable wtSignal;
   bool wtChangeHandle = false;
   bool wtShutdownHandle = false;
-  bool wtSkipDelay = false;  // the pending signal needs no settling; guarded by wtLock
+  bool wtSkipDelay = false;         // the pending signal needs no settling; guarded by wtLock
   std::atomic<bool> wtIdle{false};  // written under wtLock (worker and Reset), read by any thread
   std::atomic<bool> wtPaused{false};      // written by the owner, read by the pass
   std::atomic<bool> wtTerminated{false};  // written by the owner, read by the worker

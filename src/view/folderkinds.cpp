@@ -8,13 +8,13 @@
 #include "toolkit/sync.h"
 #include "view/itemdata.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QCollator>
 #include <QDir>
 #include <QSet>
 #include <QTimer>
 #include <QUrl>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace dizad::view {
 

@@ -3,8 +3,8 @@
 #include "view/explorer.h"
 
 #include <QHash>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 
 namespace dizad::view {

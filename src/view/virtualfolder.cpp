@@ -11,8 +11,8 @@
 #include "view/itemdata.h"
 #include "view/itemfactory.h"
 
-#include <QElapsedTimer>
 #include <malloc.h>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>

@@ -237,7 +237,7 @@ class TVirtualFolder : public controls::TSmartCtrl, public tasks::TWorkerClient 
   // vfPointers and the worker bookkeeping share one lock.
   mutable std::mutex vfPointerLock;
   std::condition_variable vfReleased;                 // a held item was given back
-  std::vector<TItemPointer> vfPointers;  // guarded by vfPointerLock
+  std::vector<TItemPointer> vfPointers;               // guarded by vfPointerLock
   std::vector<TItemData*> vfHeld;                     // guarded: items workers hold now
   // Per worker kind: a cursor through vfPointers (items before it were
   // looked at) and items to serve before the cursor (visible ones, redone

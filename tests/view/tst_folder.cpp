@@ -234,7 +234,8 @@ class TestFolder : public QObject {
     QImage picture(16, 12, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     for (int i = 0; i < 120; ++i)
-      QVERIFY(picture.save(dir.path() + QStringLiteral("/p%1.png").arg(i, 3, 10, QLatin1Char('0'))));
+      QVERIFY(
+          picture.save(dir.path() + QStringLiteral("/p%1.png").arg(i, 3, 10, QLatin1Char('0'))));
     TViewFixture fx(1000, 700);
     TLocalFolder* folder = fx.OpenFolder(dir.path());
     QTRY_VERIFY(folder->BackgroundIdle());
