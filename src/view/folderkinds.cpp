@@ -59,6 +59,9 @@ TLocalFolder::TLocalFolder(TDataHolder* DataHolder, const QString& Path)
     : TVirtualFolder(DataHolder, Path) {}
 
 TLocalFolder::~TLocalFolder() {
+  // The workers call this object's passes: they end before any part of it
+  // goes (the monitor's last reports may still signal them: they are gone).
+  StopWorkers();
   Monitor_Stop();
 }
 
@@ -261,7 +264,10 @@ TQuickDriveFolder::TQuickDriveFolder(TDataHolder* DataHolder, const QString& Pat
   vfPathType = ptQDrive;
 }
 
-TQuickDriveFolder::~TQuickDriveFolder() = default;
+TQuickDriveFolder::~TQuickDriveFolder() {
+  // The workers call this object's passes: they end before any part of it goes.
+  StopWorkers();
+}
 
 void TQuickDriveFolder::Open() {
   if (!vfChanged) return;

@@ -163,9 +163,12 @@ void TItemData::ResizeToStyle(float WantedWidth, float WantedHeight, QRectF& Rec
 void TItemData::LoadIcon(tasks::TIconThread* IconThread) {
   (void)IconThread;
   idIconTried = true;
-  if (!Explorer || !Explorer->IconCache) return;
+  // The folder's copy of the explorer's cache: this runs on the icon worker,
+  // and the global Explorer belongs to the GUI thread.
+  skin::TIconCache* const shared = idVirtualFolder ? idVirtualFolder->vfIconCache : nullptr;
+  if (!shared) return;
   const QString token = idFileData.Extension;
-  skin::TIconCache& cache = *Explorer->IconCache;
+  skin::TIconCache& cache = *shared;
   skin::TIconData* found = nullptr;
   const bool embedded = embeddedToken(token);
   if (!embedded && cache.Find(token, found) && found) {

@@ -696,7 +696,11 @@ void TVirtualFolder::Thumbnail_Pause() {
   if (vfImageThread) vfImageThread->Pause();
 }
 void TVirtualFolder::Icons_Start(bool StartLoading) {
-  if (!vfIconThread) vfIconThread = std::make_unique<tasks::TIconThread>(this);
+  if (!vfIconThread) {
+    // Taken before the worker exists, so the worker sees it.
+    vfIconCache = Explorer ? Explorer->IconCache.get() : nullptr;
+    vfIconThread = std::make_unique<tasks::TIconThread>(this);
+  }
   // Items that just arrived are no burst of changes to wait for.
   if (StartLoading) vfIconThread->ResetNow();
 }

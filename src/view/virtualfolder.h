@@ -40,6 +40,10 @@
 #include <mutex>
 #include <vector>
 
+namespace dizad::skin {
+class TIconCache;
+}  // namespace dizad::skin
+
 namespace dizad::view {
 
 class TGroupData;
@@ -80,6 +84,10 @@ class TVirtualFolder : public controls::TSmartCtrl, public tasks::TWorkerClient 
   std::unique_ptr<tasks::TImageThread> vfImageThread;
   std::unique_ptr<tasks::TIconThread> vfIconThread;
   std::unique_ptr<tasks::TFolderThread> vfFolderThread;
+  // The explorer's icon cache, taken on the GUI thread when the icon worker
+  // starts (the global Explorer belongs to the GUI thread). Not owned: the
+  // explorer frees its folders before the cache.
+  skin::TIconCache* vfIconCache = nullptr;
 
   // --- loading --------------------------------------------------------------
   virtual void Open() {}
@@ -203,6 +211,10 @@ class TVirtualFolder : public controls::TSmartCtrl, public tasks::TWorkerClient 
  protected:
   // The last slice was made: arrange and start the background work.
   virtual void LoadingFinished();
+  // Stops the sub-item task and the workers (the task first: it signals
+  // them). The most derived folder calls it first thing in its destructor,
+  // as the workers run this object's passes.
+  void StopWorkers();
   // Items whose loads of one worker kind are pending, visible first.
   enum TWorkKind { wkIcon = 0, wkThumb = 1, wkFolder = 2, wkSubitems = 3 };
   // The next item of Kind to work on, acquired; nullptr when none.
@@ -210,7 +222,6 @@ class TVirtualFolder : public controls::TSmartCtrl, public tasks::TWorkerClient 
   bool NeedsWork(TWorkKind Kind, TItemData* Item) const;
   // Makes items from pending entries for about SliceBudget.
   void MakeSlice();
-  void StopWorkers();
 
   static constexpr int SliceBudgetMs = 8;
   static constexpr int LoadingFrameMs = 40;
