@@ -220,7 +220,10 @@ void TLocalFolder::FlushRemovals() {
   std::sort(batch.begin(), batch.end());
   batch.erase(std::unique(batch.begin(), batch.end()), batch.end());
   Items_Remove(batch);
-  RequestArrange();
+  // At once: the groups hid what they showed, and a frame painted before a
+  // queued arrange would show them empty.
+  Arrange();
+  Repaint();
 }
 
 void TLocalFolder::Reload() {
