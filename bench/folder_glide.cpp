@@ -80,5 +80,21 @@ int main(int argc, char** argv) {
       "worst: step %d at position %d; processor time of the GUI thread per step: median "
       "%.2f ms, worst %.2f ms (the rest of a slow step is waiting for a core)\n",
       worstStep, worstPos, median(cpu), *std::max_element(cpu.begin(), cpu.end()));
+  // A rubber band dragged over the folder: each pointer move selects what
+  // lies under the band.
+  std::vector<double> band;
+  folder->MouseDown(toolkit::TMouseButton::Left, toolkit::ssLeft, 30, 30);
+  for (int i = 0; i < 50; ++i) {
+    QElapsedTimer t;
+    t.start();
+    folder->MouseMove(toolkit::ssLeft, 40 + i * 15, 40 + i * 12);
+    band.push_back(msSince(t));
+  }
+  folder->MouseUp(toolkit::TMouseButton::Left, 0, 790, 640);
+  std::printf(
+      "rubber band at %d items: %d selected, a pointer move takes median %.2f ms, worst "
+      "%.2f ms\n",
+      folder->vfItems.Count(), folder->SelCount(), median(band),
+      *std::max_element(band.begin(), band.end()));
   return 0;
 }
