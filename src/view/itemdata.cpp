@@ -89,6 +89,8 @@ const QString& TItemData::SkinID(const QString& StateName) {
 
 void TItemData::SetState(TItemSate Value) {
   idState = Value;
+  // Preview rows are not the folder's items.
+  if (idVirtualFolder && !idParentItem) idVirtualFolder->ItemStateChanged(this);
   Repaint();
 }
 

@@ -299,6 +299,7 @@ void TVirtualFolder::Items_Remove(const std::vector<TItemData*>& Items) {
     goneControls.insert(item);
     auto it = vfNameIndex.find(item->idFileData.Name);
     if (it != vfNameIndex.end() && *it == item) vfNameIndex.erase(it);
+    vfMarked.erase(item);
   }
   for (int i = 0; i < vfGroups.Count(); ++i) {
     auto* group = static_cast<TGroupData*>(vfGroups.GetControl(i));
@@ -384,6 +385,7 @@ void TVirtualFolder::Folder_Clear() {
   vfGroups.Clear();
   vfItems.Clear();
   vfNameIndex.clear();
+  vfMarked.clear();
   std::lock_guard lock(vfPointerLock);
   vfPointers.clear();
   vfVisible.clear();
@@ -586,35 +588,45 @@ void TVirtualFolder::SelRectangle(controls::TShiftState Shift) {
     return r.left() < band.right() && band.left() < r.right() && r.top() < band.bottom() &&
            band.top() < r.bottom();
   };
-  for (int i = 0; i < vfItems.Count(); ++i) {
-    auto* item = static_cast<TItemData*>(vfItems.GetControl(i));
-    TGroupData* group = item->idGroup;
-    // Only shown items can lie under the band, which stays inside the folder.
-    const bool under = item->Visible() && group && group->Visible() &&
-                       overlaps(item->BoundsRect().translated(group->Position()));
-    if (under) {
-      if (item->idState != isSel) item->SetState(isSel);
-    } else if (!keep && item->idState != isNormal) {
-      item->SetState(isNormal);
-    }
+  // Only shown items can lie under the band, which stays inside the folder;
+  // the other marked items lose their selection unless it is kept.
+  std::vector<TItemData*> shown;
+  for (int i = 0; i < vfGroups.Count(); ++i) {
+    auto* group = static_cast<TGroupData*>(vfGroups.GetControl(i));
+    if (group->Visible()) group->VisibleItems(shown);
+  }
+  std::unordered_set<const TItemData*> under;
+  for (TItemData* item : shown) {
+    if (!item->Visible() || !overlaps(item->BoundsRect().translated(item->idGroup->Position())))
+      continue;
+    under.insert(item);
+    if (item->idState != isSel) item->SetState(isSel);
+  }
+  if (!keep) {
+    const std::vector<TItemData*> marked(vfMarked.begin(), vfMarked.end());
+    for (TItemData* item : marked)
+      if (!under.count(item) && item->idState != isNormal) item->SetState(isNormal);
   }
   Repaint();
 }
 
 void TVirtualFolder::DeselectAll() {
-  for (int i = 0; i < vfItems.Count(); ++i) {
-    auto* item = static_cast<TItemData*>(vfItems.GetControl(i));
+  const std::vector<TItemData*> marked(vfMarked.begin(), vfMarked.end());
+  for (TItemData* item : marked)
     if (item->idState != isNormal) item->SetState(isNormal);
-  }
+}
+
+void TVirtualFolder::ItemStateChanged(TItemData* ItemData) {
+  if (ItemData->idState == isNormal)
+    vfMarked.erase(ItemData);
+  else
+    vfMarked.insert(ItemData);
 }
 
 int TVirtualFolder::SelCount() const {
-  int n = 0;
-  for (int i = 0; i < vfItems.Count(); ++i) {
-    auto* item = static_cast<const TItemData*>(vfItems.GetControl(i));
-    if (item->idState == isSel || item->idState == isHotSel) ++n;
-  }
-  return n;
+  return int(std::count_if(vfMarked.begin(), vfMarked.end(), [](const TItemData* item) {
+    return item->idState == isSel || item->idState == isHotSel;
+  }));
 }
 
 void TVirtualFolder::MouseWheel(controls::TShiftState Shift, int WheelDelta, bool& Handled) {

@@ -38,6 +38,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 namespace dizad::skin {
@@ -162,6 +163,8 @@ class TVirtualFolder : public controls::TSmartCtrl, public tasks::TWorkerClient 
   void SelRectangle(controls::TShiftState Shift);
   void DeselectAll();
   int SelCount() const;
+  // An item of the folder changed its state (TItemData::SetState).
+  void ItemStateChanged(TItemData* ItemData);
 
   // --- workers ---------------------------------------------------------------
   void Folder_Start(bool StartLoading);
@@ -244,6 +247,9 @@ class TVirtualFolder : public controls::TSmartCtrl, public tasks::TWorkerClient 
 
   // Items by file name, for monitor reports. GUI thread only.
   QHash<QString, TItemData*> vfNameIndex;
+  // The items whose state is not isNormal (hot, selected, cut): selecting
+  // and counting go through these, not through every item. GUI thread only.
+  std::unordered_set<TItemData*> vfMarked;
 
   // vfPointers and the worker bookkeeping share one lock.
   mutable std::mutex vfPointerLock;

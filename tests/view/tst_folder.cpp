@@ -366,6 +366,13 @@ class TestFolder : public QObject {
     folder->MouseDown(controls::TMouseButton::Left, toolkit::ssLeft, 990, 690);
     folder->MouseUp(controls::TMouseButton::Left, 0, 990, 690);
     QCOMPARE(folder->SelCount(), 0);
+    // A selected item deleted on disk leaves the selection with it.
+    far->SetState(isSel);
+    QCOMPARE(folder->SelCount(), 1);
+    QVERIFY(QFile::remove(dir.path() + QStringLiteral("/f11.txt")));
+    QTRY_VERIFY(folder->Item_Find(QStringLiteral("f11.txt")) == nullptr);
+    QCOMPARE(folder->SelCount(), 0);
+    folder->DeselectAll();
   }
 };
 
