@@ -80,6 +80,7 @@ void TVirtualFolder::StopWorkers() {
 // --- loading ----------------------------------------------------------------
 
 void TVirtualFolder::Sleep() {
+  vfAsleep = true;
   Icons_Pause();
   Thumbnail_Pause();
   Folder_Pause();
@@ -87,6 +88,7 @@ void TVirtualFolder::Sleep() {
 }
 
 void TVirtualFolder::Wake() {
+  vfAsleep = false;
   if (vfTaskManager) vfTaskManager->ResumeTasks();
   Icons_Reset();
   Thumbnail_Reset();
@@ -147,6 +149,8 @@ void TVirtualFolder::LoadingFinished() {
   Folder_Start(true);
   Thumbnail_Start(true);
   LoadSubitems();
+  // A folder left while it was loading rests until it is shown again.
+  if (vfAsleep) Sleep();
 }
 
 void TVirtualFolder::LoadSubitems() {

@@ -65,6 +65,8 @@ class TVirtualFolder : public controls::TSmartCtrl, public tasks::TWorkerClient 
   int vfScrollTemp = 0;
   int vfScrollDir = 0;
   bool vfScrolling = false;
+  // Left by its holder (Sleep) and not shown again yet (Wake). GUI thread.
+  bool vfAsleep = false;
   std::unique_ptr<tasks::TTaskManager> vfTaskManager;
   controls::TControlList vfItems;  // owning; each operation under the list's lock
   QRectF vfSelRect;
