@@ -9,6 +9,9 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <QRandomGenerator>
+#include <QtEndian>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -100,18 +103,23 @@ bool holdsLineBreak(const QString& text) {
   return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
 }
 
-// Writes the smallest valid ZIP archive, one without entries: its end of
-// central directory record alone.
-bool writeEmptyArchive(const QByteArray& path, QString& error) {
-  static const char kEmpty[22] = {'P', 'K', 5, 6};
-  toolkit::TFileHandle fd(::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!fd) {
-    error = systemError(errno);
-    return false;
-  }
+// An archive without entries: the end of central directory record alone,
+// with the comment.
+QByteArray emptyArchive(QByteArrayView comment) {
+  QByteArray bytes(22, '\0');
+  bytes[0] = 'P';
+  bytes[1] = 'K';
+  bytes[2] = 5;
+  bytes[3] = 6;
+  qToLittleEndian<quint16>(quint16(comment.size()), bytes.data() + 20);
+  bytes.append(comment.data(), comment.size());
+  return bytes;
+}
+
+bool writeAll(int fd, const QByteArray& bytes, QString& error) {
   qsizetype done = 0;
-  while (done < qsizetype(sizeof kEmpty)) {
-    const ssize_t n = ::write(fd.get(), kEmpty + done, sizeof kEmpty - size_t(done));
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       error = systemError(n < 0 ? errno : EIO);
@@ -119,8 +127,43 @@ bool writeEmptyArchive(const QByteArray& path, QString& error) {
     }
     done += n;
   }
-  if (::close(fd.release()) != 0) {
+  return true;
+}
+
+// Makes bytes the content of path: they go to a new file beside it, which
+// then takes its place, so the old file stays whole until the new one is
+// complete. A file that was there passes its permissions on.
+bool replaceFile(const QByteArray& path, const QByteArray& bytes, QString& error) {
+  struct stat old {};
+  const bool existed = ::stat(path.constData(), &old) == 0;
+  QByteArray temp;
+  toolkit::TFileHandle fd;
+  for (int attempt = 0; attempt < 8 && !fd; ++attempt) {
+    temp = path + ".new-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+    fd.reset(::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!fd && errno != EEXIST) break;
+  }
+  if (!fd) {
     error = systemError(errno);
+    return false;
+  }
+  // Passing the permissions on is a courtesy: failing to stops nothing.
+  if (existed) (void)::fchmod(fd.get(), old.st_mode & 07777);
+  bool ok = writeAll(fd.get(), bytes, error);
+  if (ok && ::fsync(fd.get()) != 0) {
+    ok = false;
+    error = systemError(errno);
+  }
+  if (ok && ::close(fd.release()) != 0) {
+    ok = false;
+    error = systemError(errno);
+  }
+  if (ok && ::rename(temp.constData(), path.constData()) != 0) {
+    ok = false;
+    error = systemError(errno);
+  }
+  if (!ok) {
+    ::unlink(temp.constData());
     return false;
   }
   return true;
@@ -183,7 +226,7 @@ bool TFolderTheme::Open(const QString& Path, bool CreateNew) {
   if (ftPathBytes.isEmpty()) return Fail(QStringLiteral("no file name"));
   if (CreateNew) {
     QString error;
-    if (!writeEmptyArchive(ftPathBytes, error))
+    if (!replaceFile(ftPathBytes, emptyArchive({}), error))
       return Fail(QStringLiteral("cannot create the theme: ") + error);
   }
   return OpenReadOnly();
@@ -309,7 +352,7 @@ QString TFolderTheme::GetParam(const QString& ParamID, const QString& DefValue) 
 }
 
 template <typename F>
-bool TFolderTheme::Modify(F&& Change) {
+bool TFolderTheme::Modify(const QByteArray& Comment, F&& Change) {
   if (!ZipFile) return Fail(QStringLiteral("the theme is not open"));
   // libzip writes the new archive beside the old one and renames it into
   // place, which a folder that may be written allows even for a file that may
@@ -331,6 +374,21 @@ bool TFolderTheme::Modify(F&& Change) {
   if (!Change(archive, error)) {
     zip_discard(archive);
     return Fail(error);
+  }
+  // libzip removes the file of an archive left without entries, which would
+  // take a theme's parameters with it: such an archive is written here.
+  bool hasEntries = false;
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  for (zip_int64_t i = 0; i < count && !hasEntries; ++i) {
+    zip_stat_t st;
+    hasEntries = zip_stat_index(archive, zip_uint64_t(i), 0, &st) == 0;  // false once deleted
+  }
+  if (!hasEntries) {
+    const QByteArray bytes = emptyArchive(Comment);
+    zip_discard(archive);
+    if (!replaceFile(target, bytes, error))
+      return Fail(QStringLiteral("cannot write the theme: ") + error);
+    return OpenReadOnly();
   }
   if (zip_close(archive) != 0) {
     error = QString::fromUtf8(zip_strerror(archive));
@@ -370,7 +428,7 @@ bool TFolderTheme::SetParam(const QString& ParamID, const QString& Value, bool* 
     return Fail(QStringLiteral("the parameters would take %1 bytes, more than the %2 a theme holds")
                     .arg(comment.size())
                     .arg(kMaxThemeCommentSize));
-  return Modify([&](zip_t* archive, QString& error) {
+  return Modify(comment, [&](zip_t* archive, QString& error) {
     if (zip_set_archive_comment(archive, comment.isEmpty() ? nullptr : comment.constData(),
                                 zip_uint16_t(comment.size())) != 0) {
       error = QString::fromUtf8(zip_strerror(archive));
@@ -391,8 +449,10 @@ bool TFolderTheme::AddImage(const QString& ImageID, const QString& FilePath, boo
   if (!readSmallFile(pathBytes(FilePath), kMaxThemeEntrySize, data, error))
     return Fail(QStringLiteral("cannot add %1: %2").arg(FilePath, error));
   const QByteArray name = ImageID.toUtf8();
+  int length = 0;
+  const char* comment = zip_get_archive_comment(ZipFile, &length, ZIP_FL_ENC_RAW);
 
-  return Modify([&](zip_t* archive, QString& error) {
+  return Modify(QByteArray(comment, comment ? length : 0), [&](zip_t* archive, QString& error) {
     // Every entry of that name goes, so that the new one is the one found.
     if (Overwrite) {
       const zip_int64_t count = zip_get_num_entries(archive, 0);

@@ -117,9 +117,11 @@ class TFolderTheme {
   bool OpenReadOnly();
   bool Fail(const QString& Text);
   // Opens the file for writing, lets Change alter the archive and writes it;
-  // then reads the new file. False, with the file untouched, when any step fails.
+  // then reads the new file. False, with the file untouched, when any step
+  // fails. Comment is the archive comment the change leaves, for an archive
+  // that ends up without entries, which is written here instead of by libzip.
   template <typename F>
-  bool Modify(F&& Change);
+  bool Modify(const QByteArray& Comment, F&& Change);
 
   zip* ZipFile = nullptr;  // the archive, read-only; owned
   QStringList StringList;  // the parameter lines

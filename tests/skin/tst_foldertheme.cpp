@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -200,6 +201,12 @@ struct TFileState {
 void ageFile(const QString& path) {
   const timespec times[2] = {{1500000000, 0}, {1500000000, 0}};
   ::utimensat(AT_FDCWD, dizad::toolkit::EncodeFileName(path).constData(), times, 0);
+}
+
+unsigned modeBits(const QString& path) {
+  struct stat st {};
+  if (::stat(dizad::toolkit::EncodeFileName(path).constData(), &st) != 0) return 0;
+  return st.st_mode & 07777;
 }
 
 TFileState fileState(const QString& path) {
@@ -638,6 +645,42 @@ class TestFolderTheme : public QObject {
     const TZipContent none = readZip(empty, &error);
     QVERIFY2(none.Valid, qPrintable(error));
     QVERIFY(none.Entries.isEmpty());
+  }
+
+  void themeWithoutPicturesKeepsItsFile() {
+    // An archive of parameters alone: rewriting it must not lose the file.
+    const QString path = newTheme();
+    MAKE_ZIP(path, QJsonArray(), QByteArray("Folder.Comment=only words\n"));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    TFolderTheme theme;
+    QVERIFY(theme.Open(path, false));
+    QVERIFY2(theme.SetParam(u"Back.Align"_s, u"1"_s), qPrintable(theme.Error()));
+    QString error;
+    TZipContent content = readZip(path, &error);
+    QVERIFY2(content.Valid, qPrintable(error));
+    QCOMPARE(content.Comment, QByteArray("Folder.Comment=only words\r\nBack.Align=1\r\n"));
+    QVERIFY(content.Entries.isEmpty());
+    QCOMPARE(modeBits(path), 0640u);
+
+    QVERIFY(theme.SetParam(u"Back.Align"_s, QString()));
+    QVERIFY(theme.SetParam(u"Folder.Comment"_s, QString()));
+    QVERIFY(theme.Params().isEmpty());
+    content = readZip(path, &error);
+    QVERIFY2(content.Valid, qPrintable(error));
+    QCOMPARE(content.Comment, QByteArray());
+    QVERIFY(QDir(QFileInfo(path).path()).entryList(QDir::Files) == QStringList{u"theme.zuvo"_s});
+  }
+
+  void rewritingKeepsPermissions() {
+    const QString path = newTheme();
+    MAKE_ZIP(path, QJsonArray{entry(u"Cover.jpg"_s, encoded(solid(2, 2, 0xFF000000), "PNG"))},
+             QByteArray());
+    const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther;
+    QVERIFY(QFile::setPermissions(path, mode));
+    TFolderTheme theme;
+    QVERIFY(theme.Open(path, false));
+    QVERIFY2(theme.SetParam(u"Back.Align"_s, u"2"_s), qPrintable(theme.Error()));
+    QCOMPARE(modeBits(path), 0604u);
   }
 
   void addImageReplacesOnlyWhenAsked() {
