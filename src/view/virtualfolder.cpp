@@ -1,6 +1,7 @@
 #include "view/virtualfolder.h"
 
 #include "core/paramstring.h"
+#include "skin/foldertheme.h"
 #include "toolkit/errors.h"
 #include "toolkit/host.h"
 #include "toolkit/memo.h"
@@ -95,7 +96,23 @@ void TVirtualFolder::Wake() {
   Folder_Reset();
 }
 
-void TVirtualFolder::LoadFolderTheme() {}
+void TVirtualFolder::LoadFolderTheme() {
+  if (vfPath.contains(QStringLiteral("://"))) return;
+  const QString path = vfPath;
+  toolkit::PoolRun([this, path, alive = vfAlive] {
+    auto theme = std::make_shared<skin::TFolderThemeInfo>(
+        skin::readFolderTheme(path, skin::ftpWallpaper));
+    if (!theme->Found) return;
+    toolkit::Queue([this, theme, alive] {
+      if (!*alive) return;
+      // A broken theme is noted once; the entries show all the same.
+      if (!theme->Error.isEmpty()) toolkit::logLine(theme->Error);
+      vfWallpaper = std::move(theme->Wallpaper);
+      vfWallAlign = TAlignment(theme->BackAlign);
+      Repaint();
+    });
+  });
+}
 
 void TVirtualFolder::AddEntries(std::vector<shell::TItemIdList> Entries, bool Finished) {
   if (vfPendingPos >= vfPending.size()) {
@@ -809,6 +826,7 @@ void TVirtualFolder::Folder_Load(tasks::TFolderThread* FolderThread) {
     item->idPreviewTried = true;
     try {
       item->Init();
+      item->CreateBackground();
     } catch (...) {
       toolkit::logLine(QStringLiteral("Preview of ") + item->idFileData.Path + QStringLiteral(": ") +
                        toolkit::exceptionMessage(std::current_exception()));
