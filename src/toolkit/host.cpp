@@ -7,6 +7,7 @@
 #include "toolkit/rounding.h"
 
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -55,6 +56,29 @@ TMouseButton mouseButtonOf(Qt::MouseButton button) {
       return TMouseButton::Left;
   }
 }
+
+TNavigation navigationOfKey(int key, Qt::KeyboardModifiers modifiers) {
+  if (key == Qt::Key_Back) return TNavigation::Back;
+  if (key == Qt::Key_Forward) return TNavigation::Forward;
+  if ((modifiers & ~Qt::KeypadModifier) != Qt::AltModifier) return TNavigation::None;
+  if (key == Qt::Key_Left) return TNavigation::Back;
+  if (key == Qt::Key_Right) return TNavigation::Forward;
+  return TNavigation::None;
+}
+
+TNavigation navigationOfButton(Qt::MouseButton button) {
+  if (button == Qt::BackButton) return TNavigation::Back;
+  if (button == Qt::ForwardButton) return TNavigation::Forward;
+  return TNavigation::None;
+}
+
+namespace {
+// The buttons the tree handles; others (side buttons, extra buttons) must
+// not reach it as a left click.
+bool isTreeButton(Qt::MouseButton button) {
+  return button == Qt::LeftButton || button == Qt::RightButton || button == Qt::MiddleButton;
+}
+}  // namespace
 
 THostForm::THostForm(QWidget* parent) : QWidget(parent), FRoot(std::make_unique<TFormRoot>()) {
   FRoot->FHost = this;
@@ -220,8 +244,33 @@ void THostForm::UpdateHover(TControl* target) {
   }
 }
 
+void THostForm::Navigate(TNavigation step) {
+  // Copied: the handler may replace or clear the event it runs from.
+  const std::function<void()> handler =
+      step == TNavigation::Back ? OnNavigateBack
+                                : (step == TNavigation::Forward ? OnNavigateForward : nullptr);
+  if (handler) handler();
+}
+
+void THostForm::keyPressEvent(QKeyEvent* event) {
+  const TNavigation step = navigationOfKey(event->key(), event->modifiers());
+  if (step == TNavigation::None) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  guarded([&] { Navigate(step); });
+}
+
 void THostForm::Press(QMouseEvent* event, bool isDouble) {
   if (!FRoot) return;
+  // A quick second press of a side button arrives as a double click: it is
+  // one more step.
+  if (const TNavigation step = navigationOfButton(event->button()); step != TNavigation::None) {
+    Navigate(step);
+    return;
+  }
+  if (!isTreeButton(event->button())) return;
   const QPointF pos = event->position();
   TControl* target = FRoot->ObjectAtPoint(pos);
   UpdateHover(target);
@@ -267,6 +316,7 @@ void THostForm::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void THostForm::MouseReleaseImpl(QMouseEvent* event) {
+  if (!isTreeButton(event->button())) return;
   FManualMove = false;
   FManualEdges = {};
   if (!FRoot) return;
