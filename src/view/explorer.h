@@ -25,6 +25,17 @@ class TExplorer : public controls::TSmartCtrl {
 
   void Paint(controls::TCanvas& canvas) override;
 
+  // --- history steps: placeholder until the data holders arrive ---------
+  // Steps back or forward in the active tab's history. For now they only
+  // count their calls, and with DIZAD_TRACE_NAV set print "explorer: back"
+  // or "explorer: forward" to standard output (the end-to-end tests watch
+  // for it).
+  void GoBack();
+  void GoForward();
+  int GoBackCalls = 0;
+  int GoForwardCalls = 0;
+  // --- end of placeholder ---------------------------------------------------
+
  private:
   QStringList FTabPaths;
   int FActiveTab = -1;

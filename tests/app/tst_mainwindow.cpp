@@ -59,6 +59,37 @@ class TestMainWindow : public QObject {
     QCOMPARE(Explorer->ActiveTab(), 0);
   }
 
+  // One tab per start path in the order given, the first one active; the
+  // drive overview only when there is none.
+  void opensOneTabPerStartPath() {
+    const QStringList paths = {QStringLiteral("/tmp"), QStringLiteral("sftp://host/"),
+                               QStringLiteral("/")};
+    app::TZR_Main window(paths);
+    QCOMPARE(Explorer->TabPaths(), paths);
+    QCOMPARE(Explorer->ActiveTab(), 0);
+  }
+
+  // The mouse's side buttons and Alt+Left/Right step the explorer's
+  // history, wherever the pointer is; over the tab bar the press does not
+  // start a window drag as a left press would.
+  void backAndForwardInputStepsTheExplorer() {
+    app::TZR_Main window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QPoint overTabBar(600, 30), overFolder(600, 300);
+    QTest::mouseClick(&window, Qt::BackButton, {}, overTabBar);
+    QVERIFY(!window.zrFormDragging);
+    QTest::mouseClick(&window, Qt::BackButton, {}, overFolder);
+    QTest::mouseClick(&window, Qt::ForwardButton, {}, overFolder);
+    QCOMPARE(Explorer->GoBackCalls, 2);
+    QCOMPARE(Explorer->GoForwardCalls, 1);
+    QTest::keyClick(&window, Qt::Key_Left, Qt::AltModifier);
+    QTest::keyClick(&window, Qt::Key_Right, Qt::AltModifier);
+    QTest::keyClick(&window, Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(Explorer->GoBackCalls, 3);
+    QCOMPARE(Explorer->GoForwardCalls, 3);
+  }
+
   void appPathFollowsWorkingDirectoryAtCreation() {
     QTemporaryDir dir;
     const QString before = QDir::currentPath();
