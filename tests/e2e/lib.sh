@@ -55,6 +55,9 @@ e2e_check() {
   e2e_log "ok: $what"
 }
 
+# e2e_not COMMAND...: true when COMMAND fails (for e2e_check).
+e2e_not() { ! "$@"; }
+
 # --- waits ---------------------------------------------------------------------
 
 # e2e_wait [-t SECONDS] COMMAND...: runs COMMAND every 50 ms until it
@@ -119,7 +122,8 @@ e2e_begin() {
     3>"$E2E_DIR/display" 2>"$E2E_DIR/xvfb.log" &
   E2E_XVFB_PID=$!
   e2e_wait grep -q '[0-9]' "$E2E_DIR/display" || e2e_fail "Xvfb did not start: $(cat "$E2E_DIR/xvfb.log")"
-  export DISPLAY=:$(tr -dc '0-9' <"$E2E_DIR/display")
+  DISPLAY=:$(tr -dc '0-9' <"$E2E_DIR/display")
+  export DISPLAY
 
   dbus-daemon --session --nofork --nopidfile --print-address=4 4>"$E2E_DIR/bus" \
     2>"$E2E_DIR/dbus.log" &
@@ -265,8 +269,8 @@ e2e_wheel() {
 # tab bar) still ends where it was meant to on the screen.
 e2e_drag() {
   local x1=$1 y1=$2 x2=$3 y2=$4 modifier=${5:-} button=${6:-1} i steps=8
-  local WINDOW X Y WIDTH HEIGHT SCREEN
-  eval "$(xdotool getwindowgeometry --shell "$E2E_WID")"
+  local X Y
+  eval "$(xdotool getwindowgeometry --shell "$E2E_WID" | grep -E '^(X|Y)=')"
   local ox=$X oy=$Y
   _e2e_point "$ox" "$oy" "$x1" "$y1"
   [ -n "$modifier" ] && xdotool keydown "$modifier"

@@ -25,7 +25,8 @@ while ! grep -q '[0-9]' "$scratch/display"; do
   fi
   sleep 0.05
 done
-export DISPLAY=:$(tr -dc '0-9' <"$scratch/display")
+DISPLAY=:$(tr -dc '0-9' <"$scratch/display")
+export DISPLAY
 status=0
 "$@" || status=$?
 exit "$status"

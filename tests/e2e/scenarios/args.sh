@@ -4,7 +4,7 @@
 # argument at all the window still opens (on the drive overview).
 source "$(dirname "$0")/../lib.sh"
 e2e_begin
-cd "$E2E_DIR/fixtures"
+cd "$E2E_DIR/fixtures" || exit 1
 mkdir one two
 
 e2e_start one "$PWD/two" no-such-folder

@@ -9,23 +9,28 @@ e2e_start
 # Screen coordinates: the probe without the window.
 screen_probe() { E2E_WID="" e2e_probe "$@"; }
 where() {
-  local WINDOW X Y WIDTH HEIGHT SCREEN
-  eval "$(xdotool getwindowgeometry --shell "$E2E_WID")"
+  local X Y
+  eval "$(xdotool getwindowgeometry --shell "$E2E_WID" | grep -E '^(X|Y)=')"
   echo "$X,$Y"
+}
+# A wait that is meant to give up: one second is enough, and quietly.
+briefly() {
+  local E2E_TIMEOUT=1
+  "$@" 2>/dev/null
 }
 at() { [ "$(where)" = "$1" ]; }
 
 before=$(E2E_WID="" e2e_grab screen-before)
 e2e_check "no change is seen while nothing changes" \
-  bash -c '! E2E_TIMEOUT=1 "$0" wait-differ "$1" >/dev/null 2>&1' "$E2E_PROBE" "$before"
-screen_probe wait-differ "$before" >/dev/null &
+  e2e_not briefly screen_probe wait-differ "$before"
+screen_probe wait-differ "$before" &
 waiter=$!
 xdotool windowmove "$E2E_WID" 0 0
 e2e_check "the waiter sees the window move" wait "$waiter"
 e2e_check "the window moved" at 0,0
 e2e_check "the screen differs from before" e2e_differs "$(E2E_WID="" e2e_grab screen-moved)" "$before"
 e2e_check "a short wait for the old picture gives up" \
-  bash -c '! E2E_TIMEOUT=1 "$0" wait-same "$1" >/dev/null 2>&1' "$E2E_PROBE" "$before"
+  e2e_not briefly screen_probe wait-same "$before"
 xdotool windowmove "$E2E_WID" "$E2E_WX" "$E2E_WY"
 e2e_check "the old picture comes back" screen_probe wait-same "$before"
 
