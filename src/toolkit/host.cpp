@@ -123,7 +123,7 @@ void THostForm::StartSystemMove() {
   // The window manager refused: follow the pointer by hand until release.
   FManualEdges = {};
   FManualMove = true;
-  FManualStartCursor = QCursor::pos();
+  FManualStartCursor = DragStartCursor();
   FManualStartGeometry = geometry();
 }
 
@@ -132,8 +132,15 @@ void THostForm::StartSystemResize(Qt::Edges edges) {
   if (w && w->startSystemResize(edges)) return;
   FManualMove = false;
   FManualEdges = edges;
-  FManualStartCursor = QCursor::pos();
+  FManualStartCursor = DragStartCursor();
   FManualStartGeometry = geometry();
+}
+
+QPoint THostForm::DragStartCursor() const {
+  // A busy program may see the first move of a drag late, or merged with
+  // the ones after it: measured from the press, the window still travels
+  // the whole way the pointer did.
+  return FLeftPressed ? FLeftPressCursor : QCursor::pos();
 }
 
 bool THostForm::FollowManualDrag(QMouseEvent* event) {
@@ -271,6 +278,10 @@ void THostForm::Press(QMouseEvent* event, bool isDouble) {
     return;
   }
   if (!isTreeButton(event->button())) return;
+  if (event->button() == Qt::LeftButton) {
+    FLeftPressed = true;
+    FLeftPressCursor = event->globalPosition().toPoint();
+  }
   const QPointF pos = event->position();
   TControl* target = FRoot->ObjectAtPoint(pos);
   UpdateHover(target);
@@ -301,14 +312,17 @@ void THostForm::MouseMoveImpl(QMouseEvent* event) {
   if (FCapture) {
     const QPointF local = FCapture->AbsoluteToLocal(pos);
     FCapture->MouseMove(shift, float(local.x()), float(local.y()));
-    return;
+  } else {
+    TControl* target = FRoot->ObjectAtPoint(pos);
+    UpdateHover(target);
+    if (target && FHover == target) {
+      const QPointF local = target->AbsoluteToLocal(pos);
+      target->MouseMove(shift, float(local.x()), float(local.y()));
+    }
   }
-  TControl* target = FRoot->ObjectAtPoint(pos);
-  UpdateHover(target);
-  if (target && FHover == target) {
-    const QPointF local = target->AbsoluteToLocal(pos);
-    target->MouseMove(shift, float(local.x()), float(local.y()));
-  }
+  // A handler that started a manual move or resize: the window takes this
+  // move already, which may be the only one of a quick drag.
+  if (FRoot) FollowManualDrag(event);
 }
 
 void THostForm::mouseReleaseEvent(QMouseEvent* event) {
@@ -317,6 +331,7 @@ void THostForm::mouseReleaseEvent(QMouseEvent* event) {
 
 void THostForm::MouseReleaseImpl(QMouseEvent* event) {
   if (!isTreeButton(event->button())) return;
+  if (event->button() == Qt::LeftButton) FLeftPressed = false;
   FManualMove = false;
   FManualEdges = {};
   if (!FRoot) return;

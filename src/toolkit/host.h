@@ -117,6 +117,9 @@ class THostForm : public QWidget {
   // Moves or resizes the window by hand when the window manager refused a
   // system move or resize; true while such a drag is going on.
   bool FollowManualDrag(QMouseEvent* event);
+  // Where a manual move or resize measures from: the left press that is
+  // still held, else the pointer now.
+  QPoint DragStartCursor() const;
 
   std::unique_ptr<TFormRoot> FRoot;
   TControl* FHover = nullptr;    // cleared before the control goes away
@@ -127,6 +130,8 @@ class THostForm : public QWidget {
   Qt::Edges FManualEdges;
   QPoint FManualStartCursor;
   QRect FManualStartGeometry;
+  bool FLeftPressed = false;  // between a left press on the tree and its release
+  QPoint FLeftPressCursor;    // global position of that press
 };
 
 TShiftState shiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
