@@ -34,15 +34,8 @@ e2e_check "a short wait for the old picture gives up" \
 xdotool windowmove "$E2E_WID" "$E2E_WX" "$E2E_WY"
 e2e_check "the old picture comes back" screen_probe wait-same "$before"
 
-# Dragging the tab bar by (100, 50) moves the window by as much, less the
-# first step of the drag (the move starts there).
-moved_by_drag() {
-  local dx dy
-  IFS=, read -r dx dy <<<"$(where)"
-  dx=$((dx - E2E_WX)) dy=$((dy - E2E_WY))
-  [ "$dx" -ge "$(e2e_dev 75)" ] && [ "$dx" -le "$(e2e_dev 100)" ] &&
-    [ "$dy" -ge "$(e2e_dev 37)" ] && [ "$dy" -le "$(e2e_dev 50)" ]
-}
+# Dragging the tab bar by (100, 50) moves the window by as much.
 e2e_drag 600 30 700 80
-e2e_check "the drag moved the window" e2e_wait moved_by_drag
+e2e_check "the drag moved the window" \
+  e2e_wait at "$((E2E_WX + $(e2e_dev 100))),$((E2E_WY + $(e2e_dev 50)))"
 e2e_stop
