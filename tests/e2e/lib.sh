@@ -340,6 +340,22 @@ e2e_pixel() {
 # e2e_colours [FILE.png] [X Y W H]: prints the number of distinct colours.
 e2e_colours() { e2e_probe colours "$@"; }
 
+# e2e_drawn X Y W H: true when the region shows more than a handful of
+# colours, i.e. something is drawn there (text, icons), not bare background.
+e2e_drawn() { [ "$(e2e_colours "$@")" -gt 8 ]; }
+
+# e2e_settled X Y W H: waits until the region has stopped changing for a
+# second (icons and thumbnails arrive in the background); fails when it keeps
+# changing for the whole deadline.
+e2e_settled() {
+  local before deadline=$((SECONDS + E2E_TIMEOUT))
+  while [ "$SECONDS" -le "$deadline" ]; do
+    before=$(e2e_grab settle "$@")
+    E2E_TIMEOUT=1 e2e_wait_differ "$before" "$@" || return 0
+  done
+  return 1
+}
+
 # --- a default application double ----------------------------------------------
 
 # e2e_default_app MIME [NAME]: installs, in the private XDG folders, an
