@@ -170,6 +170,19 @@ void TVirtualFolder::LoadingFinished() {
   if (vfAsleep) Sleep();
 }
 
+bool TVirtualFolder::Idle() const {
+  if (!Loaded() || vfWorking) return false;
+  if (vfTaskManager && (vfTaskManager->TaskActive(QStringLiteral("LoadSubitemsTask")) ||
+                        vfTaskManager->TaskActive(QStringLiteral("ListTask"))))
+    return false;
+  for (const tasks::TWorkerThread* worker :
+       {static_cast<const tasks::TWorkerThread*>(vfIconThread.get()),
+        static_cast<const tasks::TWorkerThread*>(vfImageThread.get()),
+        static_cast<const tasks::TWorkerThread*>(vfFolderThread.get())})
+    if (worker && !worker->Idle()) return false;
+  return true;
+}
+
 void TVirtualFolder::LoadSubitems() {
   if (!vfTaskManager) return;
   tasks::TSmartTask* task = vfTaskManager->CreateTask(QStringLiteral("LoadSubitemsTask"), false);

@@ -104,6 +104,9 @@ class TVirtualFolder : public controls::TSmartCtrl, public tasks::TWorkerClient 
   bool EntriesPending() const { return vfPendingPos < vfPending.size() || !vfEnumDone; }
   // Everything was listed and made into items.
   bool Loaded() const { return vfChanged == false && !EntriesPending(); }
+  // Loaded, and no background work runs or waits: the sub-item task has
+  // finished and every worker waits for a signal with none pending.
+  bool Idle() const;
 
   // --- items and groups -----------------------------------------------------
   TItemData* Item_Create(const shell::TItemIdList& ItemPIDL, bool ArrangeItems);
