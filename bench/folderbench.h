@@ -208,7 +208,7 @@ class TBenchWindow {
 
 // Every entry is an item and every background pass is idle.
 inline bool settled(view::TVirtualFolder* folder) {
-  return folder->Loaded() && !folder->vfWorking && folder->BackgroundIdle();
+  return folder->Idle();
 }
 
 // Runs the event loop until done() holds or ms have passed; false on timeout.

@@ -59,9 +59,6 @@ TLocalFolder::TLocalFolder(TDataHolder* DataHolder, const QString& Path)
     : TVirtualFolder(DataHolder, Path) {}
 
 TLocalFolder::~TLocalFolder() {
-  // The workers call this object's passes: they end before any part of it
-  // goes (the monitor's last reports may still signal them: they are gone).
-  StopWorkers();
   Monitor_Stop();
 }
 
@@ -267,10 +264,7 @@ TQuickDriveFolder::TQuickDriveFolder(TDataHolder* DataHolder, const QString& Pat
   vfPathType = ptQDrive;
 }
 
-TQuickDriveFolder::~TQuickDriveFolder() {
-  // The workers call this object's passes: they end before any part of it goes.
-  StopWorkers();
-}
+TQuickDriveFolder::~TQuickDriveFolder() = default;
 
 void TQuickDriveFolder::Open() {
   if (!vfChanged) return;

@@ -1,6 +1,7 @@
 #include "view/virtualfolder.h"
 
 #include "core/paramstring.h"
+#include "skin/foldertheme.h"
 #include "toolkit/errors.h"
 #include "toolkit/host.h"
 #include "toolkit/memo.h"
@@ -82,6 +83,7 @@ void TVirtualFolder::StopWorkers() {
 // --- loading ----------------------------------------------------------------
 
 void TVirtualFolder::Sleep() {
+  vfAsleep = true;
   Icons_Pause();
   Thumbnail_Pause();
   Folder_Pause();
@@ -89,13 +91,30 @@ void TVirtualFolder::Sleep() {
 }
 
 void TVirtualFolder::Wake() {
+  vfAsleep = false;
   if (vfTaskManager) vfTaskManager->ResumeTasks();
   Icons_Reset();
   Thumbnail_Reset();
   Folder_Reset();
 }
 
-void TVirtualFolder::LoadFolderTheme() {}
+void TVirtualFolder::LoadFolderTheme() {
+  if (vfPath.contains(QStringLiteral("://"))) return;
+  const QString path = vfPath;
+  toolkit::PoolRun([this, path, alive = vfAlive] {
+    auto theme = std::make_shared<skin::TFolderThemeInfo>(
+        skin::readFolderTheme(path, skin::ftpWallpaper));
+    if (!theme->Found) return;
+    toolkit::Queue([this, theme, alive] {
+      if (!*alive) return;
+      // A broken theme is noted once; the entries show all the same.
+      if (!theme->Error.isEmpty()) toolkit::logLine(theme->Error);
+      vfWallpaper = std::move(theme->Wallpaper);
+      vfWallAlign = TAlignment(theme->BackAlign);
+      Repaint();
+    });
+  });
+}
 
 void TVirtualFolder::AddEntries(std::vector<shell::TItemIdList> Entries, bool Finished) {
   if (vfPendingPos >= vfPending.size()) {
@@ -170,6 +189,24 @@ void TVirtualFolder::LoadingFinished() {
   Folder_Start(true);
   Thumbnail_Start(true);
   LoadSubitems();
+  // A folder left while it was loading rests until it is shown again.
+  if (vfAsleep) Sleep();
+}
+
+bool TVirtualFolder::Idle() const {
+  if (!Loaded() || vfWorking) return false;
+  // Started and not finished: also the moment before its thread takes the
+  // start, when the task does not count as active yet.
+  if (vfSubitemsRunning) return false;
+  if (vfTaskManager && (vfTaskManager->TaskActive(QStringLiteral("LoadSubitemsTask")) ||
+                        vfTaskManager->TaskActive(QStringLiteral("ListTask"))))
+    return false;
+  for (const tasks::TWorkerThread* worker :
+       {static_cast<const tasks::TWorkerThread*>(vfIconThread.get()),
+        static_cast<const tasks::TWorkerThread*>(vfImageThread.get()),
+        static_cast<const tasks::TWorkerThread*>(vfFolderThread.get())})
+    if (worker && !worker->Idle()) return false;
+  return true;
 }
 
 void TVirtualFolder::LoadSubitems() {
@@ -210,14 +247,6 @@ void TVirtualFolder::LoadSubitemsTaskFinish(tasks::TSmartTask*) {
     vfSubitemsRunning = false;
     RequestArrange();
   });
-}
-
-bool TVirtualFolder::BackgroundIdle() const {
-  if (vfSubitemsRunning) return false;
-  const tasks::TWorkerThread* workers[] = {vfIconThread.get(), vfImageThread.get(),
-                                           vfFolderThread.get()};
-  return std::all_of(std::begin(workers), std::end(workers),
-                     [](const tasks::TWorkerThread* w) { return !w || w->Idle(); });
 }
 
 // --- items and groups ---------------------------------------------------------
@@ -679,30 +708,30 @@ std::function<void(TVirtualFolder*)>& TVirtualFolder::ScrollMoved() {
 
 void TVirtualFolder::Folder_Start(bool StartLoading) {
   if (vfFolderThread) return;
-  vfFolderThread = std::make_unique<tasks::TFolderThread>(this);
+  vfFolderThread = std::make_unique<tasks::TFolderThread>(&vfWorkerLink);
   // A folder that was just filled has no burst of changes to wait for.
-  if (StartLoading) vfFolderThread->ResetNow();
+  if (StartLoading && !vfAsleep) vfFolderThread->ResetNow();
 }
 void TVirtualFolder::Folder_Stop() {
   vfFolderThread.reset();
 }
 void TVirtualFolder::Folder_Reset() {
-  if (vfFolderThread) vfFolderThread->Reset();
+  if (vfFolderThread && !vfAsleep) vfFolderThread->Reset();
 }
 void TVirtualFolder::Folder_Pause() {
   if (vfFolderThread) vfFolderThread->Pause();
 }
 void TVirtualFolder::Thumbnail_Start(bool StartLoading) {
   if (vfImageThread) return;
-  vfImageThread = std::make_unique<tasks::TImageThread>(this);
+  vfImageThread = std::make_unique<tasks::TImageThread>(&vfWorkerLink);
   // A folder that was just filled has no burst of changes to wait for.
-  if (StartLoading) vfImageThread->ResetNow();
+  if (StartLoading && !vfAsleep) vfImageThread->ResetNow();
 }
 void TVirtualFolder::Thumbnail_Stop() {
   vfImageThread.reset();
 }
 void TVirtualFolder::Thumbnail_Reset() {
-  if (vfImageThread) vfImageThread->Reset();
+  if (vfImageThread && !vfAsleep) vfImageThread->Reset();
 }
 void TVirtualFolder::Thumbnail_Pause() {
   if (vfImageThread) vfImageThread->Pause();
@@ -711,16 +740,16 @@ void TVirtualFolder::Icons_Start(bool StartLoading) {
   if (!vfIconThread) {
     // Taken before the worker exists, so the worker sees it.
     vfIconCache = Explorer ? Explorer->IconCache.get() : nullptr;
-    vfIconThread = std::make_unique<tasks::TIconThread>(this);
+    vfIconThread = std::make_unique<tasks::TIconThread>(&vfWorkerLink);
   }
   // Items that just arrived are no burst of changes to wait for.
-  if (StartLoading) vfIconThread->ResetNow();
+  if (StartLoading && !vfAsleep) vfIconThread->ResetNow();
 }
 void TVirtualFolder::Icons_Stop() {
   vfIconThread.reset();
 }
 void TVirtualFolder::Icons_Reset() {
-  if (vfIconThread) vfIconThread->Reset();
+  if (vfIconThread && !vfAsleep) vfIconThread->Reset();
 }
 void TVirtualFolder::Icons_Pause() {
   if (vfIconThread) vfIconThread->Pause();
@@ -864,6 +893,7 @@ void TVirtualFolder::Folder_Load(tasks::TFolderThread* FolderThread) {
     item->idPreviewTried = true;
     try {
       item->Init();
+      item->CreateBackground();
     } catch (...) {
       toolkit::logLine(QStringLiteral("Preview of ") + item->idFileData.Path + QStringLiteral(": ") +
                        toolkit::exceptionMessage(std::current_exception()));

@@ -238,7 +238,7 @@ class TestFolder : public QObject {
           picture.save(dir.path() + QStringLiteral("/p%1.png").arg(i, 3, 10, QLatin1Char('0'))));
     TViewFixture fx(1000, 700);
     TLocalFolder* folder = fx.OpenFolder(dir.path());
-    QTRY_VERIFY(folder->BackgroundIdle());
+    QTRY_VERIFY(folder->Idle());
     TItemData* first = folder->Item_Find(QStringLiteral("p000.png"));
     TItemData* last = folder->Item_Find(QStringLiteral("p119.png"));
     QVERIFY(first->Visible());
