@@ -17,6 +17,8 @@ TExplorer::TExplorer()
   SelectRect = new controls::TSelectRect;
   SelectRect->SetParent(this);
   SelectRect->SetVisible(false);
+  MediaWatcher = std::make_unique<TMediaWatcher>();
+  MediaWatcher->Start();
 }
 
 TExplorer::~TExplorer() = default;

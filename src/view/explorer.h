@@ -8,6 +8,7 @@
 #include "controls/selectrect.h"
 #include "controls/smartctrl.h"
 #include "skin/iconcache.h"
+#include "view/mediawatcher.h"
 
 #include <QStringList>
 #include <memory>
@@ -28,6 +29,9 @@ class TExplorer : public controls::TSmartCtrl {
   std::unique_ptr<classify::TGroupManager> GroupManager;
   std::unique_ptr<skin::TIconCache> IconCache;
   controls::TSelectRect* SelectRect = nullptr;  // child, owned by the tree
+  // The program's one media notifier: opens a tab on inserted media and
+  // keeps the drive overviews in step with the mounts. Started at creation.
+  std::unique_ptr<TMediaWatcher> MediaWatcher;
 
   // Opens a tab on Path (and shows it when Activate is set).
   TDataHolder* TabAdd(const QString& Path, bool Activate);

@@ -6,7 +6,9 @@
 #include "toolkit/filename.h"
 #include "toolkit/memo.h"
 #include "toolkit/sync.h"
+#include "view/driveitem.h"
 #include "view/itemdata.h"
+#include "view/mediawatcher.h"
 
 #include <QCollator>
 #include <QDir>
@@ -238,6 +240,15 @@ void TPortableFolder::Open() {
   StartListing({kStorage});
 }
 
+void TPortableFolder::LoadingFinished() {
+  // A device gets no folder previews: reading every sub-folder's theme over
+  // a cable costs more than it shows.
+  Arrange();
+  Icons_Start(true);
+  Thumbnail_Start(true);
+  LoadSubitems();
+}
+
 // --- TQuickDriveFolder --------------------------------------------------------
 
 TQuickDriveFolder::TQuickDriveFolder(TDataHolder* DataHolder, const QString& Path)
@@ -245,22 +256,131 @@ TQuickDriveFolder::TQuickDriveFolder(TDataHolder* DataHolder, const QString& Pat
   vfPathType = ptQDrive;
 }
 
-TQuickDriveFolder::~TQuickDriveFolder() = default;
+TQuickDriveFolder::~TQuickDriveFolder() {
+  Monitor_Stop();
+}
 
 void TQuickDriveFolder::Open() {
   if (!vfChanged) return;
   vfChanged = false;
   vfWorking = true;
-  shell::TItemIdList pidl;
-  shell::TShellFolderPtr folder;
-  std::vector<shell::TItemIdList> entries;
-  if (shell::ShellFolderFromPath(nullptr, QStringLiteral(">CSIDL_DRIVES"), pidl, folder) && folder) {
-    vfShell.srFolder = folder;
-    vfShell.srListR = pidl;
-    vfShell.srListA = pidl;
-    entries = folder->EnumAll(kStorage);
+  // Following begins before the listing, so a mount in between is not missed.
+  Monitor_Start();
+  StartListing();
+}
+
+void TQuickDriveFolder::Monitor_Start() {
+  TMediaWatcher::Register(this);
+}
+
+void TQuickDriveFolder::Monitor_Stop() {
+  TMediaWatcher::Unregister(this);
+}
+
+bool TQuickDriveFolder::Monitor_Active() const {
+  return TMediaWatcher::Registered(this);
+}
+
+void TQuickDriveFolder::OnMonitorNotify(tasks::TEventType, const QString&) {
+  Open();
+  Refresh();
+}
+
+void TQuickDriveFolder::Refresh() {
+  if (!qdListed) return;  // the first listing is on its way and will be current
+  StartListing();
+}
+
+void TQuickDriveFolder::StartListing() {
+  if (qdListing) {
+    qdListAgain = true;
+    return;
   }
-  AddEntries(std::move(entries), true);
+  qdListing = true;
+  tasks::TSmartTask* task = vfTaskManager->CreateTask(QStringLiteral("ListTask"), false);
+  task->OnTaskExecute([this, alive = AliveToken()](tasks::TSmartTask*) {
+    shell::TItemIdList pidl;
+    shell::TShellFolderPtr folder;
+    std::vector<shell::TItemIdList> drives;
+    if (shell::ShellFolderFromPath(nullptr, QStringLiteral(">CSIDL_DRIVES"), pidl, folder) && folder)
+      drives = folder->EnumAll(kStorage);
+    toolkit::Queue([this, alive, pidl, folder, drives = std::move(drives)]() mutable {
+      if (!*alive) return;
+      qdListing = false;
+      vfShell.srFolder = folder;
+      vfShell.srListR = pidl;
+      vfShell.srListA = pidl;
+      if (!qdListed) {
+        qdListed = true;
+        AddEntries(std::move(drives), true);
+      } else if (vfWorking) {
+        // Cards of the first listing are still being made.
+        qdListAgain = true;
+      } else {
+        ApplyListing(drives);
+      }
+      if (qdListAgain && !vfWorking) {
+        qdListAgain = false;
+        StartListing();
+      }
+    });
+  });
+  task->Start();
+}
+
+void TQuickDriveFolder::LoadingFinished() {
+  TVirtualFolder::LoadingFinished();
+  if (qdListAgain) {
+    qdListAgain = false;
+    StartListing();
+  }
+}
+
+TDriveItem* TQuickDriveFolder::DriveCard(const QString& Root) const {
+  for (int i = 0; i < vfItems.Count(); ++i) {
+    auto* card = dynamic_cast<TDriveItem*>(vfItems.GetControl(i));
+    if (card && card->idFileData.Path == Root) return card;
+  }
+  return nullptr;
+}
+
+void TQuickDriveFolder::ApplyListing(const std::vector<shell::TItemIdList>& Drives) {
+  QSet<QString> listed;
+  for (const shell::TItemIdList& d : Drives) listed.insert(d->Path());
+  std::vector<TItemData*> gone;
+  QSet<QString> shown;
+  for (int i = 0; i < vfItems.Count(); ++i) {
+    auto* item = static_cast<TItemData*>(vfItems.GetControl(i));
+    if (!listed.contains(item->idFileData.Path)) gone.push_back(item);
+    else shown.insert(item->idFileData.Path);
+  }
+  Items_Remove(gone);
+  bool added = false;
+  for (const shell::TItemIdList& d : Drives) {
+    if (shown.contains(d->Path())) continue;
+    if (TItemData* item = Item_Create(d, false)) {
+      RequeueItem(item);
+      shown.insert(d->Path());
+      added = true;
+    }
+  }
+  if (gone.empty() && !added) return;
+  Arrange();
+  Repaint();
+  if (added) LoadSubitems();
+}
+
+void TQuickDriveFolder::Wake() {
+  TVirtualFolder::Wake();
+  if (!Loaded()) return;
+  // Sizes and root folders change while the overview is not shown.
+  for (int i = 0; i < vfItems.Count(); ++i) {
+    auto* card = dynamic_cast<TDriveItem*>(vfItems.GetControl(i));
+    if (!card) continue;
+    card->QueryVolume();
+    card->idSubitemsTried = false;
+  }
+  LoadSubitems();
 }
 
 // --- the kind for a path --------------------------------------------------------
@@ -272,10 +392,7 @@ TVirtualFolder* CreateFolderForPath(TDataHolder* DataHolder, const QString& Path
   };
   if (Path.compare(core::kQDrivePath, Qt::CaseInsensitive) == 0)
     return new TQuickDriveFolder(DataHolder, Path);
-  if (Path.contains(QStringLiteral("::{"))) {
-    toolkit::logLine(QStringLiteral("::{"));
-    return new TPortableFolder(DataHolder, Path);
-  }
+  if (Path.contains(QStringLiteral("::{"))) return new TPortableFolder(DataHolder, Path);
   QString local = Path;
   if (Path.startsWith(QStringLiteral("file://"), Qt::CaseInsensitive)) {
     local = QUrl(Path).toLocalFile();
