@@ -85,9 +85,22 @@ void TLocalFolder::StartListing(std::vector<quint32> Flags) {
       for (quint32 flags : Flags) {
         if (!t->Active()) return;
         QString why;
-        lists.push_back(folder->EnumAll(flags, &why));
-        sortByName(lists.back());
+        std::vector<shell::TItemIdList> list = folder->EnumAll(flags, &why);
+        sortByName(list);
         if (!why.isEmpty() && error.isEmpty()) error = why;
+        if ((flags & shell::SHCONTF_FOLDERS) && (flags & shell::SHCONTF_NONFOLDERS)) {
+          // One reading serves both (a device is slow to read twice); the
+          // folders still come first, as in every folder view.
+          auto split = std::stable_partition(
+              list.begin(), list.end(), [](const shell::TItemIdList& e) { return e->IsFolderLike(); });
+          std::vector<shell::TItemIdList> files(std::make_move_iterator(split),
+                                                std::make_move_iterator(list.end()));
+          list.erase(split, list.end());
+          lists.push_back(std::move(list));
+          lists.push_back(std::move(files));
+        } else {
+          lists.push_back(std::move(list));
+        }
       }
     }
     // Hidden entries come last: their group sits below the others.
