@@ -48,6 +48,17 @@ void TControlList::Delete(int Index) {
   delete c;
 }
 
+TSmartCtrl* TControlList::Extract(int Index) {
+  std::lock_guard<std::recursive_mutex> lock(FLock);
+  if (Index < 0 || Index >= int(FItems.size()))
+    throw toolkit::EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+  TSmartCtrl* c = FItems[size_t(Index)];
+  FItems.erase(FItems.begin() + Index);
+  FCount.store(int(FItems.size()), std::memory_order_release);
+  c->SetOwnedByParent(true);
+  return c;
+}
+
 void TControlList::DeleteControls(const std::unordered_set<const TSmartCtrl*>& Controls) {
   std::vector<TSmartCtrl*> gone;
   {

@@ -47,6 +47,10 @@ class TControlList {
   TSmartCtrl* GetControl(int IDX) const;
   void Clear();
   void Delete(int Index);
+  // Takes the control at Index out of the list without freeing it; the
+  // caller (or, failing that, its parent) owns it from now on. Raises
+  // EListError for a bad index.
+  TSmartCtrl* Extract(int Index);
   // Frees every control of the list that is in Controls, in one pass.
   void DeleteControls(const std::unordered_set<const TSmartCtrl*>& Controls);
   // Read without the lock: a sequence of calls is not atomic as a whole.

@@ -271,6 +271,27 @@ class TestSmartCtrl : public QObject {
     list->AddControl(new TProbe(QStringLiteral("d"), &FLog));
     delete list;  // frees what it still holds (checked by the leak sanitizer)
   }
+
+  // A control taken out of a list is not freed by it, and its visual parent
+  // owns it again, so it can be freed later the toolkit's way.
+  void extractedControlBelongsToItsParentAgain() {
+    TControlList list;
+    auto* a = new TProbe(QStringLiteral("a"), &FLog);
+    auto* b = new TProbe(QStringLiteral("b"), &FLog);
+    TControlRef<TProbe> ra(a), rb(b);
+    list.AddControl(a);
+    list.AddControl(b);
+    a->SetParent(FParent.get());
+    QCOMPARE(list.Extract(0), a);
+    QCOMPARE(list.Count(), 1);
+    QCOMPARE(list.GetControl(0), b);
+    QVERIFY(a->OwnedByParent());
+    QVERIFY_THROWS_EXCEPTION(dizad::toolkit::EListError, list.Extract(1));
+    list.Clear();
+    QVERIFY(ra.get() == a && rb.get() == nullptr);
+    FParent.reset();  // the parent frees it now
+    QVERIFY(ra.get() == nullptr);
+  }
 };
 
 DIZAD_TEST(TestSmartCtrl)

@@ -495,11 +495,16 @@ class TestDrives : public QObject {
     QVERIFY(!TMediaWatcher::IsInsertedMedia(QStringLiteral("/no/such/mount")));
   }
 
-  // The overview of this machine: "/" first, as a local disk with its sizes
-  // and its root folders as rows; a double click goes to the drive.
+  // The overview of this machine, as the first tab shows it: "/" first, as a
+  // local disk with its sizes and its root folders as rows; a double click
+  // goes to the drive, back returns to the overview.
   void overviewOfThisMachine() {
     TViewFixture fx(1200, 800);
-    auto* overview = fx.OpenFolder<TQuickDriveFolder>(QStringLiteral("QDrive:\\"));
+    TDataHolder* tab = Explorer->TabAdd(QStringLiteral("QDrive:\\"), true);
+    QVERIFY(tab);
+    auto* overview = dynamic_cast<TQuickDriveFolder*>(tab->dhFolder);
+    QVERIFY(overview);
+    QVERIFY(TViewFixture::waitLoaded(overview));
     QVERIFY(overview->Monitor_Active());
     QVERIFY(overview->vfGroups.Count() > 0);
     QCOMPARE(test::groupIds(overview).first(), QStringLiteral("#FixedDrives"));
@@ -509,7 +514,7 @@ class TestDrives : public QObject {
     QVERIFY(root);
     QCOMPARE(root->idFileData.Path, QStringLiteral("/"));
     QCOMPARE(overview->DriveCard(QStringLiteral("/")), root);
-    QCOMPARE(root->Width(), 1200.0f - 60);
+    QCOMPARE(root->Width(), overview->Width() - 60);
     QCOMPARE(root->Height(), 110.0f);
     QTRY_COMPARE(root->VolumeState(), TVolumeState::Ready);
     QVERIFY(root->diDriveData.DiskSize > 0);
@@ -528,10 +533,21 @@ class TestDrives : public QObject {
       QVERIFY(card);
       QCOMPARE(card->idGroup->gdID, card->GroupID());
     }
-    const int tabs = Explorer->TabPaths().size();
     root->MouseDouble(controls::TMouseButton::Left, 0, 10, 10);
-    QCOMPARE(Explorer->TabPaths().size(), tabs + 1);
-    QCOMPARE(Explorer->TabPaths().last(), QStringLiteral("/"));
+    QCOMPARE(tab->CurrentPath(), QStringLiteral("/"));
+    QVERIFY(dynamic_cast<TLocalFolder*>(tab->dhFolder));
+    // A row opens its folder.
+    tab->Path_GoBack();
+    QCOMPARE(tab->dhFolder, overview);
+    QTRY_VERIFY(root->idSubItems && root->idSubItems->Count() > 0);
+    TItemData* usr = nullptr;
+    for (int i = 0; i < root->idSubItems->Count(); ++i) {
+      auto* row = static_cast<TItemData*>(root->idSubItems->GetControl(i));
+      if (row->idFileData.Path == QStringLiteral("/usr")) usr = row;
+    }
+    QVERIFY(usr);
+    usr->MouseDouble(controls::TMouseButton::Left, 0, 5, 5);
+    QCOMPARE(tab->CurrentPath(), QStringLiteral("/usr"));
   }
 };
 

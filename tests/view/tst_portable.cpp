@@ -84,12 +84,11 @@ class TestPortableFolder : public QObject {
   // the window's thread too), its folders navigate and preview their entries.
   void archiveListsAndOpens() {
     TViewFixture fx;
-    QString error;
-    auto* folder = dynamic_cast<TPortableFolder*>(CreateFolderForPath(nullptr, FUri, &error));
-    QVERIFY2(folder, qPrintable(error));
-    folder->SetParent(fx.ExplorerControl());
-    folder->Open();
-    // Open only started the work: nothing was bound or listed here.
+    TDataHolder* tab = Explorer->TabAdd(FUri, true);
+    QVERIFY(tab);
+    auto* folder = dynamic_cast<TPortableFolder*>(tab->dhFolder);
+    QVERIFY(folder);
+    // Opening only started the work: nothing was bound or listed here.
     QVERIFY(folder->vfWorking);
     QCOMPARE(folder->vfItems.Count(), 0);
     QVERIFY(TViewFixture::waitLoaded(folder, 60000));
@@ -131,8 +130,10 @@ class TestPortableFolder : public QObject {
     QCOMPARE(static_cast<TItemData*>(sub->idSubItems->GetControl(0))->idFileData.Name,
              QStringLiteral("inner.txt"));
     sub->MouseDouble(controls::TMouseButton::Left, 0, 5, 5);
-    QVERIFY(Explorer->TabPaths().contains(FUri + QStringLiteral("sub")));
-    auto* inner = fx.OpenFolder<TPortableFolder>(FUri + QStringLiteral("sub"));
+    QCOMPARE(tab->CurrentPath(), FUri + QStringLiteral("sub"));
+    auto* inner = dynamic_cast<TPortableFolder*>(tab->dhFolder);
+    QVERIFY(inner);
+    QVERIFY(TViewFixture::waitLoaded(inner, 60000));
     QVERIFY(inner->Item_Find(QStringLiteral("inner.txt")));
   }
 
