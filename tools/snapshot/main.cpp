@@ -9,8 +9,13 @@
 
 #include "app/mainwindow.h"
 #include "toolkit/application.h"
+#include "view/explorer.h"
+#include "view/virtualfolder.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPainter>
+#include <QTimer>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -27,8 +32,25 @@ int main(int argc, char** argv) {
 
   dizad::app::TZR_Main window;
   window.show();
-  // Let queued start-up work (first folder, icons) arrive before the picture.
-  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  // Let the start-up work arrive before the picture: the first folder's
+  // entries, its cards' previews and sizes, then a moment for the icons.
+  QElapsedTimer clock;
+  clock.start();
+  const auto settled = [] {
+    dizad::view::TDataHolder* holder = nullptr;
+    if (!dizad::Explorer || !dizad::Explorer->ActiveHolder(holder) || !holder->dhFolder)
+      return false;
+    const dizad::view::TVirtualFolder* folder = holder->dhFolder;
+    return folder->Loaded() && !folder->vfWorking && folder->vfTaskManager &&
+           !folder->vfTaskManager->TaskActive(QStringLiteral("LoadSubitemsTask"));
+  };
+  const auto wait = [](int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+  };
+  while (!settled() && clock.elapsed() < 10000) wait(20);
+  wait(500);
 
   QImage image = window.RenderToImage(QRect(), scale);
   // Cut the window's region out, as the desktop shows it.
