@@ -2,13 +2,12 @@
 
 #include "shell/volume.h"
 #include "toolkit/memo.h"
+#include "toolkit/sync.h"
 
 #include <QCoreApplication>
-#include <QObject>
 #include <QTimer>
 #include <algorithm>
 #include <mutex>
-#include <thread>
 
 namespace dizad::shell {
 
@@ -27,41 +26,6 @@ struct TVolumeQuery::TState {
 };
 
 namespace {
-
-// Answers reach the GUI thread through this receiver. It lives as a child of
-// the application object; the gate outlives everything (it is never freed),
-// so an asking thread that comes back at any time, even while the program
-// ends, finds either a live receiver or none.
-struct TGate {
-  std::mutex Lock;
-  QObject* Receiver = nullptr;  // guarded by Lock
-};
-
-TGate& gate() {
-  static TGate* const g = new TGate;
-  return *g;
-}
-
-class TReceiver : public QObject {
- public:
-  ~TReceiver() override {
-    std::lock_guard lock(gate().Lock);
-    if (gate().Receiver == this) gate().Receiver = nullptr;
-  }
-};
-
-// The receiver, made on first use. GUI thread.
-QObject* receiver() {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app) return nullptr;
-  std::lock_guard lock(gate().Lock);
-  if (!gate().Receiver) {
-    auto* r = new TReceiver;
-    r->setParent(app);
-    gate().Receiver = r;
-  }
-  return gate().Receiver;
-}
 
 void deliver(const std::shared_ptr<TVolumeQuery::TState>& state) {
   if (state->Cancelled || !state->Callback) return;
@@ -130,8 +94,8 @@ std::unique_ptr<TVolumeQuery> TVolumeQuery::Start(const QString& Root, TDone Don
   state->Ask = Asker();
   state->Callback = std::move(Done);
   std::unique_ptr<TVolumeQuery> query(new TVolumeQuery(state));
-  QObject* target = receiver();
-  if (!target) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) {
     // No event loop to hand over to: ask here.
     {
       std::lock_guard lock(state->Lock);
@@ -141,29 +105,26 @@ std::unique_ptr<TVolumeQuery> TVolumeQuery::Start(const QString& Root, TDone Don
     deliver(state);
     return query;
   }
-  QTimer::singleShot(std::max(0, TimeoutMs), target,
-                     [weak = std::weak_ptr<TState>(state), TimeoutMs] {
-                       if (auto s = weak.lock()) timedOut(s, TimeoutMs);
-                     });
-  std::thread([state] {
-    TVolumeAnswer answer;
-    try {
-      if (state->Ask) answer = state->Ask(state->Root);
-      answer.Answered = true;
-    } catch (...) {
-      answer = TVolumeAnswer();
-      answer.Answered = true;  // a failed question is an answer: not ready
-    }
-    {
-      std::lock_guard lock(state->Lock);
-      state->Answer = answer;
-      state->Done = true;
-    }
-    std::lock_guard lock(gate().Lock);
-    if (gate().Receiver)
-      QMetaObject::invokeMethod(
-          gate().Receiver, [state] { deliver(state); }, Qt::QueuedConnection);
-  }).detach();
+  QTimer::singleShot(std::max(0, TimeoutMs), app, [weak = std::weak_ptr<TState>(state), TimeoutMs] {
+    if (auto s = weak.lock()) timedOut(s, TimeoutMs);
+  });
+  toolkit::RunDetached(
+      [state] {
+        TVolumeAnswer answer;
+        try {
+          if (state->Ask) answer = state->Ask(state->Root);
+        } catch (...) {
+          answer = TVolumeAnswer();  // a failed question is an answer: not ready
+        }
+        answer.Answered = true;
+        {
+          std::lock_guard lock(state->Lock);
+          state->Answer = answer;
+          state->Done = true;
+        }
+        toolkit::QueueFromDetached([state] { deliver(state); });
+      },
+      "dizad-volume");
   return query;
 }
 

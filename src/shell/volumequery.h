@@ -8,11 +8,11 @@
 // thread. When no answer came within the time limit, the caller hears that
 // once (and one line is logged); an answer that comes later still arrives.
 //
-// The asking thread is detached: nothing ever waits for it, so neither a
-// folder that closes nor the end of the program waits for a hung volume.
-// The thread shares one reference-counted state object with its query, and
-// hands its answer over through a process-lifetime gate that stops passing
-// answers once the application object is gone.
+// The asking thread is detached (toolkit::RunDetached): nothing ever waits
+// for it, so neither a folder that closes nor the end of the program waits
+// for a hung volume. The thread shares one reference-counted state object
+// with its query and hands its answer over with toolkit::QueueFromDetached,
+// which drops it once the application object is gone.
 //
 // Start, Cancel and the destructor on the GUI thread; the callback runs on
 // the GUI thread. Field prefix: vq.

@@ -28,6 +28,17 @@ constexpr quint32 kFiles =
 constexpr quint32 kStorage =
     shell::SHCONTF_FOLDERS | shell::SHCONTF_NONFOLDERS | shell::SHCONTF_STORAGE;
 
+// The kind of the volume that holds the local path, from the mount table
+// alone (nothing on the volume is touched).
+shell::TDriveType volumeKindOf(const QString& local) {
+  const QString point = shell::DrivePart(local);
+  const shell::TMountTable table = shell::readMountTable();
+  const shell::TMountEntry* entry = nullptr;
+  for (const shell::TMountEntry& m : *table)
+    if (m.MountPoint == point) entry = &m;
+  return entry ? shell::driveTypeOfMount(*entry) : shell::TDriveType::Fixed;
+}
+
 }  // namespace
 
 void sortByName(std::vector<shell::TItemIdList>& Entries) {
@@ -65,8 +76,9 @@ void TLocalFolder::Open() {
   vfWorking = true;
   LoadFolderTheme();
   // Watching begins before the listing, so that nothing changed in between
-  // is missed; reports wait until the entries are in.
-  Monitor_Start();
+  // is missed; reports wait until the entries are in. A share is asked
+  // first by the listing, off this thread (LoadingFinished).
+  if (vfPathType != ptRemote) Monitor_Start();
   StartListing({kFolders, kFiles});
 }
 
@@ -133,6 +145,7 @@ void TLocalFolder::StartListing(std::vector<quint32> Flags) {
 
 void TLocalFolder::LoadingFinished() {
   TVirtualFolder::LoadingFinished();
+  if (vfPathType == ptRemote && lfError.isEmpty()) Monitor_Start();
   std::vector<tasks::TFolderItemInfo> reports;
   reports.swap(lfDeferred);
   for (const tasks::TFolderItemInfo& info : reports) ApplyReport(info);
@@ -415,17 +428,19 @@ TVirtualFolder* CreateFolderForPath(TDataHolder* DataHolder, const QString& Path
   if (local.isEmpty() || !QDir::isAbsolutePath(local))
     return fail(QStringLiteral("is not an absolute path"));
   local = QDir::cleanPath(local);
+  // A folder on a share is not touched here: a share that does not answer
+  // would hold the window. Its listing finds out, off the GUI thread.
+  const shell::TDriveType kind = volumeKindOf(local);
+  if (kind == shell::TDriveType::Remote) return new TRemoteFolder(DataHolder, local);
   const QByteArray bytes = toolkit::LocalPathBytes(local);
   struct stat st {};
   if (::stat(bytes.constData(), &st) != 0) return fail(QStringLiteral("does not exist"));
   if (!S_ISDIR(st.st_mode)) return fail(QStringLiteral("is not a folder"));
   if (::access(bytes.constData(), R_OK | X_OK) != 0)
     return fail(QStringLiteral("cannot be read (permission denied)"));
-  switch (shell::DriveType(local)) {
+  switch (kind) {
     case shell::TDriveType::Removable:
       return new TRemovableFolder(DataHolder, local);
-    case shell::TDriveType::Remote:
-      return new TRemoteFolder(DataHolder, local);
     case shell::TDriveType::CDRom:
       return new TCDFolder(DataHolder, local);
     default:

@@ -56,17 +56,26 @@ class TLocalFolder : public TVirtualFolder, public tasks::TMonitorClient {
   std::vector<tasks::TFolderItemInfo> lfDeferred;
 };
 
+// A folder on a network share. It is first touched by its listing, off the
+// GUI thread, so a share that does not answer leaves the folder empty
+// instead of holding the window; it is watched once the listing came back.
 class TRemoteFolder : public TLocalFolder {
  public:
-  using TLocalFolder::TLocalFolder;
+  TRemoteFolder(TDataHolder* DataHolder, const QString& Path) : TLocalFolder(DataHolder, Path) {
+    vfPathType = ptRemote;
+  }
 };
 class TCDFolder : public TLocalFolder {
  public:
-  using TLocalFolder::TLocalFolder;
+  TCDFolder(TDataHolder* DataHolder, const QString& Path) : TLocalFolder(DataHolder, Path) {
+    vfPathType = ptCDRom;
+  }
 };
 class TRemovableFolder : public TLocalFolder {
  public:
-  using TLocalFolder::TLocalFolder;
+  TRemovableFolder(TDataHolder* DataHolder, const QString& Path) : TLocalFolder(DataHolder, Path) {
+    vfPathType = ptRemovable;
+  }
 };
 
 // Lists a location of another GIO file system (a phone, a camera, an

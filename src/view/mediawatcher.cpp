@@ -1,6 +1,7 @@
 #include "view/mediawatcher.h"
 
 #include "toolkit/memo.h"
+#include "toolkit/sync.h"
 #include "view/explorer.h"
 #include "view/folderkinds.h"
 
@@ -17,7 +18,9 @@ std::vector<TQuickDriveFolder*>& overviews() {  // GUI thread only
 
 }  // namespace
 
-TMediaWatcher::TMediaWatcher() : mwNotifier(std::make_unique<tasks::TMediaNotifier>(this)) {
+TMediaWatcher::TMediaWatcher()
+    : mwNotifier(std::make_unique<tasks::TMediaNotifier>(this)),
+      mwAlive(std::make_shared<bool>(true)) {
   OnMediaInserted = [](const QString& root) {
     if (Explorer) Explorer->TabAdd(root, true);
   };
@@ -42,7 +45,10 @@ void TMediaWatcher::OnMonitorNotify(tasks::TEventType EventType, const QString& 
     if (Registered(folder)) folder->OnMonitorNotify(EventType, Pah);
   if (EventType == tasks::etMediaInserted && IsInsertedMedia(Pah)) {
     toolkit::logLine(QStringLiteral("Media inserted at ") + Pah);
-    if (OnMediaInserted) OnMediaInserted(Pah);
+    // The tab opens after GIO's signal has been delivered, not inside it.
+    toolkit::Queue([this, alive = std::weak_ptr<bool>(mwAlive), Pah] {
+      if (alive.lock() && OnMediaInserted) OnMediaInserted(Pah);
+    });
   }
 }
 

@@ -60,6 +60,8 @@ class TMediaWatcher : public tasks::TMediaClient {
 
  private:
   std::unique_ptr<tasks::TMediaNotifier> mwNotifier;
+  // Lives as long as the watcher; a tab opening posted by it checks it.
+  std::shared_ptr<bool> mwAlive;
 };
 
 }  // namespace dizad::view
