@@ -5,9 +5,12 @@
 #include "toolkit/sync.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <vector>
 
 namespace dizad::shell {
 
@@ -18,6 +21,9 @@ struct TVolumeQuery::TState {
   std::mutex Lock;
   bool Done = false;     // guarded by Lock: the asking thread has answered
   TVolumeAnswer Answer;  // guarded by Lock
+  // Later queries of the same root that wait for this one's answer instead
+  // of asking again. Guarded by Lock; added to only while not Done.
+  std::vector<std::weak_ptr<TState>> Followers;
 
   // GUI thread only.
   TDone Callback;
@@ -26,6 +32,22 @@ struct TVolumeQuery::TState {
 };
 
 namespace {
+
+// The questions on their way, by root: a root that hangs keeps one thread,
+// however often it is asked again (each time the overview is shown, each
+// time a mount changes). Never freed, so a detached thread may use it at
+// any time.
+struct TFlights {
+  std::mutex Lock;
+  QHash<QString, std::weak_ptr<TVolumeQuery::TState>> ByRoot;  // guarded by Lock
+};
+
+TFlights& flights() {
+  static TFlights* const f = new TFlights;
+  return *f;
+}
+
+std::atomic<int> questionsAsked{0};
 
 void deliver(const std::shared_ptr<TVolumeQuery::TState>& state) {
   if (state->Cancelled || !state->Callback) return;
@@ -77,6 +99,10 @@ TVolumeQuery::TAsker& TVolumeQuery::Asker() {
   return asker;
 }
 
+int TVolumeQuery::QuestionsAsked() {
+  return questionsAsked.load();
+}
+
 TVolumeAnswer TVolumeQuery::AskVolume(const QString& Root) {
   TVolumeAnswer answer;
   answer.Answered = true;
@@ -108,6 +134,19 @@ std::unique_ptr<TVolumeQuery> TVolumeQuery::Start(const QString& Root, TDone Don
   QTimer::singleShot(std::max(0, TimeoutMs), app, [weak = std::weak_ptr<TState>(state), TimeoutMs] {
     if (auto s = weak.lock()) timedOut(s, TimeoutMs);
   });
+  {
+    // A question about this root on its way: wait for its answer.
+    std::lock_guard lock(flights().Lock);
+    if (std::shared_ptr<TState> flight = flights().ByRoot.value(Root).lock()) {
+      std::lock_guard flightLock(flight->Lock);
+      if (!flight->Done) {
+        flight->Followers.push_back(state);
+        return query;
+      }
+    }
+    flights().ByRoot.insert(Root, state);
+  }
+  ++questionsAsked;
   toolkit::RunDetached(
       [state] {
         TVolumeAnswer answer;
@@ -118,11 +157,26 @@ std::unique_ptr<TVolumeQuery> TVolumeQuery::Start(const QString& Root, TDone Don
         }
         answer.Answered = true;
         {
+          std::lock_guard lock(flights().Lock);
+          auto it = flights().ByRoot.find(state->Root);
+          if (it != flights().ByRoot.end() && it->lock() == state) flights().ByRoot.erase(it);
+        }
+        std::vector<std::shared_ptr<TState>> told{state};
+        {
           std::lock_guard lock(state->Lock);
           state->Answer = answer;
           state->Done = true;
+          for (const std::weak_ptr<TState>& f : state->Followers)
+            if (std::shared_ptr<TState> follower = f.lock()) told.push_back(follower);
+          state->Followers.clear();
         }
-        toolkit::QueueFromDetached([state] { deliver(state); });
+        for (size_t i = 1; i < told.size(); ++i) {
+          std::lock_guard lock(told[i]->Lock);
+          told[i]->Answer = answer;
+          told[i]->Done = true;
+        }
+        for (const std::shared_ptr<TState>& s : told)
+          toolkit::QueueFromDetached([s] { deliver(s); });
       },
       "dizad-volume");
   return query;

@@ -8,6 +8,9 @@
 // thread. When no answer came within the time limit, the caller hears that
 // once (and one line is logged); an answer that comes later still arrives.
 //
+// Asking again while a question about the same root is still on its way
+// asks nothing: the new query waits for that answer.
+//
 // The asking thread is detached (toolkit::RunDetached): nothing ever waits
 // for it, so neither a folder that closes nor the end of the program waits
 // for a hung volume. The thread shares one reference-counted state object
@@ -63,6 +66,12 @@ class TVolumeQuery {
   // What the query threads call; AskVolume unless a test replaced it. Read
   // on the GUI thread when a query starts.
   static TAsker& Asker();
+
+  // How many questions went out so far (one thread each). A query of a root
+  // whose question is still on its way waits for that answer instead of
+  // asking again, so a volume that hangs holds one thread, not one per
+  // query. Any thread.
+  static int QuestionsAsked();
 
   struct TState;
 

@@ -464,14 +464,19 @@ class TestDrives : public QObject {
           .size();
     };
     QTRY_COMPARE(timeouts(), 2);  // one line per volume
+    // Asking again while the volume hangs starts no further thread.
+    const int asked = shell::TVolumeQuery::QuestionsAsked();
+    card.Item->QueryVolume();
+    card.Item->QueryVolume();
+    QCOMPARE(shell::TVolumeQuery::QuestionsAsked(), asked);
     gone.reset();
     release();
     QTRY_COMPARE(card.Item->VolumeState(), TVolumeState::Ready);
     QCOMPARE(card.Item->StorageFreeLayout.Text, QStringLiteral("2 KB | 1024 bytes"));
     QVERIFY(!latch->OnGui);
-    // The freed card's answer came too, and found nobody.
-    QTest::qWait(50);
-    QCOMPARE(timeouts(), 2);
+    QCOMPARE(latch->Asked.load(), 2);
+    // The re-asked card timed out once more before the answer came at most.
+    QVERIFY(timeouts() <= 3);
   }
 
   // Which mounts open a tab: a volume of its own mounted whole, not a bind
