@@ -11,7 +11,9 @@
 #include "view/itemfactory.h"
 #include "view/virtualfolder.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace dizad::view {
 
@@ -130,9 +132,9 @@ void TDriveItem::SetVolumeAnswer(const shell::TVolumeAnswer& Answer) {
     diVolumeState = TVolumeState::NoAnswer;
   } else {
     diDriveData.FileSystem = Answer.FileSystem;
-    diDriveData.DiskSize = Answer.Ready ? qint64(std::min<quint64>(Answer.Total, INT64_MAX)) : 0;
-    diDriveData.FreeSpace =
-        Answer.Ready ? qint64(std::min<quint64>(Answer.FreeToUser, INT64_MAX)) : 0;
+    constexpr quint64 most = quint64(std::numeric_limits<qint64>::max());
+    diDriveData.DiskSize = Answer.Ready ? qint64(std::min(Answer.Total, most)) : 0;
+    diDriveData.FreeSpace = Answer.Ready ? qint64(std::min(Answer.FreeToUser, most)) : 0;
     diDriveData.FreeSizePercent = UsedPercent(diDriveData.DiskSize, diDriveData.FreeSpace);
     diVolumeState = Answer.Ready ? TVolumeState::Ready : TVolumeState::NotReady;
   }
