@@ -1,12 +1,18 @@
+#include "app/arguments.h"
 #include "app/mainwindow.h"
 #include "toolkit/application.h"
 
 int main(int argc, char** argv) {
+  // Qt takes its own options (-platform, -style ...) out of argv here; what
+  // remains are the folders to open.
   dizad::toolkit::TApplication app(argc, argv);
   dizad::toolkit::quitOnTerminationSignals();
+  const dizad::app::TStartTabs start =
+      dizad::app::startTabs(argc, argv, dizad::app::startDirectory());
+  dizad::app::reportStartErrors(start.Errors);
   int result = 0;
   {
-    dizad::app::TZR_Main window;
+    dizad::app::TZR_Main window(start.Paths);
     window.show();
     result = app.exec();
   }

@@ -17,7 +17,7 @@ QString TZR_Main::Caption() {
   return QStringLiteral("Dizad - every folder at a glance");
 }
 
-TZR_Main::TZR_Main() : Memo1(&toolkit::LogMemo()) {
+TZR_Main::TZR_Main(const QStringList& StartPaths) : Memo1(&toolkit::LogMemo()) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setWindowTitle(Caption());
   SetClientSize(ClientWidth, ClientHeight);
@@ -26,14 +26,14 @@ TZR_Main::TZR_Main() : Memo1(&toolkit::LogMemo()) {
     frame.moveCenter(screen->availableGeometry().center());
     move(frame.topLeft());
   }
-  FormCreate();
+  FormCreate(StartPaths);
 }
 
 TZR_Main::~TZR_Main() {
   FormDestroy();
 }
 
-void TZR_Main::FormCreate() {
+void TZR_Main::FormCreate(const QStringList& StartPaths) {
   ZR_Main = this;
   MainReady = false;
   zrFormDragging = false;
@@ -65,11 +65,27 @@ void TZR_Main::FormCreate() {
   PathBar = pathBar;
 
   Panel1->BringToFront();
-  Explorer->TabAdd(QStringLiteral("QDrive:\\"), true);
+  // The first tab is added active, so it is the first to load; the others
+  // wait behind it.
+  if (StartPaths.isEmpty()) {
+    Explorer->TabAdd(core::kQDrivePath, true);
+  } else {
+    for (qsizetype i = 0; i < StartPaths.size(); ++i) Explorer->TabAdd(StartPaths.at(i), i == 0);
+  }
+  // Side buttons of the mouse and Alt+Left/Right step through the active
+  // tab's history.
+  OnNavigateBack = [] {
+    if (Explorer) Explorer->GoBack();
+  };
+  OnNavigateForward = [] {
+    if (Explorer) Explorer->GoForward();
+  };
   MainReady = true;
 }
 
 void TZR_Main::FormDestroy() {
+  OnNavigateBack = nullptr;
+  OnNavigateForward = nullptr;
   // Controls go first; nothing paints after this.
   Explorer = nullptr;
   TabBar = nullptr;

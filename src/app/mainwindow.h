@@ -2,8 +2,10 @@
 // TZR_Main: Dizad's one top-level window. Borderless, 1185 x 654, centred, with
 // a rounded 6 x 6 window region rebuilt on every show and resize. Its creation
 // builds the visible system in a fixed order (skin, explorer, tab bar, path
-// bar, first tab) and publishes the process-wide references; destroying it
-// frees the controls first and the skin last. GUI thread only.
+// bar, first tabs) and publishes the process-wide references; destroying it
+// frees the controls first and the skin last. It also turns the window's
+// back and forward input (mouse side buttons, Alt+Left/Right) into the
+// explorer's history steps. GUI thread only.
 //
 // Field prefix: zr.
 
@@ -12,12 +14,16 @@
 #include "toolkit/memo.h"
 
 #include <QRegion>
+#include <QStringList>
 
 namespace dizad::app {
 
 class TZR_Main : public toolkit::THostForm, public chrome::TCaptionWindow {
  public:
-  TZR_Main();
+  // Opens one tab per entry of StartPaths (folder paths or URIs, see
+  // app/arguments.h), the first one active; without any, one tab on the
+  // drive overview.
+  explicit TZR_Main(const QStringList& StartPaths = {});
   ~TZR_Main() override;
 
   static constexpr int ClientWidth = 1185;
@@ -45,7 +51,7 @@ class TZR_Main : public toolkit::THostForm, public chrome::TCaptionWindow {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void FormCreate();
+  void FormCreate(const QStringList& StartPaths);
   void FormDestroy();
   void ApplyShape();
 };

@@ -7,6 +7,7 @@
 #include "toolkit/rounding.h"
 
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -56,6 +57,29 @@ TMouseButton mouseButtonOf(Qt::MouseButton button) {
   }
 }
 
+TNavigation navigationOfKey(int key, Qt::KeyboardModifiers modifiers) {
+  if (key == Qt::Key_Back) return TNavigation::Back;
+  if (key == Qt::Key_Forward) return TNavigation::Forward;
+  if ((modifiers & ~Qt::KeypadModifier) != Qt::AltModifier) return TNavigation::None;
+  if (key == Qt::Key_Left) return TNavigation::Back;
+  if (key == Qt::Key_Right) return TNavigation::Forward;
+  return TNavigation::None;
+}
+
+TNavigation navigationOfButton(Qt::MouseButton button) {
+  if (button == Qt::BackButton) return TNavigation::Back;
+  if (button == Qt::ForwardButton) return TNavigation::Forward;
+  return TNavigation::None;
+}
+
+namespace {
+// The buttons the tree handles; others (side buttons, extra buttons) must
+// not reach it as a left click.
+bool isTreeButton(Qt::MouseButton button) {
+  return button == Qt::LeftButton || button == Qt::RightButton || button == Qt::MiddleButton;
+}
+}  // namespace
+
 THostForm::THostForm(QWidget* parent) : QWidget(parent), FRoot(std::make_unique<TFormRoot>()) {
   FRoot->FHost = this;
   FRoot->SetHitTest(false);
@@ -99,7 +123,7 @@ void THostForm::StartSystemMove() {
   // The window manager refused: follow the pointer by hand until release.
   FManualEdges = {};
   FManualMove = true;
-  FManualStartCursor = QCursor::pos();
+  FManualStartCursor = DragStartCursor();
   FManualStartGeometry = geometry();
 }
 
@@ -108,8 +132,15 @@ void THostForm::StartSystemResize(Qt::Edges edges) {
   if (w && w->startSystemResize(edges)) return;
   FManualMove = false;
   FManualEdges = edges;
-  FManualStartCursor = QCursor::pos();
+  FManualStartCursor = DragStartCursor();
   FManualStartGeometry = geometry();
+}
+
+QPoint THostForm::DragStartCursor() const {
+  // A busy program may see the first move of a drag late, or merged with
+  // the ones after it: measured from the press, the window still travels
+  // the whole way the pointer did.
+  return FLeftPressed ? FLeftPressCursor : QCursor::pos();
 }
 
 bool THostForm::FollowManualDrag(QMouseEvent* event) {
@@ -220,8 +251,37 @@ void THostForm::UpdateHover(TControl* target) {
   }
 }
 
+void THostForm::Navigate(TNavigation step) {
+  // Copied: the handler may replace or clear the event it runs from.
+  const std::function<void()> handler =
+      step == TNavigation::Back ? OnNavigateBack
+                                : (step == TNavigation::Forward ? OnNavigateForward : nullptr);
+  if (handler) handler();
+}
+
+void THostForm::keyPressEvent(QKeyEvent* event) {
+  const TNavigation step = navigationOfKey(event->key(), event->modifiers());
+  if (step == TNavigation::None) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  guarded([&] { Navigate(step); });
+}
+
 void THostForm::Press(QMouseEvent* event, bool isDouble) {
   if (!FRoot) return;
+  // A quick second press of a side button arrives as a double click: it is
+  // one more step.
+  if (const TNavigation step = navigationOfButton(event->button()); step != TNavigation::None) {
+    Navigate(step);
+    return;
+  }
+  if (!isTreeButton(event->button())) return;
+  if (event->button() == Qt::LeftButton) {
+    FLeftPressed = true;
+    FLeftPressCursor = event->globalPosition().toPoint();
+  }
   const QPointF pos = event->position();
   TControl* target = FRoot->ObjectAtPoint(pos);
   UpdateHover(target);
@@ -252,14 +312,17 @@ void THostForm::MouseMoveImpl(QMouseEvent* event) {
   if (FCapture) {
     const QPointF local = FCapture->AbsoluteToLocal(pos);
     FCapture->MouseMove(shift, float(local.x()), float(local.y()));
-    return;
+  } else {
+    TControl* target = FRoot->ObjectAtPoint(pos);
+    UpdateHover(target);
+    if (target && FHover == target) {
+      const QPointF local = target->AbsoluteToLocal(pos);
+      target->MouseMove(shift, float(local.x()), float(local.y()));
+    }
   }
-  TControl* target = FRoot->ObjectAtPoint(pos);
-  UpdateHover(target);
-  if (target && FHover == target) {
-    const QPointF local = target->AbsoluteToLocal(pos);
-    target->MouseMove(shift, float(local.x()), float(local.y()));
-  }
+  // A handler that started a manual move or resize: the window takes this
+  // move already, which may be the only one of a quick drag.
+  if (FRoot) FollowManualDrag(event);
 }
 
 void THostForm::mouseReleaseEvent(QMouseEvent* event) {
@@ -267,6 +330,8 @@ void THostForm::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void THostForm::MouseReleaseImpl(QMouseEvent* event) {
+  if (!isTreeButton(event->button())) return;
+  if (event->button() == Qt::LeftButton) FLeftPressed = false;
   FManualMove = false;
   FManualEdges = {};
   if (!FRoot) return;

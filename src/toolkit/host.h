@@ -4,7 +4,10 @@
 // tree's pointer events (topmost visible hit-testable control, enter/leave,
 // capture while a button is held, wheel bubbling), and offers the window
 // operations of a borderless main window (rounded region, maximise/normal,
-// system move and resize). GUI thread only.
+// system move and resize). The window's back and forward input (the mouse's
+// side buttons, Alt+Left/Right, the keyboard's Back and Forward keys) does not
+// reach the tree: it raises OnNavigateBack / OnNavigateForward for the owner
+// to step through whatever history it keeps. GUI thread only.
 //
 // Layout is in logical units throughout; the window paints into Qt's backing
 // store at its screen's device pixel ratio (1, 1.25, 1.5, 2 ...), and every
@@ -13,6 +16,7 @@
 #include "toolkit/control.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +31,16 @@ class TFormRoot : public TControl {};
 // made once for the whole program, such as file icons, are made at it, so
 // they stay sharp on whichever screen the window moves to.
 qreal highestScreenRatio();
+
+// A step through a history that the window's input asks for.
+enum class TNavigation { None, Back, Forward };
+
+// Which step a key with these modifiers asks for: Alt+Left and the Back key
+// go back, Alt+Right and the Forward key forward (keypad arrows too).
+TNavigation navigationOfKey(int key, Qt::KeyboardModifiers modifiers);
+// Which step a mouse button asks for: the back and forward side buttons
+// (X buttons 8 and 9).
+TNavigation navigationOfButton(Qt::MouseButton button);
 
 class THostForm : public QWidget {
  public:
@@ -74,6 +88,11 @@ class THostForm : public QWidget {
   // it; the dirty rectangle stays logical.
   QImage RenderToImage(const QRect& dirty = QRect(), qreal ratio = 1.0);
 
+  // Raised by the back and forward input (see navigationOfKey and
+  // navigationOfButton); the tree sees none of these presses.
+  std::function<void()> OnNavigateBack;
+  std::function<void()> OnNavigateForward;
+
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -84,6 +103,7 @@ class THostForm : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void PaintTree(QPainter& painter, const QRectF& dirty);
@@ -92,10 +112,14 @@ class THostForm : public QWidget {
   void MouseReleaseImpl(QMouseEvent* event);
   void WheelImpl(QWheelEvent* event);
   void UpdateHover(TControl* target);
+  void Navigate(TNavigation step);
   void ScheduleEditSync();
   // Moves or resizes the window by hand when the window manager refused a
   // system move or resize; true while such a drag is going on.
   bool FollowManualDrag(QMouseEvent* event);
+  // Where a manual move or resize measures from: the left press that is
+  // still held, else the pointer now.
+  QPoint DragStartCursor() const;
 
   std::unique_ptr<TFormRoot> FRoot;
   TControl* FHover = nullptr;    // cleared before the control goes away
@@ -106,6 +130,8 @@ class THostForm : public QWidget {
   Qt::Edges FManualEdges;
   QPoint FManualStartCursor;
   QRect FManualStartGeometry;
+  bool FLeftPressed = false;  // between a left press on the tree and its release
+  QPoint FLeftPressCursor;    // global position of that press
 };
 
 TShiftState shiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);

@@ -3,6 +3,7 @@
 #include "controls/smartbutton.h"
 #include "shell/shellaccess.h"
 #include "shell/thumbnail.h"
+#include "skin/foldertheme.h"
 #include "skin/smartskin.h"
 #include "toolkit/errors.h"
 #include "toolkit/memo.h"
@@ -185,10 +186,27 @@ void TFolderItem::SetRows(const std::vector<shell::TItemIdList>& Entries,
 }
 
 void TFolderItem::Init() {
-  // The folder's theme is read by the folder view's theme reader.
+  const skin::TFolderThemeInfo theme =
+      skin::readFolderTheme(idFileData.Path, idStyle == vsSmartFolder ? skin::ftpCover : 0u);
+  if (!theme.Found) return;
+  if (!theme.Error.isEmpty()) toolkit::logLine(theme.Error);
+  fiCover = theme.Cover;
+  const QString comment = theme.Comment;
+  toolkit::Synchronize([this, &comment] {
+    fiFolderNote->fnNote = comment;
+    fiFolderNote->SetVisible(!comment.isEmpty() && idStyle == vsSmartFolder);
+  });
 }
 
-void TFolderItem::CreateBackground() {}
+void TFolderItem::CreateBackground() {
+  if (fiCover.IsEmpty() || idStyle != vsSmartFolder) return;
+  toolkit::Synchronize([this] {
+    fiBackground = std::move(fiCover);
+    fiCover = toolkit::TBitmap();
+    fiBackloaded = !fiBackground.IsEmpty();
+    Repaint();
+  });
+}
 
 // --- TGraphicItem -----------------------------------------------------------
 

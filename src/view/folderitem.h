@@ -51,7 +51,7 @@ class TFolderItem : public TItemData {
   // Reads the folder's theme: comment and cover (both halves of the folder
   // worker's work on a card).
   void Init() override;
-  void CreateBackground();
+  void CreateBackground() override;
   bool WantsPreview() const override { return idParentItem == nullptr; }
 
   // The rows a card shows: sub-folders first, then files; at most five.
@@ -61,9 +61,9 @@ class TFolderItem : public TItemData {
                const shell::TShellFolderPtr& Folder);
 
  private:
-  // The theme's comment and cover, read on the folder worker.
-  QString fiComment;
-  QImage fiCover;
+  // The theme's cover, read by Init and shown by CreateBackground. Folder
+  // worker only.
+  toolkit::TBitmap fiCover;
 };
 
 class TGraphicItem : public TFileItem {

@@ -2,6 +2,7 @@
 
 #include "controls/smartbutton.h"
 #include "shell/associations.h"
+#include "shell/audiotags.h"
 #include "shell/shellaccess.h"
 #include "shell/thumbnail.h"
 #include "shell/volume.h"
@@ -410,17 +411,23 @@ TAudioItem::TAudioItem() {
   idStyle = vsList;
 }
 
-TAudioReader& AudioReader() {
-  static TAudioReader reader;
-  return reader;
-}
-
 void TAudioItem::LoadSubitems() {
   if (aiInfo) return;
-  const TAudioReader& reader = AudioReader();
-  if (!reader) return;
+  shell::TAudioTags tags;
+  QString error;
+  if (!shell::readAudioTags(idFileData.Path, tags, &error)) return;
   auto info = std::make_shared<TAudioInfo>();
-  if (!reader(idFileData.Path, *info)) return;
+  if (tags.HasTags) {
+    info->Artist = tags.Artist;
+    info->Album = tags.Album;
+    info->Title = tags.Title;
+    info->Genre = tags.Genre;
+    info->Year = tags.Year;
+  }
+  info->DurationSec = tags.DurationSec;
+  info->SampleRate = tags.SampleRate;
+  info->Bitrate = tags.Bitrate;
+  info->Channels = tags.Channels;
   toolkit::Synchronize([this, info] {
     aiInfo = info;
     if (IsShowing()) Repaint();

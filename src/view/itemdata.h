@@ -85,6 +85,8 @@ class TItemData : public controls::TSmartCtrl {
   virtual void LoadImage(tasks::TImageThread* ImageThread) { (void)ImageThread; }
   virtual void LoadSubitems() {}
   virtual void Init() {}
+  // Folder cards: shows the cover picture Init read. Folder worker.
+  virtual void CreateBackground() {}
   // Needs the thumbnail worker (pictures).
   virtual bool WantsImage() const { return false; }
   // Needs the folder worker (folder cards).
@@ -165,10 +167,5 @@ class TExecutableItem : public TFileItem {
   TExecutableItem();
   void Paint(controls::TCanvas& canvas) override;
 };
-
-// Reads the tags of an audio file; set by the layer that can (the shell's
-// tag reader). Null: no tags are read. Any thread.
-using TAudioReader = std::function<bool(const QString& Path, TAudioInfo& Info)>;
-TAudioReader& AudioReader();
 
 }  // namespace dizad::view

@@ -1,6 +1,7 @@
 #include "view/virtualfolder.h"
 
 #include "core/paramstring.h"
+#include "skin/foldertheme.h"
 #include "toolkit/errors.h"
 #include "toolkit/host.h"
 #include "toolkit/memo.h"
@@ -80,6 +81,7 @@ void TVirtualFolder::StopWorkers() {
 // --- loading ----------------------------------------------------------------
 
 void TVirtualFolder::Sleep() {
+  vfAsleep = true;
   Icons_Pause();
   Thumbnail_Pause();
   Folder_Pause();
@@ -87,13 +89,30 @@ void TVirtualFolder::Sleep() {
 }
 
 void TVirtualFolder::Wake() {
+  vfAsleep = false;
   if (vfTaskManager) vfTaskManager->ResumeTasks();
   Icons_Reset();
   Thumbnail_Reset();
   Folder_Reset();
 }
 
-void TVirtualFolder::LoadFolderTheme() {}
+void TVirtualFolder::LoadFolderTheme() {
+  if (vfPath.contains(QStringLiteral("://"))) return;
+  const QString path = vfPath;
+  toolkit::PoolRun([this, path, alive = vfAlive] {
+    auto theme = std::make_shared<skin::TFolderThemeInfo>(
+        skin::readFolderTheme(path, skin::ftpWallpaper));
+    if (!theme->Found) return;
+    toolkit::Queue([this, theme, alive] {
+      if (!*alive) return;
+      // A broken theme is noted once; the entries show all the same.
+      if (!theme->Error.isEmpty()) toolkit::logLine(theme->Error);
+      vfWallpaper = std::move(theme->Wallpaper);
+      vfWallAlign = TAlignment(theme->BackAlign);
+      Repaint();
+    });
+  });
+}
 
 void TVirtualFolder::AddEntries(std::vector<shell::TItemIdList> Entries, bool Finished) {
   if (vfPendingPos >= vfPending.size()) {
@@ -147,6 +166,21 @@ void TVirtualFolder::LoadingFinished() {
   Folder_Start(true);
   Thumbnail_Start(true);
   LoadSubitems();
+  // A folder left while it was loading rests until it is shown again.
+  if (vfAsleep) Sleep();
+}
+
+bool TVirtualFolder::Idle() const {
+  if (!Loaded() || vfWorking) return false;
+  if (vfTaskManager && (vfTaskManager->TaskActive(QStringLiteral("LoadSubitemsTask")) ||
+                        vfTaskManager->TaskActive(QStringLiteral("ListTask"))))
+    return false;
+  for (const tasks::TWorkerThread* worker :
+       {static_cast<const tasks::TWorkerThread*>(vfIconThread.get()),
+        static_cast<const tasks::TWorkerThread*>(vfImageThread.get()),
+        static_cast<const tasks::TWorkerThread*>(vfFolderThread.get())})
+    if (worker && !worker->Idle()) return false;
+  return true;
 }
 
 void TVirtualFolder::LoadSubitems() {
@@ -805,6 +839,7 @@ void TVirtualFolder::Folder_Load(tasks::TFolderThread* FolderThread) {
     item->idPreviewTried = true;
     try {
       item->Init();
+      item->CreateBackground();
     } catch (...) {
       toolkit::logLine(QStringLiteral("Preview of ") + item->idFileData.Path + QStringLiteral(": ") +
                        toolkit::exceptionMessage(std::current_exception()));

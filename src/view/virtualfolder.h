@@ -65,6 +65,8 @@ class TVirtualFolder : public controls::TSmartCtrl, public tasks::TWorkerClient 
   int vfScrollTemp = 0;
   int vfScrollDir = 0;
   bool vfScrolling = false;
+  // Left by its holder (Sleep) and not shown again yet (Wake). GUI thread.
+  bool vfAsleep = false;
   std::unique_ptr<tasks::TTaskManager> vfTaskManager;
   controls::TControlList vfItems;  // owning; each operation under the list's lock
   QRectF vfSelRect;
@@ -102,6 +104,9 @@ class TVirtualFolder : public controls::TSmartCtrl, public tasks::TWorkerClient 
   bool EntriesPending() const { return vfPendingPos < vfPending.size() || !vfEnumDone; }
   // Everything was listed and made into items.
   bool Loaded() const { return vfChanged == false && !EntriesPending(); }
+  // Loaded, and no background work runs or waits: the sub-item task has
+  // finished and every worker waits for a signal with none pending.
+  bool Idle() const;
 
   // --- items and groups -----------------------------------------------------
   TItemData* Item_Create(const shell::TItemIdList& ItemPIDL, bool ArrangeItems);

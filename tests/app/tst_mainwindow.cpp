@@ -6,6 +6,7 @@
 #include "chrome/tabbar.h"
 #include "core/virtualpath.h"
 #include "skin/smartskin.h"
+#include "view/dataholder.h"
 #include "view/explorer.h"
 #include "toolkit/bitmap.h"
 #include "toolkit/canvas.h"
@@ -57,6 +58,47 @@ class TestMainWindow : public QObject {
     // The first tab always shows the drive overview.
     QCOMPARE(Explorer->TabPaths(), QStringList({QStringLiteral("QDrive:\\")}));
     QCOMPARE(Explorer->ActiveTab(), 0);
+  }
+
+  // One tab per start path in the order given, the first one active; the
+  // drive overview only when there is none.
+  void opensOneTabPerStartPath() {
+    const QStringList paths = {QStringLiteral("/tmp"), QStringLiteral("sftp://host/"),
+                               QStringLiteral("/")};
+    app::TZR_Main window(paths);
+    QCOMPARE(Explorer->TabPaths(), paths);
+    QCOMPARE(Explorer->ActiveTab(), 0);
+  }
+
+  // The mouse's side buttons and Alt+Left/Right step the active tab's
+  // history, wherever the pointer is; over the tab bar the press does not
+  // start a window drag as a left press would.
+  void backAndForwardInputStepsTheExplorer() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("inner")));
+    const QString inner = dir.path() + QStringLiteral("/inner");
+    app::TZR_Main window(QStringList{dir.path()});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto current = [] {
+      view::TDataHolder* holder = nullptr;
+      return Explorer->ActiveHolder(holder) ? holder->CurrentPath() : QString();
+    };
+    QVERIFY(Explorer->GotoPath(inner, false));
+    QCOMPARE(current(), inner);
+    const QPoint overTabBar(600, 30), overFolder(600, 300);
+    QTest::mouseClick(&window, Qt::BackButton, {}, overTabBar);
+    QVERIFY(!window.zrFormDragging);
+    QCOMPARE(current(), dir.path());
+    QTest::mouseClick(&window, Qt::ForwardButton, {}, overFolder);
+    QCOMPARE(current(), inner);
+    QTest::keyClick(&window, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(current(), dir.path());
+    QTest::keyClick(&window, Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(current(), inner);
+    // Forward at the end of the history stays.
+    QTest::keyClick(&window, Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(current(), inner);
   }
 
   void appPathFollowsWorkingDirectoryAtCreation() {

@@ -4,12 +4,15 @@
 The text seeds (INI files, parameter strings, skin files) are written by hand
 and live in the corpus folders as they are; this script makes the ones that
 are bytes: tiny pictures, PE files with a version resource, and the skin
-seeds that bundle pictures with a skin file. Run it from anywhere; it
+seeds that bundle pictures with a skin file, and folder theme archives. Run it from anywhere; it
 rewrites the files it owns and leaves every other file alone.
 """
 
+import io
 import os
 import struct
+import warnings
+import zipfile
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -17,6 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 def write(target, name, data):
     path = os.path.join(HERE, "corpus", target, name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
         f.write(data)
 
@@ -164,6 +168,40 @@ def skin_bundle(first, second, skin_text):
     return struct.pack("<HH", len(first), len(second)) + first + second + skin_text
 
 
+# --- folder theme archives ------------------------------------------------------
+
+def theme_zip(entries, comment=b""):
+    """A ZIP archive as Python's zipfile writes it, with a fixed date so the
+    bytes do not change from run to run; entries are (name, data, deflated)."""
+    out = io.BytesIO()
+    with warnings.catch_warnings(), zipfile.ZipFile(out, "w") as z:
+        warnings.simplefilter("ignore")  # duplicate names are wanted here
+        for name, data, deflated in entries:
+            info = zipfile.ZipInfo(name, date_time=(2021, 6, 1, 12, 0, 0))
+            info.compress_type = zipfile.ZIP_DEFLATED if deflated else zipfile.ZIP_STORED
+            info.create_system = 3
+            info.external_attr = 0o644 << 16
+            z.writestr(info, data)
+        z.comment = comment
+    return out.getvalue()
+
+
+def patch_first_entry(archive, declared_size=None, encrypted=False):
+    """The archive with its first entry's headers altered: another declared
+    uncompressed size, or the encryption flag set."""
+    data = bytearray(archive)
+    eocd = data.rfind(b"PK\x05\x06")
+    central, = struct.unpack_from("<I", data, eocd + 16)
+    local, = struct.unpack_from("<I", data, central + 42)
+    if declared_size is not None:
+        struct.pack_into("<I", data, central + 24, declared_size)
+        struct.pack_into("<I", data, local + 22, declared_size)
+    if encrypted:
+        data[central + 8] |= 1
+        data[local + 6] |= 1
+    return bytes(data)
+
+
 def main():
     write("bitmapsize", "bmp-2x2.bmp", BMP_2x2)
     write("bitmapsize", "bmp-top-down.bmp", bmp(2, 2, [RED, GREEN, BLUE, WHITE], top_down=True))
@@ -194,6 +232,23 @@ def main():
     write("skin", "missing-picture.bin",
           skin_bundle(PNG_2x2, b"", b"[Tabs]\nImage(Tab.Back)=Path(none.png)\n"
                                     b"Image(Tab.Hot)=Path(a.png)\n[tabs]\nImage(Tab.Back)=Path(a.png)\n"))
+
+    write("foldertheme", "wallpaper-and-cover.zuvo",
+          theme_zip([("Background.jpg", jpeg_grey_1x1(), True), ("Cover.jpg", PNG_2x2, False)],
+                    b"Back.Align=3\r\nFolder.Comment=Seed folder\r\n"))
+    write("foldertheme", "comment-only-lf.zuvo",
+          theme_zip([], b"Folder.Comment=first\nFolder.Comment=second\nBack.Align=x\n"))
+    write("foldertheme", "duplicate-cover-lone-cr.zuvo",
+          theme_zip([("Cover.jpg", BMP_2x2, True), ("Cover.jpg", PNG_3x3, True),
+                     ("notes.txt", b"not a picture", False)],
+                    b"Back.Align=1\rFolder.Comment=caf\xc3\xa9\r"))
+    write("foldertheme", "text-as-wallpaper.zuvo",
+          theme_zip([("Background.jpg", b"plain text, no picture\n" * 4, True)], b"Back.Align=9\r\n"))
+    write("foldertheme", "inflates-past-declared-size.zuvo",
+          patch_first_entry(theme_zip([("Background.jpg", bytes(1 << 20), True)]), declared_size=64))
+    write("foldertheme", "encrypted-cover.zuvo",
+          patch_first_entry(theme_zip([("Cover.jpg", PNG_2x2, False)], b"Back.Align=2\r\n"),
+                            encrypted=True))
 
 
 if __name__ == "__main__":

@@ -237,6 +237,30 @@ class TestControlTree : public QObject {
     QCOMPARE(FHost->pos(), start + QPoint(30, 20));
   }
 
+  // A control that starts the window move on the first move of a drag (as
+  // the tab bar does): the window travels the whole way from the press,
+  // also when that first move comes late, far from the press.
+  void manualMoveMeasuresFromThePress() {
+    class TGrip : public TControl {
+     public:
+      void MouseMove(TShiftState shift, float, float) override {
+        if (shift & ssLeft) Host()->StartSystemMove();
+      }
+    };
+    auto* grip = new TGrip;
+    grip->SetBounds(0, 0, 400, 300);
+    grip->SetParent(FHost->Root());
+    FHost->move(50, 60);
+    const QPoint start = FHost->pos();
+    dizad::test::pressAt(FHost.get(), {10, 10});
+    dizad::test::moveTo(FHost.get(), {50, 40}, Qt::LeftButton);
+    QCOMPARE(FHost->pos(), start + QPoint(40, 30));
+    // Later moves keep the pressed point under the pointer.
+    dizad::test::moveTo(FHost.get(), {20, 15}, Qt::LeftButton);
+    QCOMPARE(FHost->pos(), start + QPoint(50, 35));
+    dizad::test::releaseAt(FHost.get(), {20, 15});
+  }
+
   void textLayoutMeasures() {
     TTextLayout layout;
     layout.Text = QStringLiteral("Hello world");

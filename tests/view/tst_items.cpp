@@ -195,7 +195,8 @@ class TestItems : public QObject {
     test::writeFile(dir.path() + QStringLiteral("/a.txt"));
     test::writeFile(dir.path() + QStringLiteral("/b.txt"));
     TViewFixture fx;
-    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    TVirtualFolder* folder = fx.OpenTab(dir.path());
+    QVERIFY(folder);
     TItemData* a = folder->Item_Find(QStringLiteral("a.txt"));
     TItemData* b = folder->Item_Find(QStringLiteral("b.txt"));
     a->MouseEnter(a);
@@ -209,6 +210,15 @@ class TestItems : public QObject {
     b->MouseDown(controls::TMouseButton::Left, toolkit::ssLeft | toolkit::ssCtrl, 1, 1);
     QCOMPARE(a->idState, isSel);
     QCOMPARE(b->idState, isSel);
+    QCOMPARE(fx.ExplorerControl()->SelCount(), 2);
+    b->MouseDown(controls::TMouseButton::Middle, 0, 1, 1);
+    QCOMPARE(b->idState, isNormal);
+    b->MouseDown(controls::TMouseButton::Middle, 0, 1, 1);
+    QCOMPARE(b->idState, isSel);
+    // A left press without Ctrl leaves only the pressed item selected.
+    a->MouseDown(controls::TMouseButton::Left, toolkit::ssLeft, 1, 1);
+    QCOMPARE(b->idState, isNormal);
+    QCOMPARE(fx.ExplorerControl()->SelCount(), 1);
   }
 
   // A double click opens the file with the desktop's default application.

@@ -6,6 +6,7 @@
 
 #include "toolkit/host.h"
 #include "toolkit/sync.h"
+#include "view/dataholder.h"
 #include "view/explorer.h"
 #include "view/folderitem.h"
 #include "view/folderkinds.h"
@@ -48,6 +49,16 @@ class TViewFixture {
     auto* folder = new TKind(nullptr, path);
     folder->SetParent(FExplorer);
     folder->Open();
+    waitLoaded(folder);
+    return folder;
+  }
+
+  // A new active tab on path, its folder loaded; the tab's current folder.
+  view::TVirtualFolder* OpenTab(const QString& path) {
+    view::TDataHolder* holder = FExplorer->TabAdd(path, true);
+    if (!holder) return nullptr;
+    view::TVirtualFolder* folder = nullptr;
+    if (!holder->Folder_Curr(folder) || !folder) return nullptr;
     waitLoaded(folder);
     return folder;
   }

@@ -1,21 +1,23 @@
 // Renders Dizad's main window offscreen into a PNG, rounded corners included.
 //
-//   snapshot [OUT.png] [SCALE]   (default docs/screenshot.png, scale 1)
+//   snapshot [OUT.png] [SCALE] [PATH...]   (default docs/screenshot.png, scale 1)
 //
 // SCALE renders as a screen of that device pixel ratio shows the window
-// (2 gives twice the pixels with the same layout).
+// (2 gives twice the pixels with the same layout). PATHs open one tab each,
+// as on Dizad's command line; the picture is taken once the active folder
+// has loaded and its icons, thumbnails and previews have arrived.
 //
 // Run it from the repository root so that the program finds Data/.
 
+#include "app/arguments.h"
 #include "app/mainwindow.h"
-#include "toolkit/application.h"
+#include "view/dataholder.h"
 #include "view/explorer.h"
 #include "view/virtualfolder.h"
+#include "toolkit/application.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QPainter>
-#include <QTimer>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -30,27 +32,29 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  dizad::app::TZR_Main window;
+  QList<QByteArray> paths;
+  for (int i = 3; i < argc; ++i) paths << QByteArray(argv[i]);
+  const dizad::app::TStartTabs start = dizad::app::startTabs(paths, dizad::app::startDirectory());
+  dizad::app::reportStartErrors(start.Errors);
+  dizad::app::TZR_Main window(start.Paths);
   window.show();
-  // Let the start-up work arrive before the picture: the first folder's
-  // entries, its cards' previews and sizes, then a moment for the icons.
+  // The folder loads and completes itself in the background: wait until its
+  // entries are in and its workers rest (at most half a minute).
   QElapsedTimer clock;
   clock.start();
-  const auto settled = [] {
+  auto settled = [] {
     dizad::view::TDataHolder* holder = nullptr;
-    if (!dizad::Explorer || !dizad::Explorer->ActiveHolder(holder) || !holder->dhFolder)
-      return false;
-    const dizad::view::TVirtualFolder* folder = holder->dhFolder;
-    return folder->Loaded() && !folder->vfWorking && folder->vfTaskManager &&
-           !folder->vfTaskManager->TaskActive(QStringLiteral("LoadSubitemsTask"));
+    dizad::view::TVirtualFolder* folder = nullptr;
+    if (!dizad::Explorer || !dizad::Explorer->ActiveHolder(holder) || !holder->Folder_Curr(folder))
+      return true;
+    return folder->Loaded() && !folder->vfWorking && folder->Idle();
   };
-  const auto wait = [](int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-  };
-  while (!settled() && clock.elapsed() < 10000) wait(20);
-  wait(500);
+  int quiet = 0;
+  while (clock.elapsed() < 30000 && quiet < 5) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    quiet = settled() ? quiet + 1 : 0;
+  }
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
   QImage image = window.RenderToImage(QRect(), scale);
   // Cut the window's region out, as the desktop shows it.

@@ -1,0 +1,168 @@
+#include "app/arguments.h"
+
+#include "core/virtualpath.h"
+#include "toolkit/filename.h"
+#include "toolkit/glibholders.h"
+#include "toolkit/memo.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QRegularExpression>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace dizad::app {
+
+namespace {
+
+QString errorText(int error) {
+  return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString cannotOpen(const QByteArray& Arg, const QString& Why) {
+  return QStringLiteral("dizad: cannot open \"%1\": %2")
+      .arg(printableFileName(toolkit::DecodeFileName(Arg)), Why);
+}
+
+// Removes empty and "." components and folds ".." into its parent, the way
+// a shell's "cd" reads a path; Path is absolute. ".." above the root stays
+// at the root.
+QByteArray normalized(const QByteArray& Path) {
+  QList<QByteArray> parts;
+  for (const QByteArray& part : Path.split('/')) {
+    if (part.isEmpty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.isEmpty()) parts.removeLast();
+      continue;
+    }
+    parts.append(part);
+  }
+  QByteArray out;
+  for (const QByteArray& part : parts) out += '/' + part;
+  return out.isEmpty() ? QByteArray("/") : out;
+}
+
+QByteArray parentOf(const QByteArray& Path) {
+  const qsizetype slash = Path.lastIndexOf('/');
+  return slash <= 0 ? QByteArray("/") : Path.left(slash);
+}
+
+// 0 when the folder can be listed, else the errno of the attempt.
+int listable(const QByteArray& Folder) {
+  DIR* dir = ::opendir(Folder.constData());
+  if (!dir) return errno;
+  ::closedir(dir);
+  return 0;
+}
+
+// The folder to open for the local path Path (absolute, normalised), or an
+// empty array with Why set.
+QByteArray folderFor(const QByteArray& Path, QString& Why) {
+  struct stat st;
+  if (::stat(Path.constData(), &st) != 0) {
+    Why = errorText(errno);
+    return {};
+  }
+  const bool isFolder = S_ISDIR(st.st_mode);
+  const QByteArray folder = isFolder ? Path : parentOf(Path);
+  if (const int error = listable(folder)) {
+    Why = isFolder ? errorText(error)
+                   : QStringLiteral("its folder cannot be read: %1").arg(errorText(error));
+    return {};
+  }
+  return folder;
+}
+
+bool isUri(const QByteArray& Arg) {
+  static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+  return scheme.match(QString::fromLatin1(Arg.left(64))).hasMatch();
+}
+
+}  // namespace
+
+QString printableFileName(const QString& Name) {
+  QString out;
+  out.reserve(Name.size());
+  for (qsizetype i = 0; i < Name.size(); ++i) {
+    const char16_t c = Name.at(i).unicode();
+    const bool escapedByte =
+        c >= 0xDC80 && c <= 0xDCFF && !(i > 0 && Name.at(i - 1).isHighSurrogate());
+    if (escapedByte || c < 0x20 || c == 0x7F) {
+      const unsigned byte = escapedByte ? unsigned(c - 0xDC00) : unsigned(c);
+      out += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
+    } else {
+      out += Name.at(i);
+    }
+  }
+  return out;
+}
+
+TStartTabs startTabs(const QList<QByteArray>& Args, const QByteArray& Cwd) {
+  TStartTabs result;
+  for (const QByteArray& arg : Args) {
+    if (arg.isEmpty()) {
+      result.Errors.append(cannotOpen(arg, QStringLiteral("empty path")));
+      continue;
+    }
+    if (arg == core::kQDrivePath.toLatin1()) {
+      result.Paths.append(core::kQDrivePath);
+      continue;
+    }
+    QByteArray local;
+    if (arg.left(7).toLower() == "file://") {
+      toolkit::TGError error;
+      toolkit::TGString path(g_filename_from_uri(arg.constData(), nullptr, error.out()));
+      if (!path) {
+        result.Errors.append(cannotOpen(
+            arg,
+            QStringLiteral("not a valid file URI (%1)").arg(printableFileName(error.Message()))));
+        continue;
+      }
+      local = path.get();
+    } else if (isUri(arg)) {
+      // A location of the shell: whether it answers is for the tab to find out.
+      result.Paths.append(toolkit::DecodeFileName(arg));
+      continue;
+    } else {
+      local = arg.startsWith('/') ? arg : Cwd + '/' + arg;
+    }
+    QString why;
+    const QByteArray folder = folderFor(normalized(local), why);
+    if (folder.isEmpty())
+      result.Errors.append(cannotOpen(arg, why));
+    else
+      result.Paths.append(toolkit::DecodeFileName(folder));
+  }
+  return result;
+}
+
+TStartTabs startTabs(int argc, char** argv, const QByteArray& Cwd) {
+  QList<QByteArray> args;
+  for (int i = 1; i < argc; ++i) args.append(QByteArray(argv[i]));
+  return startTabs(args, Cwd);
+}
+
+QByteArray startDirectory() {
+  QByteArray caller = qgetenv("DIZAD_CALLER_DIR");
+  qunsetenv("DIZAD_CALLER_DIR");
+  if (caller.startsWith('/')) return caller;
+  QByteArray cwd(4096, '\0');
+  while (!::getcwd(cwd.data(), size_t(cwd.size()))) {
+    if (errno != ERANGE) return QByteArray("/");
+    cwd.resize(cwd.size() * 2);
+  }
+  return QByteArray(cwd.constData());
+}
+
+void reportStartErrors(const QStringList& Errors) {
+  for (const QString& line : Errors) {
+    toolkit::LogMemo().Add(line);
+    std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+  }
+  std::fflush(stderr);
+}
+
+}  // namespace dizad::app

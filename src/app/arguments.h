@@ -1,0 +1,50 @@
+#pragma once
+// The command line: "dizad [PATH or URI]...". Every argument names a tab to
+// open at start, the first one active:
+// - a local path, absolute or relative to the directory the program was
+//   started from; a file opens the folder that holds it;
+// - a "file://" URI, decoded to its local path and then taken as one;
+// - any other URI ("sftp://host/dir", "trash:///"), a location of the shell,
+//   passed on unchanged;
+// - "QDrive:\", the drive overview.
+// A local path that does not exist or whose folder cannot be read opens no
+// tab; it gives one line of error instead. File names are bytes: those that
+// are not UTF-8 survive through the file-name codec (toolkit/filename.h).
+//
+// The parsing only reads the file system; reporting the errors is separate.
+// GUI thread (start-up), or any thread for the parsing alone.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace dizad::app {
+
+struct TStartTabs {
+  // Absolute local folder paths and URIs, in the order given.
+  QStringList Paths;
+  // One line per argument that opens no tab, ready to show.
+  QStringList Errors;
+};
+
+// Reads Args (without the program name); relative paths are taken against
+// Cwd (an absolute path, as bytes).
+TStartTabs startTabs(const QList<QByteArray>& Args, const QByteArray& Cwd);
+// The same from main's argv (argv[0] is the program and is skipped).
+TStartTabs startTabs(int argc, char** argv, const QByteArray& Cwd);
+
+// The directory relative arguments are taken against: the one named by
+// DIZAD_CALLER_DIR (the ./run script starts the program from the repository
+// root and passes its caller's directory there; the variable is removed so
+// programs started later do not inherit it), else the working directory.
+QByteArray startDirectory();
+
+// Writes each error line to standard error and to the log memo.
+void reportStartErrors(const QStringList& Errors);
+
+// Text for a file name in a message: bytes that are not UTF-8 and control
+// characters (a newline would split the line) shown as \xNN.
+QString printableFileName(const QString& Name);
+
+}  // namespace dizad::app
