@@ -362,6 +362,15 @@ void TQuickDriveFolder::LoadingFinished() {
   }
 }
 
+bool TQuickDriveFolder::Idle() const {
+  if (qdListing || qdListAgain || !TVirtualFolder::Idle()) return false;
+  for (int i = 0; i < vfItems.Count(); ++i) {
+    auto* card = dynamic_cast<const TDriveItem*>(vfItems.GetControl(i));
+    if (card && card->VolumeState() == TVolumeState::Asking) return false;
+  }
+  return true;
+}
+
 TDriveItem* TQuickDriveFolder::DriveCard(const QString& Root) const {
   for (int i = 0; i < vfItems.Count(); ++i) {
     auto* card = dynamic_cast<TDriveItem*>(vfItems.GetControl(i));

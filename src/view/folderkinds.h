@@ -122,6 +122,9 @@ class TQuickDriveFolder : public TVirtualFolder {
   TDriveItem* DriveCard(const QString& Root) const;
   // True while a listing runs or waits to be applied.
   bool Listing() const { return qdListing; }
+  // Also: no listing runs and every card's volume has answered (or
+  // failed to in time).
+  bool Idle() const override;
 
  protected:
   void LoadingFinished() override;
