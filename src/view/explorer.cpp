@@ -51,6 +51,13 @@ TExplorer::~TExplorer() {
   HolderManager = nullptr;
   delete SelectRect;
   SelectRect = nullptr;
+  // Any other folder shown here directly goes too, with its workers, while
+  // the icon cache and the registries they use are still there.
+  while (ChildCount() > 0) {
+    TControl* child = Child(ChildCount() - 1);
+    if (child->OwnedByParent()) delete child;
+    else RemoveChildren({child});
+  }
   IconCache.reset();
   GroupManager.reset();
   Extensions.reset();
