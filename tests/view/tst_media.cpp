@@ -8,6 +8,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -31,23 +32,29 @@ QString run(const QString& program, const QStringList& arguments) {
 
 }  // namespace
 
-// Real media: a loop-mounted ext2 image under the home folder, which GIO
-// shows like a stick. It needs the right to mount (the test machine runs as
+// Real media: a loop-mounted ext2 image under the (private, viewhome.cpp)
+// home folder, which GIO shows like a stick. It needs the right to mount (the test machine runs as
 // root); a refused mount fails the test with the reason.
 class TestDriveMedia : public QObject {
   Q_OBJECT
 
   std::unique_ptr<QTemporaryDir> FWork;
   QStringList FMounted;  // mount points to release in cleanup, last first
-  QByteArray FOldHome;
 
   QString mount(const QStringList& arguments, const QString& point) {
     const QString error = run(QStringLiteral("mount"), arguments + QStringList{point});
     if (error.isEmpty()) FMounted.prepend(point);
     return error;
   }
+  // A volume that was just inserted is looked at (listed, asked for its
+  // sizes) and may be busy for a moment: unmounting is tried until it works
+  // or the deadline passes. Empty when it worked, else why not.
   QString unmount(const QString& point) {
-    const QString error = run(QStringLiteral("umount"), {point});
+    QString error;
+    QElapsedTimer clock;
+    clock.start();
+    while (!(error = run(QStringLiteral("umount"), {point})).isEmpty() && clock.elapsed() < 20000)
+      QTest::qWait(100);
     if (error.isEmpty()) FMounted.removeAll(point);
     return error;
   }
@@ -61,13 +68,7 @@ class TestDriveMedia : public QObject {
              "the Qt event loop does not run on GLib (is QT_NO_GLIB set?)");
     FWork = std::make_unique<QTemporaryDir>();
     QVERIFY(FWork->isValid());
-    // A home of its own, where GLib has not settled on one yet.
-    FOldHome = qgetenv("HOME");
-    QVERIFY(QDir().mkpath(FWork->filePath(QStringLiteral("home"))));
-    qputenv("HOME", QFile::encodeName(FWork->filePath(QStringLiteral("home"))));
   }
-
-  void cleanupTestCase() { qputenv("HOME", FOldHome); }
 
   void cleanup() {
     for (const QString& point : FMounted)
@@ -105,7 +106,7 @@ class TestDriveMedia : public QObject {
     QVERIFY(!first->DriveCard(stick));
     const QStringList tabsBefore = Explorer->TabPaths();
     // Let GIO take its first look at the mounts before anything changes.
-    QTest::qWait(100);
+    QCoreApplication::processEvents();
 
     const QString mounted = mount({QStringLiteral("-o"), QStringLiteral("loop"), image}, stick);
     if (!mounted.isEmpty()) QFAIL(qPrintable(QStringLiteral("mounting refused: ") + mounted));
