@@ -313,7 +313,9 @@ void TQuickDriveFolder::OnMonitorNotify(tasks::TEventType, const QString&) {
 }
 
 void TQuickDriveFolder::Refresh() {
-  if (!qdListed) return;  // the first listing is on its way and will be current
+  // Before Open there is nothing to bring up to date; a change during the
+  // first listing lists once more after it.
+  if (!qdListing && !qdListed) return;
   StartListing();
 }
 
