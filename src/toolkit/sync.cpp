@@ -38,11 +38,20 @@ class TCarried {
   TCarried(const TCarried& other) : FFn(other.FFn) { publish(); }
   TCarried& operator=(const TCarried&) = delete;
   TCarried& operator=(TCarried&&) = delete;
+  // The sending thread may drop the last reference to the event after the
+  // receiver ran it (Qt counts them with atomics the sanitizer cannot see):
+  // whoever frees the callable takes over what the call wrote.
+  ~TCarried() {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(this);
+#endif
+  }
   void operator()() {
 #if defined(__SANITIZE_THREAD__)
     __tsan_acquire(this);
 #endif
     FFn();
+    publish();
   }
 
  private:

@@ -671,42 +671,42 @@ std::function<void(TVirtualFolder*)>& TVirtualFolder::ScrollMoved() {
 
 void TVirtualFolder::Folder_Start(bool StartLoading) {
   if (vfFolderThread) return;
-  vfFolderThread = std::make_unique<tasks::TFolderThread>(this);
+  vfFolderThread = std::make_unique<tasks::TFolderThread>(&vfWorkerLink);
   if (StartLoading) Folder_Reset();
 }
 void TVirtualFolder::Folder_Stop() {
   vfFolderThread.reset();
 }
 void TVirtualFolder::Folder_Reset() {
-  if (vfFolderThread) vfFolderThread->Reset();
+  if (vfFolderThread && !vfAsleep) vfFolderThread->Reset();
 }
 void TVirtualFolder::Folder_Pause() {
   if (vfFolderThread) vfFolderThread->Pause();
 }
 void TVirtualFolder::Thumbnail_Start(bool StartLoading) {
   if (vfImageThread) return;
-  vfImageThread = std::make_unique<tasks::TImageThread>(this);
+  vfImageThread = std::make_unique<tasks::TImageThread>(&vfWorkerLink);
   if (StartLoading) Thumbnail_Reset();
 }
 void TVirtualFolder::Thumbnail_Stop() {
   vfImageThread.reset();
 }
 void TVirtualFolder::Thumbnail_Reset() {
-  if (vfImageThread) vfImageThread->Reset();
+  if (vfImageThread && !vfAsleep) vfImageThread->Reset();
 }
 void TVirtualFolder::Thumbnail_Pause() {
   if (vfImageThread) vfImageThread->Pause();
 }
 void TVirtualFolder::Icons_Start(bool StartLoading) {
   if (vfIconThread) return;
-  vfIconThread = std::make_unique<tasks::TIconThread>(this);
+  vfIconThread = std::make_unique<tasks::TIconThread>(&vfWorkerLink);
   if (StartLoading) Icons_Reset();
 }
 void TVirtualFolder::Icons_Stop() {
   vfIconThread.reset();
 }
 void TVirtualFolder::Icons_Reset() {
-  if (vfIconThread) vfIconThread->Reset();
+  if (vfIconThread && !vfAsleep) vfIconThread->Reset();
 }
 void TVirtualFolder::Icons_Pause() {
   if (vfIconThread) vfIconThread->Pause();

@@ -33,6 +33,7 @@
 
 #include <QHash>
 #include <QRectF>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -43,7 +44,7 @@ namespace dizad::view {
 
 class TGroupData;
 
-class TVirtualFolder : public controls::TSmartCtrl, public tasks::TWorkerClient {
+class TVirtualFolder : public controls::TSmartCtrl {
  public:
   TVirtualFolder(TDataHolder* DataHolder, const QString& Path);
   ~TVirtualFolder() override;
@@ -65,8 +66,10 @@ class TVirtualFolder : public controls::TSmartCtrl, public tasks::TWorkerClient 
   int vfScrollTemp = 0;
   int vfScrollDir = 0;
   bool vfScrolling = false;
-  // Left by its holder (Sleep) and not shown again yet (Wake). GUI thread.
-  bool vfAsleep = false;
+  // Left by its holder (Sleep) and not shown again yet (Wake): signals to
+  // the workers wait for Wake. Atomic: written by the GUI thread, read by
+  // the sub-item task when it signals the icon worker.
+  std::atomic<bool> vfAsleep{false};
   std::unique_ptr<tasks::TTaskManager> vfTaskManager;
   controls::TControlList vfItems;  // owning; each operation under the list's lock
   QRectF vfSelRect;
@@ -172,9 +175,10 @@ class TVirtualFolder : public controls::TSmartCtrl, public tasks::TWorkerClient 
   bool Icons_Active() const { return vfIconThread != nullptr; }
   void Icons_Reset();
   void Icons_Pause();
-  void Folder_Load(tasks::TFolderThread* FolderThread) override;
-  void Thumbnail_Load(tasks::TImageThread* ImageThread) override;
-  void Icons_Load(tasks::TIconThread* IconThread) override;
+  // One pass of each worker, on the worker's thread.
+  void Folder_Load(tasks::TFolderThread* FolderThread);
+  void Thumbnail_Load(tasks::TImageThread* ImageThread);
+  void Icons_Load(tasks::TIconThread* IconThread);
   virtual void Monitor_Start() {}
   virtual void Monitor_Stop() {}
   virtual bool Monitor_Active() const { return false; }
@@ -220,6 +224,22 @@ class TVirtualFolder : public controls::TSmartCtrl, public tasks::TWorkerClient 
   void UpdateVisibleItems();
 
   std::shared_ptr<bool> vfAlive;  // GUI thread
+
+  // What the workers call: a small object of its own, so that a worker
+  // finishing its pass never reads the folder's type while the folder is
+  // being torn down (the workers stop in the base's destructor). Outlives
+  // the workers.
+  class TWorkerLink : public tasks::TWorkerClient {
+   public:
+    explicit TWorkerLink(TVirtualFolder* Folder) : wlFolder(Folder) {}
+    void Folder_Load(tasks::TFolderThread* T) override { wlFolder->Folder_Load(T); }
+    void Thumbnail_Load(tasks::TImageThread* T) override { wlFolder->Thumbnail_Load(T); }
+    void Icons_Load(tasks::TIconThread* T) override { wlFolder->Icons_Load(T); }
+
+   private:
+    TVirtualFolder* const wlFolder;
+  };
+  TWorkerLink vfWorkerLink{this};
 
   // Pending entries and the slice machinery. GUI thread only.
   std::vector<shell::TItemIdList> vfPending;
