@@ -39,9 +39,22 @@ QStringList defaultIcons(TShellDriveKind kind) {
   return {QStringLiteral("drive-harddisk")};
 }
 
+// The last mount table entry mounted exactly at root, or nullptr.
+const TMountEntry* mountAt(const std::vector<TMountEntry>& table, const QString& root) {
+  const TMountEntry* found = nullptr;
+  for (const TMountEntry& m : table)
+    if (m.MountPoint == root) found = &m;
+  return found;
+}
+
 // The drive kind of a local mount point; false when it has no root any more.
+// A mount point in the mount table is classified by its entry alone: the
+// listing runs on the GUI thread and must not touch a volume that may hang
+// (a stat of a dead network share's root blocks).
 bool localDriveKind(const QString& root, TShellDriveKind& kind) {
-  switch (DriveType(root)) {
+  const TMountTable table = readMountTable();
+  const TMountEntry* entry = mountAt(*table, root);
+  switch (entry ? driveTypeOfMount(*entry) : DriveType(root)) {
     case TDriveType::NoRootDir:
       return false;
     case TDriveType::Removable:

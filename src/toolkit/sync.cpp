@@ -198,6 +198,65 @@ void WaitForPool() {
   WaitFor([] { return poolPending.load() == 0; });
 }
 
+namespace {
+
+// Hand-overs from detached threads reach the GUI thread through this
+// receiver, a child of the application object. The gate is never freed, so
+// a detached thread that comes back at any time, even while the program
+// ends, finds either a live receiver or none.
+struct TDetachedGate {
+  std::mutex Lock;
+  QObject* Receiver = nullptr;  // guarded by Lock
+};
+
+TDetachedGate& detachedGate() {
+  static TDetachedGate* const gate = new TDetachedGate;
+  return *gate;
+}
+
+class TDetachedReceiver : public QObject {
+ public:
+  ~TDetachedReceiver() override {
+    std::lock_guard<std::mutex> lock(detachedGate().Lock);
+    if (detachedGate().Receiver == this) detachedGate().Receiver = nullptr;
+  }
+};
+
+// Makes the receiver on the GUI thread while the application exists.
+void ensureDetachedReceiver() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() != app->thread()) return;
+  std::lock_guard<std::mutex> lock(detachedGate().Lock);
+  if (detachedGate().Receiver) return;
+  auto* receiver = new TDetachedReceiver;
+  receiver->setParent(app);
+  detachedGate().Receiver = receiver;
+}
+
+}  // namespace
+
+void RunDetached(std::function<void()> fn, const char* name) {
+  // The receiver must exist before the thread may want it; starting happens
+  // on the GUI thread in practice.
+  ensureDetachedReceiver();
+  std::thread([fn = TCarried(std::move(fn)), name]() mutable {
+    if (name) pthread_setname_np(pthread_self(), name);
+    try {
+      fn();
+    } catch (...) {
+      logLine(QStringLiteral("Thread error: ") + exceptionMessage(std::current_exception()));
+    }
+  }).detach();
+}
+
+void QueueFromDetached(std::function<void()> fn) {
+  ensureDetachedReceiver();
+  std::lock_guard<std::mutex> lock(detachedGate().Lock);
+  if (detachedGate().Receiver)
+    QMetaObject::invokeMethod(detachedGate().Receiver, TCarried(std::move(fn)),
+                              Qt::QueuedConnection);
+}
+
 TThread::~TThread() {
   WaitFor();
 }

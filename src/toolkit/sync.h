@@ -57,6 +57,20 @@ int PoolTasksPending();
 // before it goes away.
 void WaitForPool();
 
+// Runs fn on a new thread that nothing ever waits for: for questions that
+// may hang for as long as a device or share does not answer (a statvfs of a
+// dead network share). Neither a closing folder nor the end of the program
+// waits for such a thread; what it shares with the rest of the program must
+// be held by reference count, and it hands results over with
+// QueueFromDetached only. An error escaping fn is caught and logged. Any
+// thread.
+void RunDetached(std::function<void()> fn, const char* name = nullptr);
+
+// Posts fn to the GUI thread like Queue, but safe at any moment of the
+// program's life, its end included: once the application object is going,
+// fn is dropped without running. Any thread.
+void QueueFromDetached(std::function<void()> fn);
+
 // A worker thread. Start runs body on a new thread; an error escaping body is
 // caught at the thread's edge and written to the log. Its end wakes waiters.
 class TThread {

@@ -31,9 +31,13 @@ TExplorer::TExplorer() {
 
   controls::ButtonEvents().GoBack = [this] { GoBack(); };
   controls::ButtonEvents().GoForward = [this] { GoForward(); };
+  MediaWatcher = std::make_unique<TMediaWatcher>();
+  MediaWatcher->Start();
 }
 
 TExplorer::~TExplorer() {
+  // No tab opens on media while the explorer goes.
+  MediaWatcher.reset();
   controls::ButtonEvents().GoBack = nullptr;
   controls::ButtonEvents().GoForward = nullptr;
   OnTabAdded = nullptr;
@@ -47,11 +51,13 @@ TExplorer::~TExplorer() {
   HolderManager = nullptr;
   delete SelectRect;
   SelectRect = nullptr;
-  // So do folders placed on the explorer directly (tests, tools): their
-  // workers may be loading an icon into the cache right now.
-  const std::vector<toolkit::TControl*> rest = Children();
-  for (toolkit::TControl* child : rest)
+  // Any other folder shown here directly goes too, with its workers, while
+  // the icon cache and the registries they use are still there.
+  while (ChildCount() > 0) {
+    TControl* child = Child(ChildCount() - 1);
     if (child->OwnedByParent()) delete child;
+    else RemoveChildren({child});
+  }
   IconCache.reset();
   GroupManager.reset();
   Extensions.reset();

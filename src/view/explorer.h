@@ -17,8 +17,8 @@
 //                          after a navigation in it and after a tab switch.
 //
 // Ownership: the holder manager and the overlays are children owned through
-// the tree (the holder manager is freed first); the registries and the icon
-// cache are owned objects. GUI thread only.
+// the tree (the holder manager is freed first); the registries, the icon
+// cache and the media watcher are owned objects. GUI thread only.
 
 #include "classify/extensionmanager.h"
 #include "classify/groupmanager.h"
@@ -26,6 +26,7 @@
 #include "controls/smartctrl.h"
 #include "skin/iconcache.h"
 #include "view/dataholder.h"
+#include "view/mediawatcher.h"
 
 #include <QString>
 #include <QStringList>
@@ -50,6 +51,9 @@ class TExplorer : public controls::TSmartCtrl {
   std::unique_ptr<skin::TIconCache> IconCache;
   std::unique_ptr<classify::TExtensionManager> Extensions;  // loaded at creation
   std::unique_ptr<classify::TGroupManager> GroupManager;    // loaded at creation
+  // The program's one media notifier: opens a tab on inserted media and
+  // keeps the drive overviews in step with the mounts. Started at creation.
+  std::unique_ptr<TMediaWatcher> MediaWatcher;
 
   // --- events (assigned by the window above; empty ones do nothing) ---------
   std::function<void(TDataHolder* DataHolder)> OnTabAdded;

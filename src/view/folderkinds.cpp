@@ -6,7 +6,9 @@
 #include "toolkit/filename.h"
 #include "toolkit/memo.h"
 #include "toolkit/sync.h"
+#include "view/driveitem.h"
 #include "view/itemdata.h"
+#include "view/mediawatcher.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +28,17 @@ constexpr quint32 kFiles =
     shell::SHCONTF_NONFOLDERS | shell::SHCONTF_INCLUDEHIDDEN | shell::SHCONTF_INCLUDESUPERHIDDEN;
 constexpr quint32 kStorage =
     shell::SHCONTF_FOLDERS | shell::SHCONTF_NONFOLDERS | shell::SHCONTF_STORAGE;
+
+// The kind of the volume that holds the local path, from the mount table
+// alone (nothing on the volume is touched).
+shell::TDriveType volumeKindOf(const QString& local) {
+  const QString point = shell::DrivePart(local);
+  const shell::TMountTable table = shell::readMountTable();
+  const shell::TMountEntry* entry = nullptr;
+  for (const shell::TMountEntry& m : *table)
+    if (m.MountPoint == point) entry = &m;
+  return entry ? shell::driveTypeOfMount(*entry) : shell::TDriveType::Fixed;
+}
 
 }  // namespace
 
@@ -68,8 +81,9 @@ void TLocalFolder::Open() {
   vfWorking = true;
   LoadFolderTheme();
   // Watching begins before the listing, so that nothing changed in between
-  // is missed; reports wait until the entries are in.
-  Monitor_Start();
+  // is missed; reports wait until the entries are in. A share is asked
+  // first by the listing, off this thread (LoadingFinished).
+  if (vfPathType != ptRemote) Monitor_Start();
   StartListing({kFolders, kFiles});
 }
 
@@ -97,16 +111,10 @@ void TLocalFolder::StartListing(std::vector<quint32> Flags) {
       vfShell.srListR = pidl;
       vfShell.srListA = pidl;
     });
-    // Hidden entries come last: their group sits below the others.
-    const bool hiddenLast = Flags.size() > 1;
     std::vector<shell::TItemIdList> hidden;
     QString error;
-    for (quint32 flags : Flags) {
-      if (!t->Active()) return;
-      QString why;
-      std::vector<shell::TItemIdList> list = folder->EnumAll(flags, &why);
-      sortByName(list);
-      if (!why.isEmpty() && error.isEmpty()) error = why;
+    // Hidden entries come last: their group sits below the others.
+    const auto handOver = [&](std::vector<shell::TItemIdList> list, bool hiddenLast) {
       if (hiddenLast) {
         auto split = std::stable_partition(list.begin(), list.end(),
                                            [](const shell::TItemIdList& e) { return !e->Hidden; });
@@ -116,6 +124,26 @@ void TLocalFolder::StartListing(std::vector<quint32> Flags) {
       toolkit::Queue([this, alive, list = std::move(list)]() mutable {
         if (*alive) AddEntries(std::move(list), false);
       });
+    };
+    for (quint32 flags : Flags) {
+      if (!t->Active()) return;
+      QString why;
+      std::vector<shell::TItemIdList> list = folder->EnumAll(flags, &why);
+      sortByName(list);
+      if (!why.isEmpty() && error.isEmpty()) error = why;
+      if ((flags & shell::SHCONTF_FOLDERS) && (flags & shell::SHCONTF_NONFOLDERS)) {
+        // One reading serves both (a device is slow to read twice); the
+        // folders still come first, as in every folder view.
+        auto split = std::stable_partition(
+            list.begin(), list.end(), [](const shell::TItemIdList& e) { return e->IsFolderLike(); });
+        std::vector<shell::TItemIdList> files(std::make_move_iterator(split),
+                                              std::make_move_iterator(list.end()));
+        list.erase(split, list.end());
+        handOver(std::move(list), true);
+        handOver(std::move(files), true);
+      } else {
+        handOver(std::move(list), Flags.size() > 1);
+      }
     }
     toolkit::Queue([this, alive, hidden = std::move(hidden), error]() mutable {
       if (!*alive) return;
@@ -131,6 +159,7 @@ void TLocalFolder::StartListing(std::vector<quint32> Flags) {
 
 void TLocalFolder::LoadingFinished() {
   TVirtualFolder::LoadingFinished();
+  if (vfPathType == ptRemote && lfError.isEmpty()) Monitor_Start();
   std::vector<tasks::TFolderItemInfo> reports;
   reports.swap(lfDeferred);
   for (const tasks::TFolderItemInfo& info : reports) ApplyReport(info);
@@ -257,6 +286,15 @@ void TPortableFolder::Open() {
   StartListing({kStorage});
 }
 
+void TPortableFolder::LoadingFinished() {
+  // A device gets no folder previews: reading every sub-folder's theme over
+  // a cable costs more than it shows.
+  Arrange();
+  Icons_Start(true);
+  Thumbnail_Start(true);
+  LoadSubitems();
+}
+
 // --- TQuickDriveFolder --------------------------------------------------------
 
 TQuickDriveFolder::TQuickDriveFolder(TDataHolder* DataHolder, const QString& Path)
@@ -264,22 +302,142 @@ TQuickDriveFolder::TQuickDriveFolder(TDataHolder* DataHolder, const QString& Pat
   vfPathType = ptQDrive;
 }
 
-TQuickDriveFolder::~TQuickDriveFolder() = default;
+TQuickDriveFolder::~TQuickDriveFolder() {
+  Monitor_Stop();
+}
 
 void TQuickDriveFolder::Open() {
   if (!vfChanged) return;
   vfChanged = false;
   vfWorking = true;
-  shell::TItemIdList pidl;
-  shell::TShellFolderPtr folder;
-  std::vector<shell::TItemIdList> entries;
-  if (shell::ShellFolderFromPath(nullptr, QStringLiteral(">CSIDL_DRIVES"), pidl, folder) && folder) {
-    vfShell.srFolder = folder;
-    vfShell.srListR = pidl;
-    vfShell.srListA = pidl;
-    entries = folder->EnumAll(kStorage);
+  // Following begins before the listing, so a mount in between is not missed.
+  Monitor_Start();
+  StartListing();
+}
+
+void TQuickDriveFolder::Monitor_Start() {
+  TMediaWatcher::Register(this);
+}
+
+void TQuickDriveFolder::Monitor_Stop() {
+  TMediaWatcher::Unregister(this);
+}
+
+bool TQuickDriveFolder::Monitor_Active() const {
+  return TMediaWatcher::Registered(this);
+}
+
+void TQuickDriveFolder::OnMonitorNotify(tasks::TEventType, const QString&) {
+  Open();
+  Refresh();
+}
+
+void TQuickDriveFolder::Refresh() {
+  // Before Open there is nothing to bring up to date; a change during the
+  // first listing lists once more after it.
+  if (!qdListing && !qdListed) return;
+  StartListing();
+}
+
+void TQuickDriveFolder::StartListing() {
+  if (qdListing) {
+    qdListAgain = true;
+    return;
   }
-  AddEntries(std::move(entries), true);
+  qdListing = true;
+  tasks::TSmartTask* task = vfTaskManager->CreateTask(QStringLiteral("ListTask"), false);
+  task->OnTaskExecute([this, alive = AliveToken()](tasks::TSmartTask*) {
+    shell::TItemIdList pidl;
+    shell::TShellFolderPtr folder;
+    std::vector<shell::TItemIdList> drives;
+    if (shell::ShellFolderFromPath(nullptr, QStringLiteral(">CSIDL_DRIVES"), pidl, folder) && folder)
+      drives = folder->EnumAll(kStorage);
+    toolkit::Queue([this, alive, pidl, folder, drives = std::move(drives)]() mutable {
+      if (!*alive) return;
+      qdListing = false;
+      vfShell.srFolder = folder;
+      vfShell.srListR = pidl;
+      vfShell.srListA = pidl;
+      if (!qdListed) {
+        qdListed = true;
+        AddEntries(std::move(drives), true);
+      } else if (vfWorking) {
+        // Cards of the first listing are still being made.
+        qdListAgain = true;
+      } else {
+        ApplyListing(drives);
+      }
+      if (qdListAgain && !vfWorking) {
+        qdListAgain = false;
+        StartListing();
+      }
+    });
+  });
+  task->Start();
+}
+
+void TQuickDriveFolder::LoadingFinished() {
+  TVirtualFolder::LoadingFinished();
+  if (qdListAgain) {
+    qdListAgain = false;
+    StartListing();
+  }
+}
+
+bool TQuickDriveFolder::Idle() const {
+  if (qdListing || qdListAgain || !TVirtualFolder::Idle()) return false;
+  for (int i = 0; i < vfItems.Count(); ++i) {
+    auto* card = dynamic_cast<const TDriveItem*>(vfItems.GetControl(i));
+    if (card && card->VolumeState() == TVolumeState::Asking) return false;
+  }
+  return true;
+}
+
+TDriveItem* TQuickDriveFolder::DriveCard(const QString& Root) const {
+  for (int i = 0; i < vfItems.Count(); ++i) {
+    auto* card = dynamic_cast<TDriveItem*>(vfItems.GetControl(i));
+    if (card && card->idFileData.Path == Root) return card;
+  }
+  return nullptr;
+}
+
+void TQuickDriveFolder::ApplyListing(const std::vector<shell::TItemIdList>& Drives) {
+  QSet<QString> listed;
+  for (const shell::TItemIdList& d : Drives) listed.insert(d->Path());
+  std::vector<TItemData*> gone;
+  QSet<QString> shown;
+  for (int i = 0; i < vfItems.Count(); ++i) {
+    auto* item = static_cast<TItemData*>(vfItems.GetControl(i));
+    if (!listed.contains(item->idFileData.Path)) gone.push_back(item);
+    else shown.insert(item->idFileData.Path);
+  }
+  Items_Remove(gone);
+  bool added = false;
+  for (const shell::TItemIdList& d : Drives) {
+    if (shown.contains(d->Path())) continue;
+    if (TItemData* item = Item_Create(d, false)) {
+      RequeueItem(item);
+      shown.insert(d->Path());
+      added = true;
+    }
+  }
+  if (gone.empty() && !added) return;
+  Arrange();
+  Repaint();
+  if (added) LoadSubitems();
+}
+
+void TQuickDriveFolder::Wake() {
+  TVirtualFolder::Wake();
+  if (!Loaded()) return;
+  // Sizes and root folders change while the overview is not shown.
+  for (int i = 0; i < vfItems.Count(); ++i) {
+    auto* card = dynamic_cast<TDriveItem*>(vfItems.GetControl(i));
+    if (!card) continue;
+    card->QueryVolume();
+    card->idSubitemsTried = false;
+  }
+  LoadSubitems();
 }
 
 // --- the kind for a path --------------------------------------------------------
@@ -291,10 +449,7 @@ TVirtualFolder* CreateFolderForPath(TDataHolder* DataHolder, const QString& Path
   };
   if (Path.compare(core::kQDrivePath, Qt::CaseInsensitive) == 0)
     return new TQuickDriveFolder(DataHolder, Path);
-  if (Path.contains(QStringLiteral("::{"))) {
-    toolkit::logLine(QStringLiteral("::{"));
-    return new TPortableFolder(DataHolder, Path);
-  }
+  if (Path.contains(QStringLiteral("::{"))) return new TPortableFolder(DataHolder, Path);
   QString local = Path;
   if (Path.startsWith(QStringLiteral("file://"), Qt::CaseInsensitive)) {
     local = QUrl(Path).toLocalFile();
@@ -304,17 +459,19 @@ TVirtualFolder* CreateFolderForPath(TDataHolder* DataHolder, const QString& Path
   if (local.isEmpty() || !QDir::isAbsolutePath(local))
     return fail(QStringLiteral("is not an absolute path"));
   local = QDir::cleanPath(local);
+  // A folder on a share is not touched here: a share that does not answer
+  // would hold the window. Its listing finds out, off the GUI thread.
+  const shell::TDriveType kind = volumeKindOf(local);
+  if (kind == shell::TDriveType::Remote) return new TRemoteFolder(DataHolder, local);
   const QByteArray bytes = toolkit::LocalPathBytes(local);
   struct stat st {};
   if (::stat(bytes.constData(), &st) != 0) return fail(QStringLiteral("does not exist"));
   if (!S_ISDIR(st.st_mode)) return fail(QStringLiteral("is not a folder"));
   if (::access(bytes.constData(), R_OK | X_OK) != 0)
     return fail(QStringLiteral("cannot be read (permission denied)"));
-  switch (shell::DriveType(local)) {
+  switch (kind) {
     case shell::TDriveType::Removable:
       return new TRemovableFolder(DataHolder, local);
-    case shell::TDriveType::Remote:
-      return new TRemoteFolder(DataHolder, local);
     case shell::TDriveType::CDRom:
       return new TCDFolder(DataHolder, local);
     default:

@@ -5,10 +5,12 @@
 #include "shell/audiotags.h"
 #include "shell/shellaccess.h"
 #include "shell/thumbnail.h"
+#include "shell/volume.h"
 #include "skin/smartskin.h"
 #include "toolkit/errors.h"
 #include "toolkit/memo.h"
 #include "toolkit/rounding.h"
+#include "toolkit/sync.h"
 #include "view/explorer.h"
 #include "view/groupdata.h"
 #include "view/virtualfolder.h"
@@ -397,8 +399,16 @@ void TFileItem::MouseDouble(controls::TMouseButton Button, controls::TShiftState
                             float Y) {
   TItemData::MouseDouble(Button, Shift, X, Y);
   if (Button != controls::TMouseButton::Left) return;
-  if (!Opener()(idFileData.Path))
-    toolkit::logLine(QStringLiteral("No application opens ") + idFileData.Path);
+  const QString path = idFileData.Path;
+  if (shell::isUriLocation(path)) {
+    // GIO asks the location's backend about the file before it starts a
+    // program: a slow phone or share must not hold the window meanwhile.
+    toolkit::PoolRun([open = Opener(), path] {
+      if (!open(path)) toolkit::logLine(QStringLiteral("No application opens ") + path);
+    });
+    return;
+  }
+  if (!Opener()(path)) toolkit::logLine(QStringLiteral("No application opens ") + path);
 }
 
 // --- TAudioItem -----------------------------------------------------------

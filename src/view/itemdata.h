@@ -138,6 +138,8 @@ class TFileItem : public TItemData {
                    float Y) override;
   // Hands the file to the desktop's default application; a program is
   // never run. Replaceable by tests. Returns whether something started.
+  // A file of another GIO file system is handed over on the shared thread
+  // pool (a copy of the opener taken at the click), a local file at once.
   static std::function<bool(const QString& Path)>& Opener();
 };
 

@@ -1,6 +1,7 @@
 #include "view/itemfactory.h"
 
 #include "shell/shellaccess.h"
+#include "view/driveitem.h"
 #include "view/folderitem.h"
 #include "view/itemdata.h"
 
@@ -14,10 +15,16 @@ TItemData* CreateShellItem(const shell::TShellFolderPtr& Folder,
   TItemData* item = nullptr;
   if (token == QStringLiteral("*Folder")) {
     item = new TFolderItem;
-  } else if (token.startsWith(QLatin1Char('*')) && token != QStringLiteral("*File")) {
-    // Drives and devices get their own cards with the drive overview; until
-    // then they show as folders that open their root.
-    item = new TFolderItem;
+  } else if (token == QStringLiteral("*Fixed_Drive") || token == QStringLiteral("*Ram_Drive")) {
+    item = new TLocalDrive;
+  } else if (token == QStringLiteral("*Removable_Drive")) {
+    item = new TRemovableDrive;
+  } else if (token == QStringLiteral("*CDROM_Drive")) {
+    item = new TCDROMDrive;
+  } else if (token == QStringLiteral("*Network_Drive")) {
+    item = new TRemoteDrive;
+  } else if (token == QStringLiteral("*Mobile_Device")) {
+    item = new TMTPDevice;
   } else if (token == QStringLiteral(".exe")) {
     item = new TExecutableItem;
   } else {

@@ -1,8 +1,8 @@
 #pragma once
 // The item factory: makes the item control that stands for one entry, by
-// its type token ("*Folder" a folder card, ".exe" a program, audio and
-// picture types by the file-type registry, anything else a file). GUI
-// thread: items are controls.
+// its type token ("*Folder" a folder card, the drive tokens the drive kinds,
+// ".exe" a program, audio and picture types by the file-type registry,
+// anything else a file). GUI thread: items are controls.
 
 #include "view/viewtypes.h"
 

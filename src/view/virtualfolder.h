@@ -119,7 +119,7 @@ class TVirtualFolder : public controls::TSmartCtrl {
   bool Loaded() const { return vfChanged == false && !EntriesPending(); }
   // Loaded, and no background work runs or waits: the sub-item task has
   // finished and every worker waits for a signal with none pending.
-  bool Idle() const;
+  virtual bool Idle() const;
 
   // --- items and groups -----------------------------------------------------
   TItemData* Item_Create(const shell::TItemIdList& ItemPIDL, bool ArrangeItems);

@@ -73,6 +73,10 @@ class THermeticDesktop {
       // GIO reads the desktop files itself; the cache only speeds it up.
     }
 
+    // A home of its own: volumes the tests mount there are seen by this
+    // program alone, not by other programs that follow the desktop's mounts.
+    QDir().mkpath(e.Root + QStringLiteral("/home"));
+    qputenv("HOME", QFile::encodeName(e.Root + QStringLiteral("/home")));
     qputenv("XDG_DATA_HOME", QFile::encodeName(e.Root + QStringLiteral("/data")));
     qputenv("XDG_DATA_DIRS", QFile::encodeName(sys));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(e.Root + QStringLiteral("/config")));

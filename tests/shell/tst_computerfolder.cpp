@@ -4,8 +4,12 @@
 #include "shell/volume.h"
 #include "toolkit/sync.h"
 
+#include <glib.h>
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,9 +72,11 @@ class TestComputerFolder : public QObject {
     if (QProcess::execute(QStringLiteral("mkfs.ext2"),
                           {QStringLiteral("-q"), QStringLiteral("-F"), image}) != 0)
       QSKIP("mkfs.ext2 is not available");
-    const QString point =
-        QStringLiteral("/media/dizad-test-%1").arg(QCoreApplication::applicationPid());
-    if (!QDir().mkpath(point)) QSKIP("cannot create a mount point under /media");
+    // Under the (private) home folder, which GIO shows like /media; other
+    // programs that follow the desktop's mounts do not see it there.
+    const QString point = QString::fromUtf8(g_get_home_dir()) +
+                          QStringLiteral("/dizad-test-%1").arg(QCoreApplication::applicationPid());
+    if (!QDir().mkpath(point)) QSKIP("cannot create a mount point under the home folder");
     struct TMounted {
       QString Point;
       bool Mounted = false;
@@ -81,7 +87,7 @@ class TestComputerFolder : public QObject {
     } mounted{point};
     // The mount table is cached; asking before the mount warms the cache, and
     // the answers after mount and unmount must still follow at once.
-    QCOMPARE(DrivePart(point), DrivePart(QDir::rootPath() + QStringLiteral("media")));
+    QCOMPARE(DrivePart(point), DrivePart(QFileInfo(point).path()));
     if (QProcess::execute(QStringLiteral("mount"),
                           {QStringLiteral("-o"), QStringLiteral("loop"), image, point}) != 0)
       QSKIP("mounting is not allowed here");
@@ -110,7 +116,15 @@ class TestComputerFolder : public QObject {
     QCOMPARE(drive->Name, point.mid(point.lastIndexOf(QLatin1Char('/')) + 1));
     QCOMPARE(ShellDisplayName(nullptr, drive, true, false), point);
 
-    QCOMPARE(QProcess::execute(QStringLiteral("umount"), {point}), 0);
+    // A program that looks at a new volume (a file browser listing it) may
+    // keep it busy for a moment: try until the deadline.
+    QElapsedTimer clock;
+    clock.start();
+    int status = -1;
+    while ((status = QProcess::execute(QStringLiteral("umount"), {point})) != 0 &&
+           clock.elapsed() < 20000)
+      QTest::qWait(100);
+    QCOMPARE(status, 0);
     mounted.Mounted = false;
     QVERIFY(DrivePart(point) != point);
     QTRY_VERIFY(!listed());

@@ -48,6 +48,17 @@ QString run(const QString& program, const QStringList& arguments) {
   return QString();
 }
 
+// The program's home folder is a private one from before main(), so before
+// GLib settles on it: the volume mounted there is seen by this program alone,
+// not by programs on the machine that follow the desktop's mounts.
+struct TPrivateHome {
+  QTemporaryDir Dir;
+  TPrivateHome() {
+    if (Dir.isValid()) qputenv("HOME", QFile::encodeName(Dir.path()));
+  }
+};
+const TPrivateHome privateHome;
+
 }  // namespace
 
 // The media notifier on a real loop-mounted volume. GIO shows the mounts

@@ -4,6 +4,9 @@
 
 #include <QTest>
 #include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 using namespace dizad::toolkit;
 
@@ -82,6 +85,40 @@ class TestSync : public QObject {
     Queue([&] { ran = IsGuiThread(); });
     QVERIFY(!ran);
     QTRY_VERIFY(ran);
+  }
+
+  // A detached thread runs on its own and hands its result to the GUI
+  // thread; one that never finishes holds nothing: the pool and the program
+  // go on without it.
+  void detachedThreadsAreWaitedForByNobody() {
+    struct TShared {
+      std::mutex Lock;
+      std::condition_variable Cond;
+      bool Release = false;
+    };
+    auto shared = std::make_shared<TShared>();
+    std::atomic<bool> hungStarted{false};
+    RunDetached([shared, &hungStarted] {
+      hungStarted = true;
+      std::unique_lock lock(shared->Lock);
+      shared->Cond.wait(lock, [&] { return shared->Release; });
+    });
+    bool offGui = false;
+    QString delivered;
+    RunDetached([&offGui, &delivered] {
+      offGui = !IsGuiThread();
+      QueueFromDetached(
+          [&delivered] { delivered = IsGuiThread() ? QStringLiteral("gui") : QString(); });
+    });
+    QTRY_COMPARE(delivered, QStringLiteral("gui"));
+    QVERIFY(offGui);
+    QTRY_VERIFY(hungStarted);
+    WaitForPool();  // detached threads are no pool tasks
+    {
+      std::lock_guard lock(shared->Lock);
+      shared->Release = true;
+    }
+    shared->Cond.notify_all();
   }
 };
 

@@ -20,6 +20,8 @@ briefly() {
 }
 at() { [ "$(where)" = "$1" ]; }
 
+# The first folder (the drive overview) fills in after the first paint.
+e2e_check "the start-up picture settles" e2e_settled 0 0 1185 654
 before=$(E2E_WID="" e2e_grab screen-before)
 e2e_check "no change is seen while nothing changes" \
   e2e_not briefly screen_probe wait-differ "$before"
