@@ -96,6 +96,7 @@ void TVirtualFolder::Wake() {
   Icons_Reset();
   Thumbnail_Reset();
   Folder_Reset();
+  RequestSubitems();
 }
 
 void TVirtualFolder::LoadFolderTheme() {
@@ -221,7 +222,7 @@ void TVirtualFolder::LoadSubitems() {
 
 void TVirtualFolder::LoadSubitemsTask(tasks::TSmartTask* SmartTask) {
   {
-    // A restarted run looks at every item again.
+    // A restarted run looks at what is shown now.
     std::lock_guard lock(vfPointerLock);
     vfWork[3].Cursor = 0;
     vfWork[3].Front.clear();
@@ -246,6 +247,8 @@ void TVirtualFolder::LoadSubitemsTaskFinish(tasks::TSmartTask*) {
     if (!*alive) return;
     vfSubitemsRunning = false;
     RequestArrange();
+    // What was shown after the task's last look.
+    RequestSubitems();
   });
 }
 
@@ -497,7 +500,23 @@ void TVirtualFolder::UpdateVisibleItems() {
     // Newly shown items are served first by the passes this starts.
     Icons_Reset();
     Thumbnail_Reset();
+    RequestSubitems();
   }
+}
+
+void TVirtualFolder::RequestSubitems() {
+  // While the folder loads, LoadingFinished starts the task; while it runs,
+  // it serves what became visible itself.
+  if (vfWorking || vfAsleep || vfSubitemsRunning || !vfTaskManager) return;
+  bool pending = false;
+  {
+    std::lock_guard lock(vfPointerLock);
+    pending = std::any_of(vfVisible.begin(), vfVisible.end(), [](const TItemData* item) {
+      return item->idParentItem == nullptr && item->WantsSubitems() &&
+             !item->idSubitemsTried.load();
+    });
+  }
+  if (pending) LoadSubitems();
 }
 
 void TVirtualFolder::SetScrollPos(int Value) {
@@ -774,9 +793,9 @@ TItemData* TVirtualFolder::NextWork(TWorkKind Kind) {
   TWorkQueue& q = vfWork[Kind];
   if (q.SeenEpoch != vfVisibleEpoch) {
     q.SeenEpoch = vfVisibleEpoch;
-    if (Kind == wkThumb) {
-      // Thumbnails are made for what is shown: what scrolled away meanwhile
-      // waits until it shows again.
+    if (Kind == wkThumb || Kind == wkSubitems) {
+      // Thumbnails, card rows and tags are made for what is shown: what
+      // scrolled away meanwhile waits until it shows again.
       q.Front.assign(vfVisible.rbegin(), vfVisible.rend());
     } else {
       // What became visible is served before the rest.
@@ -792,9 +811,10 @@ TItemData* TVirtualFolder::NextWork(TWorkKind Kind) {
       return item;
     }
   }
-  // Pictures that are not shown get no thumbnail: a folder of thousands of
-  // photos would otherwise decode them all and hold every thumbnail.
-  if (Kind == wkThumb) return nullptr;
+  // Pictures that are not shown get no thumbnail, cards no rows, songs no
+  // tags: a folder of thousands would otherwise decode, list and read them
+  // all (and hold every thumbnail).
+  if (Kind == wkThumb || Kind == wkSubitems) return nullptr;
   while (q.Cursor < vfPointers.size()) {
     TItemData* item = vfPointers[q.Cursor++].ItemData;
     if (NeedsWork(Kind, item)) {

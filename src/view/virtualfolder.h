@@ -101,6 +101,8 @@ class TVirtualFolder : public controls::TSmartCtrl {
   virtual void Sleep();
   // The folder is shown again after Sleep.
   virtual void Wake();
+  // Starts the sub-item task, which completes the shown items (card rows,
+  // audio tags), newest shown first.
   void LoadSubitems();
   void LoadSubitemsTask(tasks::TSmartTask* SmartTask);
   void LoadSubitemsTaskFinish(tasks::TSmartTask* SmartTask);
@@ -236,6 +238,8 @@ class TVirtualFolder : public controls::TSmartCtrl {
 
  private:
   void ArrangeGroups(bool Relayout);
+  // Runs the sub-item task again when shown items still wait for theirs.
+  void RequestSubitems();
   void UpdateVisibleItems();
 
   std::shared_ptr<bool> vfAlive;  // GUI thread

@@ -254,6 +254,30 @@ class TestFolder : public QObject {
     QTRY_COMPARE(last->idImageLoaded.load(), imLoaded);
   }
 
+  // Cards list their rows when they are shown: a card scrolled into view
+  // gets its rows then, and cards never shown cost no listing.
+  void cardRowsForShownCards() {
+    QTemporaryDir dir;
+    for (int i = 0; i < 60; ++i) {
+      const QString sub = dir.path() + QStringLiteral("/d%1").arg(i, 2, 10, QLatin1Char('0'));
+      QVERIFY(QDir().mkdir(sub));
+      test::writeFile(sub + QStringLiteral("/inside.txt"), 1);
+    }
+    TViewFixture fx(1000, 700);
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    QTRY_VERIFY(folder->Idle());
+    auto* first = static_cast<TFolderItem*>(folder->Item_Find(QStringLiteral("d00")));
+    auto* last = static_cast<TFolderItem*>(folder->Item_Find(QStringLiteral("d59")));
+    QVERIFY(first->Visible());
+    QVERIFY(!last->Visible());
+    QTRY_VERIFY(first->idSubItems && first->idSubItems->Count() == 1);
+    QVERIFY(!last->idSubItems);
+    folder->SetScrollPos(folder->vfScrollMax + 15);
+    QVERIFY(last->Visible());
+    QTRY_VERIFY(last->idSubItems && last->idSubItems->Count() == 1);
+    QTRY_VERIFY(folder->Idle());
+  }
+
   // Changes on disk reach the view: created, modified, renamed (into
   // another group), deleted.
   void followsChangesOnDisk() {
