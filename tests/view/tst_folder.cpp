@@ -182,16 +182,21 @@ class TestFolder : public QObject {
     for (int i = 0; i < 7; ++i)
       test::writeFile(dir.path() + QStringLiteral("/b%1.txt").arg(i), 10);
     QTRY_COMPARE(docs->ItemsCount(), 12);
-    QTRY_VERIFY(docs->gdGroupRectFull.height() > heightBefore);
-    // Tiles of 270 in a group 940 wide: three to a row, rows 74 + 15 apart.
-    TItemData* first = nullptr;
-    QVERIFY(docs->GetItem(first, 0));
-    for (int i = 0; i < docs->ItemsCount(); ++i) {
-      TItemData* item = nullptr;
-      QVERIFY(docs->GetItem(item, i));
-      QCOMPARE(item->Position().x(), qreal((i % 3) * 285));
-      QCOMPARE(item->Position().y(), first->Position().y() + (i / 3) * 89);
-    }
+    // Tiles of 270 in a group 940 wide: three to a row, rows 74 + 15 apart
+    // (the last items are placed by the arrange their arrival asked for).
+    const auto onGrid = [docs] {
+      TItemData* first = nullptr;
+      docs->GetItem(first, 0);
+      for (int i = 0; i < docs->ItemsCount(); ++i) {
+        TItemData* item = nullptr;
+        docs->GetItem(item, i);
+        if (item->Position() != QPointF((i % 3) * 285, first->Position().y() + (i / 3) * 89))
+          return false;
+      }
+      return true;
+    };
+    QTRY_VERIFY(onGrid());
+    QVERIFY(docs->gdGroupRectFull.height() > heightBefore);
     TItemData* last = nullptr;
     QVERIFY(docs->GetItem(last, 11));
     QVERIFY(docs->gdGroupRectFull.bottom() >= last->Position().y() + last->Height());
