@@ -30,6 +30,17 @@ void TWorkerThread::Reset() {
   wtSignal.notify_all();
 }
 
+void TWorkerThread::ResetNow() {
+  wtPaused = false;
+  {
+    std::lock_guard<std::mutex> lock(wtLock);
+    wtChangeHandle = true;
+    wtSkipDelay = true;
+    wtIdle = false;
+  }
+  wtSignal.notify_all();
+}
+
 void TWorkerThread::Shutdown() {
   wtVirtualFolder = nullptr;
   wtTerminated = true;
@@ -60,8 +71,10 @@ void TWorkerThread::Execute() {
       // signals meanwhile stay pending and are taken below, because the pass
       // that follows serves them.
       const auto deadline = std::chrono::steady_clock::now() + Delay;
-      if (wtSignal.wait_until(lock, deadline, [this] { return wtShutdownHandle; })) continue;
+      if (!wtSkipDelay && wtSignal.wait_until(lock, deadline, [this] { return wtShutdownHandle; }))
+        continue;
       wtChangeHandle = false;
+      wtSkipDelay = false;
     }
     TWorkerClient* folder = wtVirtualFolder.load();
     if (!folder || Terminated()) continue;

@@ -3,9 +3,10 @@
 // and icons.
 //
 // A worker sleeps until its folder signals work (Reset), lets 200 ms pass so
-// that a burst of signals collapses, then runs one pass of the folder's load
-// operation on its own thread. Signals that arrive before a pass begins are
-// served by that pass; signals during a pass cause exactly one more pass.
+// that a burst of signals collapses (ResetNow skips the wait), then runs one
+// pass of the folder's load operation on its own thread. Signals that arrive
+// before a pass begins are served by that pass; signals during a pass cause
+// exactly one more pass.
 // The pass belongs to the folder: it implements TWorkerClient. An error that
 // escapes a pass is written to the log and the worker waits for the next signal.
 //
@@ -51,6 +52,10 @@ class TWorkerThread {
 
   // Clears the pause flag and signals that there is work.
   void Reset();
+  // The same for work that needs no settling time (the first pass over a
+  // folder that has just been filled, when no burst is to be collapsed):
+  // the pass begins at once.
+  void ResetNow();
   // Asks the current pass to stop after the item it is loading.
   void Pause() { wtPaused = true; }
   // Forgets the folder, so no new pass starts, and asks the thread to end.
@@ -83,6 +88,7 @@ class TWorkerThread {
   std::condition_variable wtSignal;
   bool wtChangeHandle = false;
   bool wtShutdownHandle = false;
+  bool wtSkipDelay = false;         // the pending signal needs no settling; guarded by wtLock
   std::atomic<bool> wtIdle{false};  // written under wtLock (worker and Reset), read by any thread
   std::atomic<bool> wtPaused{false};      // written by the owner, read by the pass
   std::atomic<bool> wtTerminated{false};  // written by the owner, read by the worker

@@ -151,6 +151,11 @@ void TFolderItem::LoadSubitems() {
   } catch (...) {
     // Rows made so far stay.
   }
+  // An empty folder that never had rows changes nothing: no hand-over (a
+  // folder of thousands of empty sub-folders would wait on the GUI thread
+  // for each). Rows are only ever set from here, so reading idSubItems on
+  // this thread races with nothing.
+  if (rows.empty() && !idSubItems) return;
   // Controls are made on the GUI thread; the folder holds this card for us.
   toolkit::Synchronize([this, &rows, &folder, &pidl] {
     (void)pidl;
@@ -181,7 +186,8 @@ void TFolderItem::SetRows(const std::vector<shell::TItemIdList>& Entries,
     if (idVirtualFolder) row->SetFolder(idVirtualFolder);
   }
   ArrangeSubitems();
-  if (idVirtualFolder) idVirtualFolder->Icons_Reset();
+  // The new rows need their icons.
+  if (idVirtualFolder && idSubItems->Count() > 0) idVirtualFolder->Icons_Reset();
   Repaint();
 }
 

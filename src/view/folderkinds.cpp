@@ -10,12 +10,13 @@
 #include "view/itemdata.h"
 #include "view/mediawatcher.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QCollator>
 #include <QDir>
 #include <QSet>
+#include <QTimer>
 #include <QUrl>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace dizad::view {
 
@@ -44,9 +45,13 @@ shell::TDriveType volumeKindOf(const QString& local) {
 void sortByName(std::vector<shell::TItemIdList>& Entries) {
   // A directory lists in no useful order; people look for names in the
   // order they read them: letter case aside, "file2" before "file10".
-  QCollator collator;
-  collator.setNumericMode(true);
-  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  // Made once per thread: the sub-item task sorts the rows of every card.
+  thread_local const QCollator collator = [] {
+    QCollator c;
+    c.setNumericMode(true);
+    c.setCaseSensitivity(Qt::CaseInsensitive);
+    return c;
+  }();
   std::vector<std::pair<QCollatorSortKey, size_t>> keys;
   keys.reserve(Entries.size());
   for (size_t i = 0; i < Entries.size(); ++i)
@@ -89,55 +94,64 @@ void TLocalFolder::StartListing(std::vector<quint32> Flags) {
   task->OnTaskExecute([this, path, Flags, alive](tasks::TSmartTask* t) {
     shell::TItemIdList pidl;
     shell::TShellFolderPtr folder;
-    QString error;
-    std::vector<std::vector<shell::TItemIdList>> lists;
     if (!shell::ShellFolderFromPath(nullptr, path, pidl, folder) || !folder) {
-      error = QStringLiteral("cannot be opened");
-    } else {
-      for (quint32 flags : Flags) {
-        if (!t->Active()) return;
-        QString why;
-        std::vector<shell::TItemIdList> list = folder->EnumAll(flags, &why);
-        sortByName(list);
-        if (!why.isEmpty() && error.isEmpty()) error = why;
-        if ((flags & shell::SHCONTF_FOLDERS) && (flags & shell::SHCONTF_NONFOLDERS)) {
-          // One reading serves both (a device is slow to read twice); the
-          // folders still come first, as in every folder view.
-          auto split = std::stable_partition(
-              list.begin(), list.end(), [](const shell::TItemIdList& e) { return e->IsFolderLike(); });
-          std::vector<shell::TItemIdList> files(std::make_move_iterator(split),
-                                                std::make_move_iterator(list.end()));
-          list.erase(split, list.end());
-          lists.push_back(std::move(list));
-          lists.push_back(std::move(files));
-        } else {
-          lists.push_back(std::move(list));
-        }
-      }
+      toolkit::Queue([this, alive] {
+        if (!*alive) return;
+        lfError = QStringLiteral("cannot be opened");
+        toolkit::logLine(vfPath + QStringLiteral(": ") + lfError);
+        AddEntries({}, true);
+      });
+      return;
     }
+    // Each list goes to the folder as soon as it is sorted, so the first
+    // groups show while the next list is still being sorted.
+    toolkit::Queue([this, alive, pidl, folder] {
+      if (!*alive) return;
+      vfShell.srFolder = folder;
+      vfShell.srListR = pidl;
+      vfShell.srListA = pidl;
+    });
+    std::vector<shell::TItemIdList> hidden;
+    QString error;
     // Hidden entries come last: their group sits below the others.
-    if (lists.size() > 1) {
-      std::vector<shell::TItemIdList> hidden;
-      for (auto& list : lists) {
+    const auto handOver = [&](std::vector<shell::TItemIdList> list, bool hiddenLast) {
+      if (hiddenLast) {
         auto split = std::stable_partition(list.begin(), list.end(),
                                            [](const shell::TItemIdList& e) { return !e->Hidden; });
         hidden.insert(hidden.end(), std::make_move_iterator(split), std::make_move_iterator(list.end()));
         list.erase(split, list.end());
       }
-      lists.push_back(std::move(hidden));
+      toolkit::Queue([this, alive, list = std::move(list)]() mutable {
+        if (*alive) AddEntries(std::move(list), false);
+      });
+    };
+    for (quint32 flags : Flags) {
+      if (!t->Active()) return;
+      QString why;
+      std::vector<shell::TItemIdList> list = folder->EnumAll(flags, &why);
+      sortByName(list);
+      if (!why.isEmpty() && error.isEmpty()) error = why;
+      if ((flags & shell::SHCONTF_FOLDERS) && (flags & shell::SHCONTF_NONFOLDERS)) {
+        // One reading serves both (a device is slow to read twice); the
+        // folders still come first, as in every folder view.
+        auto split = std::stable_partition(
+            list.begin(), list.end(), [](const shell::TItemIdList& e) { return e->IsFolderLike(); });
+        std::vector<shell::TItemIdList> files(std::make_move_iterator(split),
+                                              std::make_move_iterator(list.end()));
+        list.erase(split, list.end());
+        handOver(std::move(list), true);
+        handOver(std::move(files), true);
+      } else {
+        handOver(std::move(list), Flags.size() > 1);
+      }
     }
-    toolkit::Queue([this, alive, pidl, folder, lists = std::move(lists), error]() mutable {
+    toolkit::Queue([this, alive, hidden = std::move(hidden), error]() mutable {
       if (!*alive) return;
-      vfShell.srFolder = folder;
-      vfShell.srListR = pidl;
-      vfShell.srListA = pidl;
       if (!error.isEmpty()) {
         lfError = error;
         toolkit::logLine(vfPath + QStringLiteral(": ") + error);
       }
-      for (size_t i = 0; i < lists.size(); ++i)
-        AddEntries(std::move(lists[i]), i + 1 == lists.size());
-      if (lists.empty()) AddEntries({}, true);
+      AddEntries(std::move(hidden), true);
     });
   });
   task->Start();
@@ -214,7 +228,10 @@ void TLocalFolder::ApplyReport(const tasks::TFolderItemInfo& Info) {
 void TLocalFolder::RequestFlush() {
   if (lfFlushPosted) return;
   lfFlushPosted = true;
-  toolkit::Queue([this, alive = AliveToken()] {
+  // Removals trickle in read by read while a program deletes thousands of
+  // entries: gathering them a little longer makes each pass over the lists
+  // and each arrange serve many.
+  QTimer::singleShot(RemovalSettleMs, [this, alive = AliveToken()] {
     if (!*alive) return;
     lfFlushPosted = false;
     FlushRemovals();
@@ -229,7 +246,10 @@ void TLocalFolder::FlushRemovals() {
   std::sort(batch.begin(), batch.end());
   batch.erase(std::unique(batch.begin(), batch.end()), batch.end());
   Items_Remove(batch);
-  RequestArrange();
+  // At once: the groups hid what they showed, and a frame painted before a
+  // queued arrange would show them empty.
+  Arrange();
+  Repaint();
 }
 
 void TLocalFolder::Reload() {

@@ -46,9 +46,10 @@ class TLocalFolder : public TVirtualFolder, public tasks::TMonitorClient {
   // Re-reads every entry after the monitor lost track (faReload).
   void Reload();
   void ApplyReport(const tasks::TFolderItemInfo& Info);
-  // Removals are gathered and applied together on the next turn of the
-  // event loop, so a burst of thousands costs one pass and one arrange.
+  // Removals are gathered and applied together RemovalSettleMs after the
+  // first, so a burst of thousands costs a few passes and arranges.
   void RequestFlush();
+  static constexpr int RemovalSettleMs = 50;
   void FlushRemovals();
   std::vector<TItemData*> lfRemovals;  // GUI thread
   bool lfFlushPosted = false;

@@ -61,14 +61,13 @@ TGroupData::TGroupData() {
 TGroupData::~TGroupData() {
   // Items belong to the folder's list, which frees them; they only leave.
   for (auto& p : gdPointers)
-    if (p->ItemData) p->ItemData->idGroup = nullptr;
+    if (p.ItemData) p.ItemData->idGroup = nullptr;
 }
 
 void TGroupData::SetCollapsed(bool Value) {
   if (Value != gdCollapsed) {
     gdCollapsed = Value;
-    if (Value)
-      for (auto& p : gdPointers) p->ItemData->SetVisible(false);
+    if (Value) ShowRange(0, 0);
     gdShownFirst = gdShownEnd = 0;
     gdLayoutDirty = true;
   }
@@ -77,15 +76,19 @@ void TGroupData::SetCollapsed(bool Value) {
 }
 
 void TGroupData::AddItem(TItemData* ItemData) {
-  auto pointer = std::make_unique<TItemPointer>();
-  pointer->ItemData = ItemData;
-  gdPointers.push_back(std::move(pointer));
-  ItemData->SetParent(this);
-  ItemData->SetVisible(false);
+  gdPointers.push_back(TItemPointer{0, ItemData});
+  // Only shown items are children (ShowRange attaches them), so painting
+  // and pointer searches cost what is shown, not what the group holds.
+  HideItem(ItemData);
   ItemData->idGroup = this;
   gdSize += ItemData->idFileData.Size;
   gdItemsCnt += 1;
   // Appended items are laid out after the others without redoing them.
+}
+
+void TGroupData::HideItem(TItemData* ItemData) {
+  ItemData->SetVisible(false);
+  if (ItemData->Parent() == this) ItemData->SetParent(nullptr);
 }
 
 bool TGroupData::GetItem(TItemData*& ItemData, int I) const {
@@ -93,14 +96,14 @@ bool TGroupData::GetItem(TItemData*& ItemData, int I) const {
     ItemData = nullptr;
     return false;
   }
-  ItemData = gdPointers[size_t(I)]->ItemData;
+  ItemData = gdPointers[size_t(I)].ItemData;
   return true;
 }
 
 int TGroupData::GetItemIndex(const TItemData* ItemData) const {
   if (!ItemData) return -1;
   for (size_t i = 0; i < gdPointers.size(); ++i)
-    if (gdPointers[i]->ItemData == ItemData) return int(i);
+    if (gdPointers[i].ItemData == ItemData) return int(i);
   return -1;
 }
 
@@ -111,15 +114,13 @@ void TGroupData::RemovePointer(TItemData* ItemData) {
 void TGroupData::RemovePointers(const std::vector<TItemData*>& Items) {
   if (Items.empty()) return;
   // What was shown is hidden first: the indices will mean other items.
-  for (int i = gdShownFirst; i < gdShownEnd && i < ItemsCount(); ++i)
-    gdPointers[size_t(i)]->ItemData->SetVisible(false);
-  gdShownFirst = gdShownEnd = 0;
+  ShowRange(0, 0);
   const std::unordered_set<const TItemData*> gone(Items.begin(), Items.end());
   auto it = std::remove_if(gdPointers.begin(), gdPointers.end(), [&](const auto& p) {
-    if (!gone.count(p->ItemData)) return false;
-    gdSize -= p->ItemData->idFileData.Size;
+    if (!gone.count(p.ItemData)) return false;
+    gdSize -= p.ItemData->idFileData.Size;
     gdItemsCnt -= 1;
-    p->ItemData->idGroup = nullptr;
+    p.ItemData->idGroup = nullptr;
     return true;
   });
   if (it == gdPointers.end()) return;
@@ -136,7 +137,7 @@ void TGroupData::SizeChanged(qint64 Delta) {
 }
 
 void TGroupData::SetStyle(TViewStyle StyleName) {
-  for (auto& p : gdPointers) p->ItemData->idStyle = StyleName;
+  for (auto& p : gdPointers) p.ItemData->idStyle = StyleName;
   gdLayoutDirty = true;
   if (gdVirtualFolder) gdVirtualFolder->Arrange();
 }
@@ -184,14 +185,14 @@ void TGroupData::LayoutItems(int From) {
     gdRowFirst.clear();
   } else {
     // Appended items continue the last row.
-    prev = gdPointers[size_t(From - 1)]->ItemData;
+    prev = gdPointers[size_t(From - 1)].ItemData;
     rowMaxBottom = gdRowBottom.back();
     gdRowBottom.pop_back();
   }
   const size_t firstNewRow = gdRowBottom.size();
   QRectF dummy;
   for (size_t i = size_t(From); i < gdPointers.size(); ++i) {
-    TItemData* item = gdPointers[i]->ItemData;
+    TItemData* item = gdPointers[i].ItemData;
     item->ResizeToStyle(-1, -1, dummy);
     bool newRow = false;
     float x, y;
@@ -240,10 +241,8 @@ void TGroupData::ArrangeItems() {
   if (gdCollapsed) {
     if (gdLayoutDirty) {
       QRectF dummy;
-      for (auto& p : gdPointers) {
-        p->ItemData->ResizeToStyle(-1, -1, dummy);
-        p->ItemData->SetVisible(false);
-      }
+      ShowRange(0, 0);
+      for (auto& p : gdPointers) p.ItemData->ResizeToStyle(-1, -1, dummy);
       gdLayoutDirty = false;
       gdLayoutWidth = -1;  // lay out again when expanded
     }
@@ -261,9 +260,7 @@ void TGroupData::ArrangeItems() {
   }
   if (gdLayoutDirty || gdLayoutWidth != W) {
     // Hide what was shown: the indices may mean other items now.
-    for (int i = gdShownFirst; i < gdShownEnd && i < ItemsCount(); ++i)
-      gdPointers[size_t(i)]->ItemData->SetVisible(false);
-    gdShownFirst = gdShownEnd = 0;
+    ShowRange(0, 0);
     LayoutItems(0);
   } else if (gdLaidOut < ItemsCount()) {
     LayoutItems(gdLaidOut);
@@ -275,10 +272,12 @@ void TGroupData::ArrangeItems() {
 }
 
 void TGroupData::ShowRange(int First, int End) {
-  for (int i = gdShownFirst; i < gdShownEnd; ++i)
-    if (i < First || i >= End) gdPointers[size_t(i)]->ItemData->SetVisible(false);
+  const int count = ItemsCount();
+  for (int i = gdShownFirst; i < gdShownEnd && i < count; ++i)
+    if (i < First || i >= End) HideItem(gdPointers[size_t(i)].ItemData);
   for (int i = First; i < End; ++i) {
-    TItemData* item = gdPointers[size_t(i)]->ItemData;
+    TItemData* item = gdPointers[size_t(i)].ItemData;
+    if (item->Parent() != this) item->SetParent(this);
     if (!item->Visible()) item->SetVisible(true);
   }
   gdShownFirst = First;
@@ -297,7 +296,7 @@ void TGroupData::UpdateVisibility() {
   // Rows begin at increasing tops: the first row that starts below the folder.
   size_t endRow = size_t(firstRow);
   while (endRow < gdRowFirst.size() &&
-         top + gdPointers[size_t(gdRowFirst[endRow])]->ItemData->Position().y() <= folderHeight)
+         top + gdPointers[size_t(gdRowFirst[endRow])].ItemData->Position().y() <= folderHeight)
     ++endRow;
   const int first = firstRow < qsizetype(gdRowFirst.size()) ? gdRowFirst[size_t(firstRow)] : ItemsCount();
   const int end = endRow < gdRowFirst.size() ? gdRowFirst[endRow] : ItemsCount();
@@ -306,7 +305,7 @@ void TGroupData::UpdateVisibility() {
 
 void TGroupData::VisibleItems(std::vector<TItemData*>& Out) const {
   for (int i = gdShownFirst; i < gdShownEnd && i < ItemsCount(); ++i)
-    Out.push_back(gdPointers[size_t(i)]->ItemData);
+    Out.push_back(gdPointers[size_t(i)].ItemData);
 }
 
 void TGroupData::Paint(controls::TCanvas& canvas) {

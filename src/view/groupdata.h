@@ -2,12 +2,15 @@
 // Groups: the controls that gather the items of one kind in a folder view.
 // A group paints a header band (icon, caption, count and size, collapse and
 // style buttons) and lays its items out in rows below it, wrapping at its
-// width. It is its items' parent but does not own them (the folder does).
+// width. It is the parent of the items it shows but owns none of them (the
+// folder does).
 //
 // The layout of the items is kept: it is redone only when the items, their
-// style or the group's width changed (gdLayoutDirty), and the rows are
-// searched by position, so a glide step shows and hides only the items that
-// enter or leave the visible band.
+// style or the group's width changed (gdLayoutDirty), appended items are
+// placed after the others, and the rows are searched by position, so a glide
+// step shows and hides only the items that enter or leave the visible band.
+// Only the shown items are the group's children: painting and pointer
+// searches go through what is shown, not through every item.
 //
 // Field prefix: gd. GUI thread only.
 
@@ -31,7 +34,7 @@ class TGroupData : public controls::TSmartCtrl, public controls::TCollapsibleGro
   QString gdIconID = QStringLiteral("Icons:Icon.Files.24");
   QRectF gdItemsRect;
   QRectF gdGroupRectFull;
-  std::vector<std::unique_ptr<TItemPointer>> gdPointers;
+  std::vector<TItemPointer> gdPointers;
   TVirtualFolder* gdVirtualFolder = nullptr;  // not owned
   toolkit::TTextLayout gdCaption;
   toolkit::TTextLayout gdCountText;
@@ -100,7 +103,9 @@ class TGroupData : public controls::TSmartCtrl, public controls::TCollapsibleGro
  private:
   // Lays out the items from index From on (0: all of them).
   void LayoutItems(int From);
+  // Shows the items First..End-1 as children and hides the others shown.
   void ShowRange(int First, int End);
+  void HideItem(TItemData* ItemData);
 };
 
 class TFolderGroup : public TGroupData {

@@ -52,7 +52,7 @@ bool embeddedToken(const QString& token) {
       QStringLiteral("*fixed_drive"),   QStringLiteral("*removable_drive"),
       QStringLiteral("*ram_drive"),     QStringLiteral("*cdrom_drive"),
       QStringLiteral("*network_drive"), QStringLiteral("*mobile_device")};
-  return tokens.contains(token.toLower());
+  return tokens.contains(token, Qt::CaseInsensitive);
 }
 
 void drawText(TCanvas& canvas, const QRectF& rect, const QString& text, const QFont& font,
@@ -92,6 +92,8 @@ const QString& TItemData::SkinID(const QString& StateName) {
 
 void TItemData::SetState(TItemSate Value) {
   idState = Value;
+  // Preview rows are not the folder's items.
+  if (idVirtualFolder && !idParentItem) idVirtualFolder->ItemStateChanged(this);
   Repaint();
 }
 
@@ -110,13 +112,15 @@ void TItemData::ReadFileData() {
     idFileData.SystemFile = false;
     idFileData.Hidden = rec->Hidden;
     idFileData.Archived = false;
+    // Kept in UTC (cheap to make, no time-zone data per item); shown in
+    // local time.
     idFileData.DateModified =
-        rec->Modified > 0 ? QDateTime::fromMSecsSinceEpoch(rec->Modified) : QDateTime();
+        rec->Modified > 0 ? QDateTime::fromMSecsSinceEpoch(rec->Modified, Qt::UTC) : QDateTime();
   }
   idFileData.Path = rec->Path();
   // The name the monitor and the listing agree on (odd bytes escaped).
   idFileData.Name = rec->Name;
-  idFileData.Extension = shell::ShellItemType(idShell.srFolder, rec);
+  idFileData.Extension = sharedToken(shell::ShellItemType(idShell.srFolder, rec));
   quint32 id = 0;
   if (shell::ShellDescriptionID(idShell.srFolder, rec, id)) idFileData.DescriptionID = id;
 }
@@ -164,17 +168,20 @@ void TItemData::ResizeToStyle(float WantedWidth, float WantedHeight, QRectF& Rec
 void TItemData::LoadIcon(tasks::TIconThread* IconThread) {
   (void)IconThread;
   idIconTried = true;
-  if (!Explorer || !Explorer->IconCache) return;
+  // The folder's copy of the explorer's cache: this runs on the icon worker,
+  // and the global Explorer belongs to the GUI thread.
+  skin::TIconCache* const shared = idVirtualFolder ? idVirtualFolder->vfIconCache : nullptr;
+  if (!shared) return;
   const QString token = idFileData.Extension;
-  skin::TIconCache& cache = *Explorer->IconCache;
+  skin::TIconCache& cache = *shared;
   skin::TIconData* found = nullptr;
-  if (!embeddedToken(token) && cache.Find(token, found) && found) {
+  const bool embedded = embeddedToken(token);
+  if (!embedded && cache.Find(token, found) && found) {
     idIconData = found;
     return;
   }
   auto entry = std::make_unique<skin::TIconData>(token);
   skin::TIconData* target = entry.get();
-  const bool embedded = embeddedToken(token);
   if (embedded) {
     entry->idEmbedded = true;
   } else {

@@ -91,6 +91,9 @@ class TItemData : public controls::TSmartCtrl {
   virtual bool WantsImage() const { return false; }
   // Needs the folder worker (folder cards).
   virtual bool WantsPreview() const { return false; }
+  // Has sub-items to load on the sub-item task (cards, tags); a plain file
+  // has none, so the pass over a huge folder passes it by.
+  virtual bool WantsSubitems() const { return true; }
   void RemovePointer();
   // The entry now has another record (renamed, modified): the item shows the
   // new name, path, size and date; the icon is looked up again when the type
@@ -129,6 +132,7 @@ class TItemData : public controls::TSmartCtrl {
 class TFileItem : public TItemData {
  public:
   TFileItem();
+  bool WantsSubitems() const override { return false; }
   void Paint(controls::TCanvas& canvas) override;
   void MouseDouble(controls::TMouseButton Button, controls::TShiftState Shift, float X,
                    float Y) override;
@@ -154,6 +158,7 @@ class TAudioItem : public TFileItem {
   TAudioItem();
   void Paint(controls::TCanvas& canvas) override;
   void LoadSubitems() override;
+  bool WantsSubitems() const override { return true; }
   // Set on the GUI thread once the tags are read; null while unread or when
   // the file has none.
   std::shared_ptr<const TAudioInfo> aiInfo;

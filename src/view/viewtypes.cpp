@@ -3,6 +3,7 @@
 #include "view/explorer.h"
 
 #include <QHash>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -36,6 +37,7 @@ QString FormatGroupSize(qint64 Size) {
 namespace {
 
 struct TTokenFacts {
+  QString Token;  // the memo's own copy
   QString FileType;
   QString Group;
 };
@@ -50,14 +52,49 @@ QHash<QString, TTokenFacts>& memo() {
   return table;
 }
 
+// Bumped by every reset, so the threads' recent lists drop what they hold.
+std::atomic<quint64> memoGeneration{0};
+
+// The few tokens a thread asked for last. Items are made by the thousand
+// and a folder holds a handful of types: a short list compared by content
+// answers almost every question without the lock or a hash.
+struct TRecentTokens {
+  static constexpr size_t Size = 16;
+  TTokenFacts Facts[Size];
+  size_t Count = 0, Next = 0;
+  quint64 Generation = 0;
+
+  const TTokenFacts* Find(const QString& token) {
+    if (Generation != memoGeneration.load(std::memory_order_acquire)) {
+      Generation = memoGeneration.load(std::memory_order_acquire);
+      Count = Next = 0;
+      return nullptr;
+    }
+    for (size_t i = 0; i < Count; ++i)
+      if (Facts[i].Token == token) return &Facts[i];
+    return nullptr;
+  }
+  void Add(const TTokenFacts& facts) {
+    Facts[Next] = facts;
+    Next = (Next + 1) % Size;
+    Count = std::max(Count, Next == 0 ? Size : Next);
+  }
+};
+
 TTokenFacts factsOf(const QString& token) {
+  thread_local TRecentTokens recent;
+  if (const TTokenFacts* known = recent.Find(token)) return *known;
   {
     std::lock_guard lock(memoLock());
     auto it = memo().constFind(token);
-    if (it != memo().constEnd()) return *it;
+    if (it != memo().constEnd()) {
+      recent.Add(*it);
+      return *it;
+    }
   }
   // The registries are read-only once loaded; asking them needs no lock.
   TTokenFacts facts;
+  facts.Token = token;
   facts.FileType = classify::kPlainFileType;
   if (Explorer && Explorer->Extensions) {
     const classify::TExtensionData* data = nullptr;
@@ -70,11 +107,19 @@ TTokenFacts factsOf(const QString& token) {
       facts.Group = group->giID;
   }
   std::lock_guard lock(memoLock());
-  memo().insert(token, facts);
+  // Another thread may have filed it meanwhile: keep the first copy.
+  auto it = memo().find(token);
+  if (it == memo().end()) it = memo().insert(token, facts);
+  facts = *it;
+  recent.Add(facts);
   return facts;
 }
 
 }  // namespace
+
+QString sharedToken(const QString& Token) {
+  return factsOf(Token).Token;
+}
 
 QString fileTypeOfToken(const QString& Token) {
   return factsOf(Token).FileType;
@@ -87,6 +132,7 @@ QString smartGroupOfToken(const QString& Token) {
 void resetTokenMemo() {
   std::lock_guard lock(memoLock());
   memo().clear();
+  ++memoGeneration;
 }
 
 }  // namespace dizad::view

@@ -73,6 +73,9 @@ QString FormatGroupSize(qint64 Size);
 // thousands of times. Any thread.
 QString fileTypeOfToken(const QString& Token);
 QString smartGroupOfToken(const QString& Token);
+// The memo's own copy of Token: the items of a huge folder share a few
+// token strings instead of each holding its own. Any thread.
+QString sharedToken(const QString& Token);
 // Forgets the memo (tests that swap registries).
 void resetTokenMemo();
 

@@ -12,6 +12,7 @@
 #include "view/itemdata.h"
 #include "view/itemfactory.h"
 
+#include <malloc.h>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -60,7 +61,7 @@ TVirtualFolder::~TVirtualFolder() {
   // item searches a group or its parent's children on its way out.
   for (int i = 0; i < vfGroups.Count(); ++i) {
     auto* group = static_cast<TGroupData*>(vfGroups.GetControl(i));
-    for (auto& p : group->gdPointers) p->ItemData->idGroup = nullptr;
+    for (auto& p : group->gdPointers) p.ItemData->idGroup = nullptr;
     group->gdPointers.clear();
   }
   vfGroups.Clear();
@@ -73,6 +74,7 @@ void TVirtualFolder::StopWorkers() {
   // The task signals the workers: it goes first.
   vfTaskManager->StopTasks(true);
   vfTaskManager = std::make_unique<tasks::TTaskManager>();
+  vfSubitemsRunning = false;
   Thumbnail_Stop();
   Icons_Stop();
   Folder_Stop();
@@ -94,6 +96,7 @@ void TVirtualFolder::Wake() {
   Icons_Reset();
   Thumbnail_Reset();
   Folder_Reset();
+  RequestSubitems();
 }
 
 void TVirtualFolder::LoadFolderTheme() {
@@ -121,6 +124,13 @@ void TVirtualFolder::AddEntries(std::vector<shell::TItemIdList> Entries, bool Fi
   }
   vfPending.insert(vfPending.end(), std::make_move_iterator(Entries.begin()),
                    std::make_move_iterator(Entries.end()));
+  // One growth for the whole batch instead of many rehashes and copies.
+  const qsizetype coming = qsizetype(vfPending.size() - vfPendingPos);
+  vfNameIndex.reserve(vfNameIndex.size() + coming);
+  {
+    std::lock_guard lock(vfPointerLock);
+    vfPointers.reserve(vfPointers.size() + size_t(coming));
+  }
   vfEnumDone = Finished;
   if (vfSlicePosted) return;
   vfSlicePosted = true;
@@ -140,9 +150,19 @@ void TVirtualFolder::MakeSlice() {
     Item_Create(entry, false);
     if ((++made & 63) == 0 && clock.elapsed() >= SliceBudgetMs) break;
   }
-  Arrange();
-  Repaint();
-  if (vfPendingPos < vfPending.size()) {
+  // A frame every LoadingFrameMs shows the groups filling in; laying out
+  // and painting after every slice of a big folder would cost more than
+  // making its items.
+  const bool more = vfPendingPos < vfPending.size();
+  if (!more || !vfSliceFrame.isValid() || vfSliceFrame.elapsed() >= LoadingFrameMs) {
+    Arrange();
+    Repaint();
+    vfSliceFrame.start();
+    // The first items shown get their icons while the rest is made (a
+    // type's icon is rendered once, on the GUI thread, between slices).
+    if (!vfIconThread && vfItems.Count() > 0) Icons_Start(true);
+  }
+  if (more) {
     vfSlicePosted = true;
     toolkit::Queue([this, alive = vfAlive] {
       if (!*alive) return;
@@ -161,6 +181,10 @@ void TVirtualFolder::MakeSlice() {
 
 void TVirtualFolder::LoadingFinished() {
   Arrange();
+  // Listing and sorting a big folder leave many megabytes of freed memory
+  // behind (sort keys, entry batches); give it back to the system.
+  // (About a millisecond for 100,000 entries.)
+  malloc_trim(0);
   // The workers exist before the task that signals them starts.
   Icons_Start(true);
   Folder_Start(true);
@@ -172,6 +196,9 @@ void TVirtualFolder::LoadingFinished() {
 
 bool TVirtualFolder::Idle() const {
   if (!Loaded() || vfWorking) return false;
+  // Started and not finished: also the moment before its thread takes the
+  // start, when the task does not count as active yet.
+  if (vfSubitemsRunning) return false;
   if (vfTaskManager && (vfTaskManager->TaskActive(QStringLiteral("LoadSubitemsTask")) ||
                         vfTaskManager->TaskActive(QStringLiteral("ListTask"))))
     return false;
@@ -189,12 +216,13 @@ void TVirtualFolder::LoadSubitems() {
   task->OnTaskExecute([this](tasks::TSmartTask* t) { LoadSubitemsTask(t); });
   task->OnTaskFinish([this](tasks::TSmartTask* t) { LoadSubitemsTaskFinish(t); });
   task->Priority(tasks::tpNormal);
+  vfSubitemsRunning = true;
   task->Start();
 }
 
 void TVirtualFolder::LoadSubitemsTask(tasks::TSmartTask* SmartTask) {
   {
-    // A restarted run looks at every item again.
+    // A restarted run looks at what is shown now.
     std::lock_guard lock(vfPointerLock);
     vfWork[3].Cursor = 0;
     vfWork[3].Front.clear();
@@ -210,14 +238,17 @@ void TVirtualFolder::LoadSubitemsTask(tasks::TSmartTask* SmartTask) {
                        toolkit::exceptionMessage(std::current_exception()));
     }
     ReleaseItem(item);
-    Icons_Reset();
   }
 }
 
 void TVirtualFolder::LoadSubitemsTaskFinish(tasks::TSmartTask*) {
   // Called on the task thread: the layout belongs to the GUI thread.
   toolkit::Queue([this, alive = vfAlive] {
-    if (*alive) RequestArrange();
+    if (!*alive) return;
+    vfSubitemsRunning = false;
+    RequestArrange();
+    // What was shown after the task's last look.
+    RequestSubitems();
   });
 }
 
@@ -235,11 +266,8 @@ TItemData* TVirtualFolder::Item_Create(const shell::TItemIdList& ItemPIDL, bool 
 }
 
 void TVirtualFolder::Item_CreatePointer(TItemData* ItemData) {
-  auto pointer = std::make_unique<TItemPointer>();
-  pointer->ItemData = ItemData;
   std::lock_guard lock(vfPointerLock);
-  pointer->IDX = int(vfPointers.size());
-  vfPointers.push_back(std::move(pointer));
+  vfPointers.push_back(TItemPointer{qint32(vfPointers.size()), ItemData});
 }
 
 void TVirtualFolder::Item_SetGroup(TItemData* ItemData) {
@@ -303,6 +331,7 @@ void TVirtualFolder::Items_Remove(const std::vector<TItemData*>& Items) {
     goneControls.insert(item);
     auto it = vfNameIndex.find(item->idFileData.Name);
     if (it != vfNameIndex.end() && *it == item) vfNameIndex.erase(it);
+    vfMarked.erase(item);
   }
   for (int i = 0; i < vfGroups.Count(); ++i) {
     auto* group = static_cast<TGroupData*>(vfGroups.GetControl(i));
@@ -382,12 +411,13 @@ void TVirtualFolder::Folder_Clear() {
     all.push_back(static_cast<TItemData*>(vfItems.GetControl(i)));
   for (int i = 0; i < vfGroups.Count(); ++i) {
     auto* group = static_cast<TGroupData*>(vfGroups.GetControl(i));
-    for (auto& p : group->gdPointers) p->ItemData->idGroup = nullptr;
+    for (auto& p : group->gdPointers) p.ItemData->idGroup = nullptr;
     group->gdPointers.clear();
   }
   vfGroups.Clear();
   vfItems.Clear();
   vfNameIndex.clear();
+  vfMarked.clear();
   std::lock_guard lock(vfPointerLock);
   vfPointers.clear();
   vfVisible.clear();
@@ -470,7 +500,23 @@ void TVirtualFolder::UpdateVisibleItems() {
     // Newly shown items are served first by the passes this starts.
     Icons_Reset();
     Thumbnail_Reset();
+    RequestSubitems();
   }
+}
+
+void TVirtualFolder::RequestSubitems() {
+  // While the folder loads, LoadingFinished starts the task; while it runs,
+  // it serves what became visible itself.
+  if (vfWorking || vfAsleep || vfSubitemsRunning || !vfTaskManager) return;
+  bool pending = false;
+  {
+    std::lock_guard lock(vfPointerLock);
+    pending = std::any_of(vfVisible.begin(), vfVisible.end(), [](const TItemData* item) {
+      return item->idParentItem == nullptr && item->WantsSubitems() &&
+             !item->idSubitemsTried.load();
+    });
+  }
+  if (pending) LoadSubitems();
 }
 
 void TVirtualFolder::SetScrollPos(int Value) {
@@ -590,35 +636,45 @@ void TVirtualFolder::SelRectangle(controls::TShiftState Shift) {
     return r.left() < band.right() && band.left() < r.right() && r.top() < band.bottom() &&
            band.top() < r.bottom();
   };
-  for (int i = 0; i < vfItems.Count(); ++i) {
-    auto* item = static_cast<TItemData*>(vfItems.GetControl(i));
-    TGroupData* group = item->idGroup;
-    // Only shown items can lie under the band, which stays inside the folder.
-    const bool under = item->Visible() && group && group->Visible() &&
-                       overlaps(item->BoundsRect().translated(group->Position()));
-    if (under) {
-      if (item->idState != isSel) item->SetState(isSel);
-    } else if (!keep && item->idState != isNormal) {
-      item->SetState(isNormal);
-    }
+  // Only shown items can lie under the band, which stays inside the folder;
+  // the other marked items lose their selection unless it is kept.
+  std::vector<TItemData*> shown;
+  for (int i = 0; i < vfGroups.Count(); ++i) {
+    auto* group = static_cast<TGroupData*>(vfGroups.GetControl(i));
+    if (group->Visible()) group->VisibleItems(shown);
+  }
+  std::unordered_set<const TItemData*> under;
+  for (TItemData* item : shown) {
+    if (!item->Visible() || !overlaps(item->BoundsRect().translated(item->idGroup->Position())))
+      continue;
+    under.insert(item);
+    if (item->idState != isSel) item->SetState(isSel);
+  }
+  if (!keep) {
+    const std::vector<TItemData*> marked(vfMarked.begin(), vfMarked.end());
+    for (TItemData* item : marked)
+      if (!under.count(item) && item->idState != isNormal) item->SetState(isNormal);
   }
   Repaint();
 }
 
 void TVirtualFolder::DeselectAll() {
-  for (int i = 0; i < vfItems.Count(); ++i) {
-    auto* item = static_cast<TItemData*>(vfItems.GetControl(i));
+  const std::vector<TItemData*> marked(vfMarked.begin(), vfMarked.end());
+  for (TItemData* item : marked)
     if (item->idState != isNormal) item->SetState(isNormal);
-  }
+}
+
+void TVirtualFolder::ItemStateChanged(TItemData* ItemData) {
+  if (ItemData->idState == isNormal)
+    vfMarked.erase(ItemData);
+  else
+    vfMarked.insert(ItemData);
 }
 
 int TVirtualFolder::SelCount() const {
-  int n = 0;
-  for (int i = 0; i < vfItems.Count(); ++i) {
-    auto* item = static_cast<const TItemData*>(vfItems.GetControl(i));
-    if (item->idState == isSel || item->idState == isHotSel) ++n;
-  }
-  return n;
+  return int(std::count_if(vfMarked.begin(), vfMarked.end(), [](const TItemData* item) {
+    return item->idState == isSel || item->idState == isHotSel;
+  }));
 }
 
 void TVirtualFolder::MouseWheel(controls::TShiftState Shift, int WheelDelta, bool& Handled) {
@@ -672,7 +728,8 @@ std::function<void(TVirtualFolder*)>& TVirtualFolder::ScrollMoved() {
 void TVirtualFolder::Folder_Start(bool StartLoading) {
   if (vfFolderThread) return;
   vfFolderThread = std::make_unique<tasks::TFolderThread>(&vfWorkerLink);
-  if (StartLoading) Folder_Reset();
+  // A folder that was just filled has no burst of changes to wait for.
+  if (StartLoading && !vfAsleep) vfFolderThread->ResetNow();
 }
 void TVirtualFolder::Folder_Stop() {
   vfFolderThread.reset();
@@ -686,7 +743,8 @@ void TVirtualFolder::Folder_Pause() {
 void TVirtualFolder::Thumbnail_Start(bool StartLoading) {
   if (vfImageThread) return;
   vfImageThread = std::make_unique<tasks::TImageThread>(&vfWorkerLink);
-  if (StartLoading) Thumbnail_Reset();
+  // A folder that was just filled has no burst of changes to wait for.
+  if (StartLoading && !vfAsleep) vfImageThread->ResetNow();
 }
 void TVirtualFolder::Thumbnail_Stop() {
   vfImageThread.reset();
@@ -698,9 +756,13 @@ void TVirtualFolder::Thumbnail_Pause() {
   if (vfImageThread) vfImageThread->Pause();
 }
 void TVirtualFolder::Icons_Start(bool StartLoading) {
-  if (vfIconThread) return;
-  vfIconThread = std::make_unique<tasks::TIconThread>(&vfWorkerLink);
-  if (StartLoading) Icons_Reset();
+  if (!vfIconThread) {
+    // Taken before the worker exists, so the worker sees it.
+    vfIconCache = Explorer ? Explorer->IconCache.get() : nullptr;
+    vfIconThread = std::make_unique<tasks::TIconThread>(&vfWorkerLink);
+  }
+  // Items that just arrived are no burst of changes to wait for.
+  if (StartLoading && !vfAsleep) vfIconThread->ResetNow();
 }
 void TVirtualFolder::Icons_Stop() {
   vfIconThread.reset();
@@ -721,7 +783,8 @@ bool TVirtualFolder::NeedsWork(TWorkKind Kind, TItemData* Item) const {
     case wkFolder:
       return Item->WantsPreview() && !Item->idPreviewTried.load();
     default:
-      return Item->idParentItem == nullptr && !Item->idSubitemsTried.exchange(true);
+      return Item->idParentItem == nullptr && Item->WantsSubitems() &&
+             !Item->idSubitemsTried.exchange(true);
   }
 }
 
@@ -729,20 +792,31 @@ TItemData* TVirtualFolder::NextWork(TWorkKind Kind) {
   std::lock_guard lock(vfPointerLock);
   TWorkQueue& q = vfWork[Kind];
   if (q.SeenEpoch != vfVisibleEpoch) {
-    // What became visible is served before the rest.
     q.SeenEpoch = vfVisibleEpoch;
-    q.Front.insert(q.Front.begin(), vfVisible.begin(), vfVisible.end());
+    if (Kind == wkThumb || Kind == wkSubitems) {
+      // Thumbnails, card rows and tags are made for what is shown: what
+      // scrolled away meanwhile waits until it shows again.
+      q.Front.assign(vfVisible.rbegin(), vfVisible.rend());
+    } else {
+      // What became visible is served before the rest.
+      q.Front.insert(q.Front.end(), vfVisible.rbegin(), vfVisible.rend());
+    }
   }
+  // Front is a stack: the newest visible items are taken first.
   while (!q.Front.empty()) {
-    TItemData* item = q.Front.front();
-    q.Front.erase(q.Front.begin());
+    TItemData* item = q.Front.back();
+    q.Front.pop_back();
     if (NeedsWork(Kind, item)) {
       vfHeld.push_back(item);
       return item;
     }
   }
+  // Pictures that are not shown get no thumbnail, cards no rows, songs no
+  // tags: a folder of thousands would otherwise decode, list and read them
+  // all (and hold every thumbnail).
+  if (Kind == wkThumb || Kind == wkSubitems) return nullptr;
   while (q.Cursor < vfPointers.size()) {
-    TItemData* item = vfPointers[q.Cursor++]->ItemData;
+    TItemData* item = vfPointers[q.Cursor++].ItemData;
     if (NeedsWork(Kind, item)) {
       vfHeld.push_back(item);
       return item;
@@ -759,7 +833,7 @@ void TVirtualFolder::AcquireItem(TItemData* ItemData) {
 TItemData* TVirtualFolder::AcquirePointer(int Index) {
   std::lock_guard lock(vfPointerLock);
   if (Index < 0 || size_t(Index) >= vfPointers.size()) return nullptr;
-  TItemData* item = vfPointers[size_t(Index)]->ItemData;
+  TItemData* item = vfPointers[size_t(Index)].ItemData;
   vfHeld.push_back(item);
   return item;
 }
@@ -799,13 +873,13 @@ void TVirtualFolder::ForgetItems(const std::vector<TItemData*>& Items) {
     std::vector<size_t> removedBefore(std::size(vfWork), 0);
     size_t write = 0;
     for (size_t read = 0; read < vfPointers.size(); ++read) {
-      if (gone.count(vfPointers[read]->ItemData)) {
+      if (gone.count(vfPointers[read].ItemData)) {
         for (size_t k = 0; k < std::size(vfWork); ++k)
           if (read < vfWork[k].Cursor) ++removedBefore[k];
         continue;
       }
       if (write != read) vfPointers[write] = std::move(vfPointers[read]);
-      vfPointers[write]->IDX = int(write);
+      vfPointers[write].IDX = int(write);
       ++write;
     }
     vfPointers.resize(write);

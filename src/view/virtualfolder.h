@@ -10,8 +10,8 @@
 // 100,000 entries fills in while the window keeps answering.
 //
 // Ownership: the folder owns its items (vfItems), groups (vfGroups), pointer
-// list, task manager, workers and wallpaper. Groups are the items' parents but
-// own nothing.
+// list, task manager, workers and wallpaper. Groups are the parents of the
+// items they show but own nothing.
 //
 // Threads: created, laid out, painted and destroyed on the GUI thread. The
 // workers and the sub-item task reach items only through AcquireItem /
@@ -31,6 +31,7 @@
 #include "toolkit/bitmap.h"
 #include "view/viewtypes.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QRectF>
 #include <atomic>
@@ -38,7 +39,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
+
+namespace dizad::skin {
+class TIconCache;
+}  // namespace dizad::skin
 
 namespace dizad::view {
 
@@ -84,6 +90,10 @@ class TVirtualFolder : public controls::TSmartCtrl {
   std::unique_ptr<tasks::TImageThread> vfImageThread;
   std::unique_ptr<tasks::TIconThread> vfIconThread;
   std::unique_ptr<tasks::TFolderThread> vfFolderThread;
+  // The explorer's icon cache, taken on the GUI thread when the icon worker
+  // starts (the global Explorer belongs to the GUI thread). Not owned: the
+  // explorer frees its folders before the cache.
+  skin::TIconCache* vfIconCache = nullptr;
 
   // --- loading --------------------------------------------------------------
   virtual void Open() {}
@@ -91,6 +101,8 @@ class TVirtualFolder : public controls::TSmartCtrl {
   virtual void Sleep();
   // The folder is shown again after Sleep.
   virtual void Wake();
+  // Starts the sub-item task, which completes the shown items (card rows,
+  // audio tags), newest shown first.
   void LoadSubitems();
   void LoadSubitemsTask(tasks::TSmartTask* SmartTask);
   void LoadSubitemsTaskFinish(tasks::TSmartTask* SmartTask);
@@ -158,6 +170,8 @@ class TVirtualFolder : public controls::TSmartCtrl {
   void SelRectangle(controls::TShiftState Shift);
   void DeselectAll();
   int SelCount() const;
+  // An item of the folder changed its state (TItemData::SetState).
+  void ItemStateChanged(TItemData* ItemData);
 
   // --- workers ---------------------------------------------------------------
   void Folder_Start(bool StartLoading);
@@ -208,6 +222,9 @@ class TVirtualFolder : public controls::TSmartCtrl {
  protected:
   // The last slice was made: arrange and start the background work.
   virtual void LoadingFinished();
+  // Stops the sub-item task and the workers (the task first: it signals
+  // them).
+  void StopWorkers();
   // Items whose loads of one worker kind are pending, visible first.
   enum TWorkKind { wkIcon = 0, wkThumb = 1, wkFolder = 2, wkSubitems = 3 };
   // The next item of Kind to work on, acquired; nullptr when none.
@@ -215,12 +232,14 @@ class TVirtualFolder : public controls::TSmartCtrl {
   bool NeedsWork(TWorkKind Kind, TItemData* Item) const;
   // Makes items from pending entries for about SliceBudget.
   void MakeSlice();
-  void StopWorkers();
 
   static constexpr int SliceBudgetMs = 8;
+  static constexpr int LoadingFrameMs = 40;
 
  private:
   void ArrangeGroups(bool Relayout);
+  // Runs the sub-item task again when shown items still wait for theirs.
+  void RequestSubitems();
   void UpdateVisibleItems();
 
   std::shared_ptr<bool> vfAlive;  // GUI thread
@@ -246,19 +265,25 @@ class TVirtualFolder : public controls::TSmartCtrl {
   size_t vfPendingPos = 0;
   bool vfEnumDone = true;
   bool vfSlicePosted = false;
+  QElapsedTimer vfSliceFrame;  // since the last frame shown while loading
   bool vfArrangePosted = false;
+  // The sub-item task was started and has not finished yet. GUI thread only.
+  bool vfSubitemsRunning = false;
 
   // Items by file name, for monitor reports. GUI thread only.
   QHash<QString, TItemData*> vfNameIndex;
+  // The items whose state is not isNormal (hot, selected, cut): selecting
+  // and counting go through these, not through every item. GUI thread only.
+  std::unordered_set<TItemData*> vfMarked;
 
   // vfPointers and the worker bookkeeping share one lock.
   mutable std::mutex vfPointerLock;
   std::condition_variable vfReleased;                 // a held item was given back
-  std::vector<std::unique_ptr<TItemPointer>> vfPointers;  // guarded by vfPointerLock
+  std::vector<TItemPointer> vfPointers;               // guarded by vfPointerLock
   std::vector<TItemData*> vfHeld;                     // guarded: items workers hold now
   // Per worker kind: a cursor through vfPointers (items before it were
   // looked at) and items to serve before the cursor (visible ones, redone
-  // ones). Guarded by vfPointerLock.
+  // ones; a stack, the newest on top). Guarded by vfPointerLock.
   struct TWorkQueue {
     size_t Cursor = 0;
     std::vector<TItemData*> Front;

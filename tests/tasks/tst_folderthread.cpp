@@ -91,6 +91,23 @@ class TestFolderThread : public QObject {
     QCOMPARE(folder.Passes.load(), 1);
   }
 
+  // ResetNow begins its pass without the settling time that Reset lets
+  // pass: a worker signalled with ResetNow has run when a sibling signalled
+  // with Reset at the same moment begins.
+  void resetNowSkipsTheSettlingTime() {
+    TTestFolder now, settled;
+    std::atomic<int> nowStartedFirst{-1};
+    settled.Step = [&](TWorkerThread*, int) { nowStartedFirst = now.Started.load(); };
+    TIconThread quick(&now);
+    TIconThread slow(&settled);
+    slow.Reset();
+    quick.ResetNow();
+    QTRY_COMPARE(settled.Passes.load(), 1);
+    QCOMPARE(nowStartedFirst.load(), 1);
+    QTRY_VERIFY(quick.Idle());
+    QCOMPARE(now.Passes.load(), 1);
+  }
+
   // Signals during a pass cause exactly one further pass.
   void signalsDuringPassGiveOneMore() {
     TTestFolder folder;

@@ -169,6 +169,39 @@ class TestFolder : public QObject {
     }
   }
 
+  // Items that arrive after the group was laid out (created on disk, or a
+  // later slice of a big folder) take their places after the others.
+  void appendedItemsAreLaidOut() {
+    QTemporaryDir dir;
+    for (int i = 0; i < 5; ++i)
+      test::writeFile(dir.path() + QStringLiteral("/a%1.txt").arg(i), 10);
+    TViewFixture fx(1000, 700);
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    TGroupData* docs = folder->Item_Find(QStringLiteral("a0.txt"))->idGroup;
+    const float heightBefore = float(docs->gdGroupRectFull.height());
+    for (int i = 0; i < 7; ++i)
+      test::writeFile(dir.path() + QStringLiteral("/b%1.txt").arg(i), 10);
+    QTRY_COMPARE(docs->ItemsCount(), 12);
+    // Tiles of 270 in a group 940 wide: three to a row, rows 74 + 15 apart
+    // (the last items are placed by the arrange their arrival asked for).
+    const auto onGrid = [docs] {
+      TItemData* first = nullptr;
+      docs->GetItem(first, 0);
+      for (int i = 0; i < docs->ItemsCount(); ++i) {
+        TItemData* item = nullptr;
+        docs->GetItem(item, i);
+        if (item->Position() != QPointF((i % 3) * 285, first->Position().y() + (i / 3) * 89))
+          return false;
+      }
+      return true;
+    };
+    QTRY_VERIFY(onGrid());
+    QVERIFY(docs->gdGroupRectFull.height() > heightBefore);
+    TItemData* last = nullptr;
+    QVERIFY(docs->GetItem(last, 11));
+    QVERIFY(docs->gdGroupRectFull.bottom() >= last->Position().y() + last->Height());
+  }
+
   // A big folder arrives in slices; every item ends up laid out, and the
   // last one is reachable at the end of the scroll range.
   void bigFolderArrivesInSlices() {
@@ -197,6 +230,57 @@ class TestFolder : public QObject {
              int(group->gdGroupRectFull.height()) + 20 - 700);
     folder->SetScrollPos(folder->vfScrollMax + 15);
     QVERIFY(last->Visible());
+  }
+
+  // Thumbnails are made for the pictures shown, not for every picture of
+  // the folder; a picture scrolled into view gets its thumbnail then.
+  void thumbnailsForShownPictures() {
+    QTemporaryDir dir;
+    QImage picture(16, 12, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    for (int i = 0; i < 120; ++i)
+      QVERIFY(
+          picture.save(dir.path() + QStringLiteral("/p%1.png").arg(i, 3, 10, QLatin1Char('0'))));
+    TViewFixture fx(1000, 700);
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    QTRY_VERIFY(folder->Idle());
+    TItemData* first = folder->Item_Find(QStringLiteral("p000.png"));
+    TItemData* last = folder->Item_Find(QStringLiteral("p119.png"));
+    QVERIFY(first->Visible());
+    QVERIFY(!last->Visible());
+    QTRY_COMPARE(first->idImageLoaded.load(), imLoaded);
+    QCOMPARE(last->idImageLoaded.load(), imNotLoaded);
+    int loaded = 0;
+    for (int i = 0; i < folder->vfItems.Count(); ++i)
+      loaded += static_cast<TItemData*>(folder->vfItems.GetControl(i))->idImageLoaded == imLoaded;
+    QVERIFY(loaded < 30);
+    folder->SetScrollPos(folder->vfScrollMax + 15);
+    QVERIFY(last->Visible());
+    QTRY_COMPARE(last->idImageLoaded.load(), imLoaded);
+  }
+
+  // Cards list their rows when they are shown: a card scrolled into view
+  // gets its rows then, and cards never shown cost no listing.
+  void cardRowsForShownCards() {
+    QTemporaryDir dir;
+    for (int i = 0; i < 60; ++i) {
+      const QString sub = dir.path() + QStringLiteral("/d%1").arg(i, 2, 10, QLatin1Char('0'));
+      QVERIFY(QDir().mkdir(sub));
+      test::writeFile(sub + QStringLiteral("/inside.txt"), 1);
+    }
+    TViewFixture fx(1000, 700);
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    QTRY_VERIFY(folder->Idle());
+    auto* first = static_cast<TFolderItem*>(folder->Item_Find(QStringLiteral("d00")));
+    auto* last = static_cast<TFolderItem*>(folder->Item_Find(QStringLiteral("d59")));
+    QVERIFY(first->Visible());
+    QVERIFY(!last->Visible());
+    QTRY_VERIFY(first->idSubItems && first->idSubItems->Count() == 1);
+    QVERIFY(!last->idSubItems);
+    folder->SetScrollPos(folder->vfScrollMax + 15);
+    QVERIFY(last->Visible());
+    QTRY_VERIFY(last->idSubItems && last->idSubItems->Count() == 1);
+    QTRY_VERIFY(folder->Idle());
   }
 
   // Changes on disk reach the view: created, modified, renamed (into
@@ -311,6 +395,13 @@ class TestFolder : public QObject {
     folder->MouseDown(controls::TMouseButton::Left, toolkit::ssLeft, 990, 690);
     folder->MouseUp(controls::TMouseButton::Left, 0, 990, 690);
     QCOMPARE(folder->SelCount(), 0);
+    // A selected item deleted on disk leaves the selection with it.
+    far->SetState(isSel);
+    QCOMPARE(folder->SelCount(), 1);
+    QVERIFY(QFile::remove(dir.path() + QStringLiteral("/f11.txt")));
+    QTRY_VERIFY(folder->Item_Find(QStringLiteral("f11.txt")) == nullptr);
+    QCOMPARE(folder->SelCount(), 0);
+    folder->DeselectAll();
   }
 };
 

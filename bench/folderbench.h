@@ -1,0 +1,240 @@
+#pragma once
+// Shared parts of the folder-view benchmarks: the fixture folders, a window
+// with an explorer and the default skin (the set-up of the view tests), and
+// the figures they all report (resident memory, medians).
+//
+// Fixture folders: FOLDER_ROOT/entries-N (default /tmp/dizad-bench, or the
+// DIZAD_BENCH_DIR environment variable) holds N entries: one in 50 a
+// sub-folder (empty), the rest files of mixed types (.txt .jpg .png .mp3
+// .pdf .mkv .zip .c .md and none), 0 to 4 KB, one in 500 hidden. Pictures are
+// real: every .png is the same tiny 16 x 12 PNG and every .jpg the same tiny
+// JPEG, so the thumbnail worker decodes real pictures. A folder is made once
+// and reused; a missing entry (a benchmark removed some) is made again.
+//
+// Run the benchmarks from the repository root (the skin is read from Data/).
+
+#include "core/virtualpath.h"
+#include "skin/smartskin.h"
+#include "toolkit/application.h"
+#include "toolkit/host.h"
+#include "view/explorer.h"
+#include "view/folderkinds.h"
+#include "view/groupdata.h"
+#include "view/itemdata.h"
+#include "view/virtualfolder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace dizad::bench {
+
+// --- fixture folders ---------------------------------------------------------
+
+inline QString benchRoot() {
+  const QByteArray env = qgetenv("DIZAD_BENCH_DIR");
+  return env.isEmpty() ? QStringLiteral("/tmp/dizad-bench") : QString::fromLocal8Bit(env);
+}
+
+// The name of entry i of a fixture folder, and whether it is a sub-folder.
+inline QByteArray fixtureName(int i, bool& folder) {
+  static const char* const stems[] = {"report",  "Photo", "song",   "notes", "clip",
+                                      "archive", "main",  "README", "draft", "Scan"};
+  static const char* const exts[] = {".txt", ".jpg", ".png", ".mp3", ".pdf",
+                                     ".mkv", ".zip", ".c",   ".md",  ""};
+  folder = i % 50 == 0;
+  QByteArray name = (i % 500 == 7) ? QByteArray(".") : QByteArray();
+  name += stems[(i / 7) % 10];
+  name += ' ';
+  name += QByteArray::number(i);
+  if (!folder) name += exts[i % 10];
+  return name;
+}
+
+inline QByteArray tinyPicture(const char* format) {
+  QImage image(16, 12, QImage::Format_RGB32);
+  image.fill(QColor(70, 130, 180));
+  for (int x = 0; x < 16; ++x) image.setPixel(x, x * 12 / 16, qRgb(250, 200, 40));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return bytes;
+}
+
+inline int countEntries(const QByteArray& dir) {
+  DIR* d = opendir(dir.constData());
+  if (!d) return -1;
+  int n = 0;
+  while (dirent* e = readdir(d))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) ++n;
+  closedir(d);
+  return n;
+}
+
+// Makes (or completes) the fixture folder of count entries; returns its path.
+inline QString ensureFixture(int count) {
+  const QString path = benchRoot() + QStringLiteral("/entries-") + QString::number(count);
+  const QByteArray dir = QFile::encodeName(path);
+  QDir().mkpath(path);
+  if (countEntries(dir) == count) return path;
+  std::printf("making %d entries in %s ...\n", count, qPrintable(path));
+  std::fflush(stdout);
+  const QByteArray png = tinyPicture("PNG");
+  const QByteArray jpg = tinyPicture("JPEG");
+  const QByteArray text(4096, 'x');
+  for (int i = 0; i < count; ++i) {
+    bool folder = false;
+    const QByteArray name = dir + '/' + fixtureName(i, folder);
+    if (folder) {
+      mkdir(name.constData(), 0755);
+      continue;
+    }
+    const int fd = open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0) continue;  // there already
+    const QByteArray& bytes = name.endsWith(".png") ? png : name.endsWith(".jpg") ? jpg : text;
+    const int size = &bytes == &text ? (i * 7919) % 4097 : int(bytes.size());
+    if (size > 0 && write(fd, bytes.constData(), size_t(size)) < 0) std::perror("write");
+    close(fd);
+  }
+  return path;
+}
+
+// --- figures -------------------------------------------------------------------
+
+// Resident memory of this process in KiB.
+inline long residentKb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
+  return 0;
+}
+
+inline double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+inline double msSince(const QElapsedTimer& t) {
+  return double(t.nsecsElapsed()) / 1e6;
+}
+
+// --- the window ------------------------------------------------------------------
+
+// A host window that reports each paint.
+class TBenchHost : public toolkit::THostForm {
+ public:
+  std::function<void()> OnPainted;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    THostForm::paintEvent(event);
+    if (OnPainted) OnPainted();
+  }
+};
+
+// A local folder that counts its arranges.
+class TCountingFolder : public view::TLocalFolder {
+ public:
+  using TLocalFolder::TLocalFolder;
+  int Arranges = 0;
+  void Arrange() override {
+    ++Arranges;
+    TLocalFolder::Arrange();
+  }
+};
+
+// The application, the default skin and a shown window (offscreen unless a
+// platform is set) with an explorer that fills it: what the view tests use.
+class TBenchWindow {
+ public:
+  TBenchWindow(int width = 1200, int height = 800) {
+    core::setAppDir(QDir::currentPath());
+    if (!core::PathExists(QStringLiteral("ThemeData.dez:\\"), 2)) {
+      std::fprintf(stderr, "no Data/Theme/ThemeData.dez under %s: run from the repository root\n",
+                   qPrintable(QDir::currentPath()));
+      std::exit(1);
+    }
+    FSkin = std::make_unique<skin::TSmartSkin>();
+    SmartSkin = FSkin.get();
+    FHost.SetClientSize(width, height);
+    FExplorer = new view::TExplorer;
+    FExplorer->SetParent(FHost.Root());
+    FExplorer->SetAlign(toolkit::TAlign::Client);
+    Explorer = FExplorer;
+    FHost.show();
+    QCoreApplication::processEvents();
+  }
+  ~TBenchWindow() {
+    FHost.DestroyTree();
+    Explorer = nullptr;
+    SmartSkin = nullptr;
+  }
+
+  TBenchHost& Host() { return FHost; }
+  view::TExplorer* ExplorerControl() { return FExplorer; }
+
+  // A folder view of path filling the explorer, opened (entries arrive in
+  // the background). The explorer's tree owns it.
+  TCountingFolder* Open(const QString& path) {
+    auto* folder = new TCountingFolder(nullptr, path);
+    folder->SetParent(FExplorer);
+    folder->Open();
+    return folder;
+  }
+
+ private:
+  std::unique_ptr<skin::TSmartSkin> FSkin;
+  TBenchHost FHost;
+  view::TExplorer* FExplorer = nullptr;
+};
+
+// Every entry is an item and every background pass is idle.
+inline bool settled(view::TVirtualFolder* folder) {
+  return folder->Idle();
+}
+
+// Runs the event loop until done() holds or ms have passed; false on timeout.
+inline bool runUntil(const std::function<bool()>& done, int ms = 120000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QEventLoop loop;
+    QTimer::singleShot(1, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return true;
+}
+
+// Runs this program again with args and returns its standard output lines
+// (each measurement in a fresh process, so memory figures start clean).
+inline QStringList runChild(const QStringList& args) {
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.start(QCoreApplication::applicationFilePath(), args);
+  if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+    std::fprintf(stderr, "child %s failed\n", qPrintable(args.join(QLatin1Char(' '))));
+    return {};
+  }
+  return QString::fromLocal8Bit(child.readAllStandardOutput()).split(QLatin1Char('\n'));
+}
+
+}  // namespace dizad::bench
