@@ -50,9 +50,14 @@ shell::TVolumeAnswer answer(quint64 total, quint64 free, bool ready = true,
 // A card filed in a drive group of the given width, outside any folder.
 struct TCard {
   std::unique_ptr<TGroupData> Group;
-  TDriveItem* Item = nullptr;  // owned by the group's tree
+  // The card, as a folder's item list would own it: freed before its group,
+  // which it leaves on the way out.
+  std::unique_ptr<TItemData> Owned;
+  TDriveItem* Item = nullptr;
   TCard(TShellDriveKind kind, const QString& path, const QString& name, float width = 1000) {
     TItemData* item = CreateShellItem(nullptr, nullptr, driveRecord(kind, path, name));
+    item->SetOwnedByParent(false);
+    Owned.reset(item);
     Item = dynamic_cast<TDriveItem*>(item);
     // Without a path the card asks no volume: the test answers for it.
     if (path.isEmpty()) Item->idFileData.Path.clear();
