@@ -107,8 +107,10 @@ void Synchronize(const std::function<void()>& fn) {
     ++wakeCount;
   }
   handOverCond().notify_all();
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(), [] { ServeHandOvers(); }, Qt::QueuedConnection);
+  // The wake-up is made here and freed on the GUI thread: carried, so the
+  // sanitizer sees the hand-over that Qt's event queue makes.
+  QMetaObject::invokeMethod(QCoreApplication::instance(), TCarried([] { ServeHandOvers(); }),
+                            Qt::QueuedConnection);
   {
     std::unique_lock<std::mutex> lock(handOverLock());
     handOverCond().wait(lock, [&] { return h.Done; });
