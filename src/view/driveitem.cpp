@@ -8,7 +8,6 @@
 #include "view/explorer.h"
 #include "view/folderkinds.h"
 #include "view/groupdata.h"
-#include "view/itemfactory.h"
 #include "view/virtualfolder.h"
 
 #include <algorithm>
@@ -228,26 +227,8 @@ void TDriveItem::LoadSubitems() {
 
 void TDriveItem::SetRows(const std::vector<shell::TItemIdList>& Entries,
                          const shell::TShellFolderPtr& Folder) {
-  if (!idSubItems) idSubItems = std::make_unique<controls::TControlList>();
-  if (idSubItems->Count() > 0) {
-    std::vector<TItemData*> old;
-    for (int i = 0; i < idSubItems->Count(); ++i)
-      old.push_back(static_cast<TItemData*>(idSubItems->GetControl(i)));
-    if (idVirtualFolder) idVirtualFolder->ForgetItems(old);
-    idSubItems->Clear();
-  }
-  const shell::TItemIdList parent = idShell.srListA;
-  for (const shell::TItemIdList& entry : Entries) {
-    TItemData* row = CreateShellItem(Folder, parent, entry);
-    if (!row) continue;
-    row->idStyle = vsQDrive;
-    row->idParentItem = this;
-    row->SetParent(this);
-    idSubItems->AddControl(row);
-    if (idVirtualFolder) row->SetFolder(idVirtualFolder);
-  }
+  ReplaceRows(Entries, Folder, true);
   ArrangeSubitems();
-  if (idVirtualFolder) idVirtualFolder->Icons_Reset();
   Repaint();
 }
 

@@ -11,7 +11,6 @@
 #include "toolkit/sync.h"
 #include "view/explorer.h"
 #include "view/folderkinds.h"
-#include "view/itemfactory.h"
 #include "view/virtualfolder.h"
 
 #include <QFileInfo>
@@ -165,29 +164,9 @@ void TFolderItem::LoadSubitems() {
 
 void TFolderItem::SetRows(const std::vector<shell::TItemIdList>& Entries,
                           const shell::TShellFolderPtr& Folder) {
-  if (!idSubItems) idSubItems = std::make_unique<controls::TControlList>();
-  if (idSubItems->Count() > 0) {
-    std::vector<TItemData*> old;
-    for (int i = 0; i < idSubItems->Count(); ++i)
-      old.push_back(static_cast<TItemData*>(idSubItems->GetControl(i)));
-    if (idVirtualFolder) idVirtualFolder->ForgetItems(old);
-    idSubItems->Clear();
-  }
-  const shell::TItemIdList parent = idShell.srListA;
-  for (const shell::TItemIdList& entry : Entries) {
-    TItemData* row = CreateShellItem(Folder, parent, entry);
-    if (!row) continue;
-    row->idStyle = vsQDrive;
-    row->idParentItem = this;
-    row->SetParent(this);
-    row->SetHitTest(false);
-    idSubItems->AddControl(row);
-    row->SetVisible(true);
-    if (idVirtualFolder) row->SetFolder(idVirtualFolder);
-  }
+  // Clicks on a row go to the card.
+  ReplaceRows(Entries, Folder, false);
   ArrangeSubitems();
-  // The new rows need their icons.
-  if (idVirtualFolder && idSubItems->Count() > 0) idVirtualFolder->Icons_Reset();
   Repaint();
 }
 

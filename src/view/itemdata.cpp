@@ -13,6 +13,7 @@
 #include "toolkit/sync.h"
 #include "view/explorer.h"
 #include "view/groupdata.h"
+#include "view/itemfactory.h"
 #include "view/virtualfolder.h"
 
 #include <QFileInfo>
@@ -250,6 +251,31 @@ void TItemData::Renamed(const shell::TItemIdList& NewRecord) {
 
 void TItemData::Renamed(const QString& NewPath) {
   Renamed(shell::localEntry(NewPath));
+}
+
+void TItemData::ReplaceRows(const std::vector<shell::TItemIdList>& Entries,
+                            const shell::TShellFolderPtr& Folder, bool HitTest) {
+  if (!idSubItems) idSubItems = std::make_unique<controls::TControlList>();
+  if (idSubItems->Count() > 0) {
+    std::vector<TItemData*> old;
+    for (int i = 0; i < idSubItems->Count(); ++i)
+      old.push_back(static_cast<TItemData*>(idSubItems->GetControl(i)));
+    if (idVirtualFolder) idVirtualFolder->ForgetItems(old);
+    idSubItems->Clear();
+  }
+  const shell::TItemIdList parent = idShell.srListA;
+  for (const shell::TItemIdList& entry : Entries) {
+    TItemData* row = CreateShellItem(Folder, parent, entry);
+    if (!row) continue;
+    row->idStyle = vsQDrive;
+    row->idParentItem = this;
+    row->SetParent(this);
+    row->SetHitTest(HitTest);
+    idSubItems->AddControl(row);
+    if (idVirtualFolder) row->SetFolder(idVirtualFolder);
+  }
+  // The new rows need their icons.
+  if (idVirtualFolder && idSubItems->Count() > 0) idVirtualFolder->Icons_Reset();
 }
 
 void TItemData::DrawStateBack(TCanvas& canvas, const QString& Group, const QString& Normal,

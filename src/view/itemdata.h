@@ -124,6 +124,12 @@ class TItemData : public controls::TSmartCtrl {
     (void)Index;
     return {};
   }
+  // Replaces the preview rows (idSubItems) by items made from Entries of
+  // Folder: the old rows leave the folder's workers and are freed, the new
+  // ones are registered with the folder and their icons asked for. Rows that
+  // are not HitTest let clicks through to this item. GUI thread.
+  void ReplaceRows(const std::vector<shell::TItemIdList>& Entries,
+                   const shell::TShellFolderPtr& Folder, bool HitTest);
   // The row style shared by files and folder cards.
   void PaintRow(controls::TCanvas& canvas, bool FolderIcon);
 };

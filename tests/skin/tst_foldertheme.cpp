@@ -44,9 +44,9 @@ namespace {
 const char kZipTool[] = R"PY(
 import json, struct, sys, zipfile
 
-spec = json.load(sys.stdin)
-path = spec["path"]
-if spec["mode"] == "read":
+request = json.load(sys.stdin)
+path = request["path"]
+if request["mode"] == "read":
     with zipfile.ZipFile(path) as z:
         print(json.dumps({
             "bad": z.testzip(),
@@ -55,7 +55,7 @@ if spec["mode"] == "read":
                          "hex": z.read(i).hex()} for i in z.infolist()]}))
     sys.exit(0)
 
-entries = spec["entries"]
+entries = request["entries"]
 with zipfile.ZipFile(path, "w") as z:
     for e in entries:
         info = zipfile.ZipInfo(e["name"], date_time=(2021, 6, 1, 12, 0, 0))
@@ -69,7 +69,7 @@ with zipfile.ZipFile(path, "w") as z:
                     left -= n
             else:
                 f.write(bytes.fromhex(e.get("hex", "")))
-    z.comment = bytes.fromhex(spec.get("comment", ""))
+    z.comment = bytes.fromhex(request.get("comment", ""))
 
 data = bytearray(open(path, "rb").read())
 eocd = data.rfind(b"PK\x05\x06")
@@ -97,14 +97,14 @@ for i in range(count):
 open(path, "wb").write(data)
 )PY";
 
-QJsonObject runZipTool(const QJsonObject& spec, QString* error) {
+QJsonObject runZipTool(const QJsonObject& request, QString* error) {
   QProcess python;
   python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(kZipTool)});
   if (!python.waitForStarted(30000)) {
     *error = QStringLiteral("python3 does not start: ") + python.errorString();
     return {};
   }
-  python.write(QJsonDocument(spec).toJson(QJsonDocument::Compact));
+  python.write(QJsonDocument(request).toJson(QJsonDocument::Compact));
   python.closeWriteChannel();
   if (!python.waitForFinished(120000) || python.exitCode() != 0) {
     *error = QString::fromUtf8(python.readAllStandardError());

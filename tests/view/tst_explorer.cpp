@@ -1,4 +1,5 @@
 #include "testregistry.h"
+#include "viewfixture.h"
 
 #include "skinscope.h"
 
@@ -19,12 +20,7 @@ using namespace dizad;
 using namespace dizad::view;
 using toolkit::TControlRef;
 
-namespace {
-// Every entry of the folder has been listed and made into an item.
-bool loaded(const TVirtualFolder* folder) {
-  return folder->Loaded() && !folder->vfWorking;
-}
-}  // namespace
+using dizad::test::loaded;
 
 // The explorer: tabs, their events for the chrome, navigation of the active
 // tab and the tab cross-fade, on real directories.

@@ -22,6 +22,11 @@
 
 namespace dizad::test {
 
+// Every entry of the folder has been listed and made into an item.
+inline bool loaded(const view::TVirtualFolder* folder) {
+  return folder->Loaded() && !folder->vfWorking;
+}
+
 class TViewFixture {
  public:
   explicit TViewFixture(int width = 1000, int height = 700) {
@@ -64,7 +69,7 @@ class TViewFixture {
   }
 
   static bool waitLoaded(view::TVirtualFolder* folder, int ms = 20000) {
-    return QTest::qWaitFor([folder] { return folder->Loaded() && !folder->vfWorking; }, ms);
+    return QTest::qWaitFor([folder] { return loaded(folder); }, ms);
   }
 
  private:
