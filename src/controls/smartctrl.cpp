@@ -77,7 +77,7 @@ void TControlList::DeleteControls(const std::unordered_set<const TSmartCtrl*>& C
 bool TControlList::FindControl(const QString& ControlID, TSmartCtrl*& Control) const {
   std::lock_guard<std::recursive_mutex> lock(FLock);
   for (TSmartCtrl* c : FItems) {
-    if (c->scID == ControlID) {
+    if (c->ControlID() == ControlID) {
       Control = c;
       return true;
     }
@@ -96,7 +96,12 @@ int TControlList::IndexOf(const TSmartCtrl* control) const {
 TSmartCtrl::TSmartCtrl() = default;
 
 TSmartCtrl::~TSmartCtrl() {
-  scLists.clear();
+  if (scExtras) scExtras->Lists.clear();
+}
+
+TSmartCtrl::TSmartExtras& TSmartCtrl::Extras() {
+  if (!scExtras) scExtras = std::make_unique<TSmartExtras>();
+  return *scExtras;
 }
 
 void TSmartCtrl::DoMouseEnter() {
@@ -154,12 +159,14 @@ void TSmartCtrl::MouseMove(TShiftState Shift, float X, float Y) {
   TControl::MouseMove(Shift, X, Y);
   TSmartCtrl* found = nullptr;
   ControlNotify(found, X, Y);
-  scActiveTry = found;
-  TSmartCtrl* active = scActive.get();
+  if (!found && !scExtras) return;
+  TSmartExtras& extras = Extras();
+  extras.ActiveTry = found;
+  TSmartCtrl* active = extras.Active.get();
   if (found == active) return;
   if (active && active->HitTest()) Item_Leave(active, X, Y);
   if (found && found->HitTest()) Item_Enter(found, X, Y);
-  scActive = found;
+  extras.Active = found;
 }
 
 void TSmartCtrl::MouseUp(TMouseButton Button, TShiftState Shift, float X, float Y) {
@@ -222,22 +229,26 @@ void TSmartCtrl::ChildRemoved(TControl* child) {
   auto forgets = [child](TSmartCtrl* held) {
     return held && (held == child || child->IsAncestorOf(held));
   };
-  if (forgets(scActive.get())) scActive = nullptr;
-  if (forgets(scActiveTry.get())) scActiveTry = nullptr;
+  if (!scExtras) return;
+  if (forgets(scExtras->Active.get())) scExtras->Active = nullptr;
+  if (forgets(scExtras->ActiveTry.get())) scExtras->ActiveTry = nullptr;
 }
 
 TControlList* TSmartCtrl::ListAdd(const QString& ListID) {
-  for (auto& l : scLists)
+  auto& lists = Extras().Lists;
+  for (auto& l : lists)
     if (l->clID == ListID) return l.get();
-  scLists.push_back(std::make_unique<TControlList>());
-  scLists.back()->clID = ListID;
-  return scLists.back().get();
+  lists.push_back(std::make_unique<TControlList>());
+  lists.back()->clID = ListID;
+  return lists.back().get();
 }
 
 bool TSmartCtrl::ListRemove(const QString& ListID) {
-  for (auto it = scLists.begin(); it != scLists.end(); ++it) {
+  if (!scExtras) return false;
+  auto& lists = scExtras->Lists;
+  for (auto it = lists.begin(); it != lists.end(); ++it) {
     if ((*it)->clID == ListID) {
-      scLists.erase(it);
+      lists.erase(it);
       return true;
     }
   }
@@ -250,7 +261,8 @@ TSmartCtrl* TSmartCtrl::ControlAdd(TSmartCtrl* Control, const QString& ListID) {
 }
 
 bool TSmartCtrl::ControlFind(TSmartCtrl* Control, TControlList*& List) const {
-  for (const auto& l : scLists) {
+  if (!scExtras) return false;
+  for (const auto& l : scExtras->Lists) {
     if (l->IndexOf(Control) >= 0) {
       List = l.get();
       return true;

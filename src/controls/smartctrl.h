@@ -103,20 +103,21 @@ class TSmartCtrl : public TControl {
   virtual void On_Enter(TSmartCtrl* LeavingControl, float X, float Y);
   virtual void On_Leave(TSmartCtrl* EnteringControl, float X, float Y);
 
-  // Named child lists kept in scLists.
+  // Named child lists.
   TControlList* ListAdd(const QString& ListID);
   bool ListRemove(const QString& ListID);
   TSmartCtrl* ControlAdd(TSmartCtrl* Control, const QString& ListID);
   bool ControlFind(TSmartCtrl* Control, TControlList*& List) const;
 
-  TSmartCtrl* ActiveChild() const { return scActive.get(); }
+  // The hovered child, and the child under the pointer at the last move.
+  TSmartCtrl* ActiveChild() const { return scExtras ? scExtras->Active.get() : nullptr; }
+  TSmartCtrl* ActiveTryChild() const { return scExtras ? scExtras->ActiveTry.get() : nullptr; }
 
-  QString scID;
-  std::vector<std::unique_ptr<TControlList>> scLists;
+  // The id TControlList::FindControl looks for.
+  QString ControlID() const { return scExtras ? scExtras->ID : QString(); }
+  void SetControlID(const QString& ID) { Extras().ID = ID; }
+
   TSmartControlState scState = scNormal;
-  // Weak: read nullptr once the child is freed; cleared when it is removed.
-  toolkit::TControlRef<TSmartCtrl> scActive;
-  toolkit::TControlRef<TSmartCtrl> scActiveTry;
   bool scNotifyChildren = true;
   bool scRepainting = false;
 
@@ -124,6 +125,20 @@ class TSmartCtrl : public TControl {
   void DoMouseEnter() override;
   void DoMouseLeave() override;
   void ChildRemoved(TControl* child) override;
+
+ private:
+  // What only some controls use lives outside the control, made on first
+  // use: the items of a huge folder have no id, no lists and, until the
+  // pointer moves over them, no hovered child.
+  struct TSmartExtras {
+    QString ID;
+    std::vector<std::unique_ptr<TControlList>> Lists;  // named child lists
+    // Weak: read nullptr once the child is freed; cleared when it is removed.
+    toolkit::TControlRef<TSmartCtrl> Active;
+    toolkit::TControlRef<TSmartCtrl> ActiveTry;
+  };
+  TSmartExtras& Extras();
+  std::unique_ptr<TSmartExtras> scExtras;
 };
 
 }  // namespace dizad::controls

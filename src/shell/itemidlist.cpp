@@ -8,10 +8,7 @@
 namespace dizad::shell {
 
 QString TItemIdData::ContentType() const {
-  std::call_once(ilContentTypeOnce, [this] {
-    ilContentType = IsFolderLike() ? QStringLiteral("inode/directory") : guessContentType(Name);
-  });
-  return ilContentType;
+  return IsFolderLike() ? QStringLiteral("inode/directory") : guessContentType(Name);
 }
 
 TItemIdList ILCombine(const TItemIdList& /*ParentAbsolute*/, const TItemIdList& Relative) {

@@ -53,14 +53,12 @@ class TItemIdData {
   // single absolute path of an icon file.
   QStringList IconNames;
 
-  // The content type guessed from the name ("inode/directory" for folders and drives).
+  // The content type guessed from the name ("inode/directory" for folders
+  // and drives). Guessed on every call: few callers ask, and a record of a
+  // huge folder stays small.
   QString ContentType() const;
 
   bool IsFolderLike() const { return Kind != TEntryKind::File; }
-
- private:
-  mutable std::once_flag ilContentTypeOnce;
-  mutable QString ilContentType;  // written once under ilContentTypeOnce
 };
 
 using TItemIdList = std::shared_ptr<const TItemIdData>;

@@ -112,8 +112,9 @@ using TShellFolderPtr = std::shared_ptr<TShellFolder>;
 // The binding of an item or folder to the shell.
 struct TShellRec {
   TShellFolderPtr srFolder;  // the parent folder of the entry
-  TItemIdList srListR;       // the entry relative to srFolder
-  TItemIdList srListA;       // the entry from the top of the namespace
+  // The entry relative to srFolder. A record also carries the entry's full
+  // location, so it is the entry's absolute list as well (ILCombine).
+  TItemIdList srListR;
 };
 
 // Reads one local directory: every entry with its data, hidden ones included.

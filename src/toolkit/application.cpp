@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPixmapCache>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <cerrno>
@@ -30,6 +31,11 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Dizad"));
   setupFonts();
   setupIconTheme();
+  // Everything drawn keeps its own picture: skin bitmaps, and the icon
+  // cache's one rendering per type. Qt's pixmap cache would keep a second
+  // copy of every theme icon file it read, at the file's size (megabytes
+  // for a few dozen types); a small cache serves what Qt draws itself.
+  QPixmapCache::setCacheLimit(1024);
 }
 
 TApplication::~TApplication() {

@@ -364,11 +364,21 @@ void TControl::MouseUp(TMouseButton, TShiftState, float, float) {}
 void TControl::MouseWheel(TShiftState, int, bool&) {}
 
 void TControl::DoMouseEnter() {
-  if (OnMouseEnter) OnMouseEnter(this);
+  if (FMouseHandlers && FMouseHandlers->Enter) FMouseHandlers->Enter(this);
 }
 
 void TControl::DoMouseLeave() {
-  if (OnMouseLeave) OnMouseLeave(this);
+  if (FMouseHandlers && FMouseHandlers->Leave) FMouseHandlers->Leave(this);
+}
+
+void TControl::SetOnMouseEnter(TMouseHandler handler) {
+  if (!FMouseHandlers) FMouseHandlers = std::make_unique<TMouseHandlers>();
+  FMouseHandlers->Enter = std::move(handler);
+}
+
+void TControl::SetOnMouseLeave(TMouseHandler handler) {
+  if (!FMouseHandlers) FMouseHandlers = std::make_unique<TMouseHandlers>();
+  FMouseHandlers->Leave = std::move(handler);
 }
 
 TControl* TControl::ObjectAtPoint(const QPointF& local) {

@@ -128,11 +128,13 @@ class TControl {
   // until one sets handled.
   virtual void MouseWheel(TShiftState shift, int delta, bool& handled);
   // The toolkit's own pointer enter/leave of this control; by default they
-  // call OnMouseEnter / OnMouseLeave.
+  // call the handlers set here. The handlers live outside the control until
+  // one is set: a folder of 100,000 items sets none.
   virtual void DoMouseEnter();
   virtual void DoMouseLeave();
-  std::function<void(TControl* sender)> OnMouseEnter;
-  std::function<void(TControl* sender)> OnMouseLeave;
+  using TMouseHandler = std::function<void(TControl* sender)>;
+  void SetOnMouseEnter(TMouseHandler handler);
+  void SetOnMouseLeave(TMouseHandler handler);
 
   // The topmost visible, hit-testable control at a point of this control's
   // frame: a descendant, this control itself, or nullptr.
@@ -186,6 +188,10 @@ class TControl {
   bool FGoingAway = false;
   quint64 FCreationIndex;
   THostForm* FHost = nullptr;              // set on the root control of a host only
+  struct TMouseHandlers {
+    TMouseHandler Enter, Leave;
+  };
+  std::unique_ptr<TMouseHandlers> FMouseHandlers;  // made when a handler is set
   std::shared_ptr<TControl*> FWeakHandle;  // cleared to nullptr by the destructor
 };
 

@@ -46,7 +46,7 @@ void setLayout(toolkit::TTextLayout& layout, QPointF topLeft, QSizeF maxSize, bo
 
 TDriveItem::TDriveItem() {
   idStyle = vsQDrive;
-  idDefaultGroup = QStringLiteral("*Drives");
+  idDefaultGroup = u"*Drives";
   setLayout(CaptionLayout, QPointF(110, 29), QSizeF(200, 29), true, 0xFFFFFFFF);
   setLayout(FileSytemLayout, QPointF(110, CaptionLayout.TextRect().bottom()), QSizeF(200, 29), true,
             0xFFEBD800);
@@ -83,7 +83,7 @@ QString TDriveItem::StorageText(qint64 DiskSize, qint64 FreeSpace) {
 }
 
 QString TDriveItem::DriveLetter() const {
-  const QString path = idFileData.Path;
+  const QString path = Path();
   if (path == QLatin1String("/") || path.isEmpty()) return QStringLiteral("/");
   QString name;
   if (shell::isUriLocation(path)) {
@@ -107,14 +107,14 @@ void TDriveItem::ReadFileData() {
 }
 
 void TDriveItem::GetGroupID(QString& ID) const {
-  ID = idDefaultGroup;
+  ID = staticText(idDefaultGroup);
 }
 
 void TDriveItem::QueryVolume() {
-  if (idFileData.Path.isEmpty()) return;
+  if (Path().isEmpty()) return;
   if (VolumeState() == TVolumeState::Unasked) diVolumeState = TVolumeState::Asking;
   diQuery = shell::TVolumeQuery::Start(
-      idFileData.Path, [this](const shell::TVolumeAnswer& answer) { SetVolumeAnswer(answer); },
+      Path(), [this](const shell::TVolumeAnswer& answer) { SetVolumeAnswer(answer); },
       VolumeTimeoutMs());
 }
 
@@ -208,7 +208,7 @@ void TDriveItem::LoadSubitems() {
     });
     return;
   }
-  const QString path = idFileData.Path;
+  const QString path = Path();
   shell::TItemIdList pidl;
   shell::TShellFolderPtr folder;
   std::vector<shell::TItemIdList> rows;
@@ -269,39 +269,39 @@ void TDriveItem::Paint(TCanvas& canvas) {
 void TDriveItem::MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,
                            float Y) {
   TItemData::MouseDown(Button, Shift, X, Y);
-  if (idStyle == vsButton && Explorer) Explorer->GotoPath(idFileData.Path, AnimateNavigation);
+  if (idStyle == vsButton && Explorer) Explorer->GotoPath(Path(), AnimateNavigation);
 }
 
 void TDriveItem::MouseDouble(controls::TMouseButton Button, controls::TShiftState Shift, float X,
                              float Y) {
   TItemData::MouseDouble(Button, Shift, X, Y);
-  if (Explorer) Explorer->GotoPath(idFileData.Path, AnimateNavigation);
+  if (Explorer) Explorer->GotoPath(Path(), AnimateNavigation);
 }
 
 // --- kinds --------------------------------------------------------------------
 
 TLocalDrive::TLocalDrive() {
-  idDefaultGroup = QStringLiteral("#FixedDrives");
+  idDefaultGroup = u"#FixedDrives";
   CaptionLayout.Text = CaptionPrefix();
 }
 
 TRemovableDrive::TRemovableDrive() {
-  idDefaultGroup = QStringLiteral("#RemovableDrives");
+  idDefaultGroup = u"#RemovableDrives";
   CaptionLayout.Text = CaptionPrefix();
 }
 
 TMTPDevice::TMTPDevice() {
-  idDefaultGroup = QStringLiteral("#PortableDevices");
+  idDefaultGroup = u"#PortableDevices";
   CaptionLayout.Text = CaptionPrefix();
 }
 
 TCDROMDrive::TCDROMDrive() {
-  idDefaultGroup = QStringLiteral("#CDROMDrives");
+  idDefaultGroup = u"#CDROMDrives";
   CaptionLayout.Text = CaptionPrefix();
 }
 
 TRemoteDrive::TRemoteDrive() {
-  idDefaultGroup = QStringLiteral("#RemoteDrives");
+  idDefaultGroup = u"#RemoteDrives";
   CaptionLayout.Text = CaptionPrefix();
 }
 

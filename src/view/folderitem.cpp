@@ -58,7 +58,7 @@ void TFolderNote::MouseDown(controls::TMouseButton, controls::TShiftState, float
 // --- TFolderItem ----------------------------------------------------------
 
 TFolderItem::TFolderItem() {
-  idDefaultGroup = QStringLiteral("#Folders");
+  idDefaultGroup = u"#Folders";
   idStyle = vsSmartFolder;
   scNotifyChildren = false;
   fiFolderNote = new TFolderNote;
@@ -115,7 +115,7 @@ void TFolderItem::MouseDown(controls::TMouseButton Button, controls::TShiftState
   if (Button == controls::TMouseButton::Middle && Explorer) {
     const int selected = Explorer->SelCount();
     if (selected == 0 || (selected == 1 && (idState == isSel || idState == isHotSel))) {
-      Explorer->TabAdd(idFileData.Path, true);
+      Explorer->TabAdd(Path(), true);
       return;
     }
   }
@@ -125,12 +125,12 @@ void TFolderItem::MouseDown(controls::TMouseButton Button, controls::TShiftState
 void TFolderItem::MouseDouble(controls::TMouseButton Button, controls::TShiftState Shift, float X,
                               float Y) {
   TItemData::MouseDouble(Button, Shift, X, Y);
-  if (Explorer) Explorer->GotoPath(idFileData.Path, AnimateNavigation);
+  if (Explorer) Explorer->GotoPath(Path(), AnimateNavigation);
 }
 
 void TFolderItem::LoadSubitems() {
-  const QString path = idFileData.Path;
-  if (!idFileData.Path.contains(QStringLiteral("://")) &&
+  const QString path = Path();
+  if (!Path().contains(QStringLiteral("://")) &&
       QFileInfo::exists(childPath(path, QStringLiteral("ruvi.jpg"))))
     return;
   shell::TItemIdList pidl;
@@ -172,7 +172,7 @@ void TFolderItem::SetRows(const std::vector<shell::TItemIdList>& Entries,
 
 void TFolderItem::Init() {
   const skin::TFolderThemeInfo theme =
-      skin::readFolderTheme(idFileData.Path, idStyle == vsSmartFolder ? skin::ftpCover : 0u);
+      skin::readFolderTheme(Path(), idStyle == vsSmartFolder ? skin::ftpCover : 0u);
   if (!theme.Found) return;
   if (!theme.Error.isEmpty()) toolkit::logLine(theme.Error);
   fiCover = theme.Cover;
@@ -196,7 +196,7 @@ void TFolderItem::CreateBackground() {
 // --- TGraphicItem -----------------------------------------------------------
 
 TGraphicItem::TGraphicItem() {
-  idDefaultGroup = QStringLiteral("#Graphics");
+  idDefaultGroup = u"#Graphics";
   idStyle = vsThumb;
 }
 
@@ -268,8 +268,8 @@ void TGraphicItem::Paint(TCanvas& canvas) {
 void TGraphicItem::MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,
                              float Y) {
   TFileItem::MouseDown(Button, Shift, X, Y);
-  if (idStyle == vsThumb && idIconRect.contains(X, Y) && controls::ButtonEvents().PopUpCommandMenu)
-    controls::ButtonEvents().PopUpCommandMenu(idFileData.Path);
+  if (idStyle == vsThumb && idIconRect.rect().contains(X, Y) && controls::ButtonEvents().PopUpCommandMenu)
+    controls::ButtonEvents().PopUpCommandMenu(Path());
 }
 
 void TGraphicItem::LoadImage(tasks::TImageThread*) {
@@ -280,9 +280,9 @@ void TGraphicItem::LoadImage(tasks::TImageThread*) {
   const int h = toolkit::roundHalfEven(Height() * ratio);
   QImage image;
   try {
-    image = shell::thumbnailImage(idFileData.Path, QSize(w, h));
+    image = shell::thumbnailImage(Path(), QSize(w, h));
   } catch (...) {
-    toolkit::logLine(QStringLiteral("Thumbnail of ") + idFileData.Path + QStringLiteral(": ") +
+    toolkit::logLine(QStringLiteral("Thumbnail of ") + Path() + QStringLiteral(": ") +
                      toolkit::exceptionMessage(std::current_exception()));
   }
   if (image.isNull()) {

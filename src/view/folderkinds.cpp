@@ -109,7 +109,6 @@ void TLocalFolder::StartListing(std::vector<quint32> Flags) {
       if (!*alive) return;
       vfShell.srFolder = folder;
       vfShell.srListR = pidl;
-      vfShell.srListA = pidl;
     });
     std::vector<shell::TItemIdList> hidden;
     QString error;
@@ -357,7 +356,6 @@ void TQuickDriveFolder::StartListing() {
       qdListing = false;
       vfShell.srFolder = folder;
       vfShell.srListR = pidl;
-      vfShell.srListA = pidl;
       if (!qdListed) {
         qdListed = true;
         AddEntries(std::move(drives), true);
@@ -396,7 +394,7 @@ bool TQuickDriveFolder::Idle() const {
 TDriveItem* TQuickDriveFolder::DriveCard(const QString& Root) const {
   for (int i = 0; i < vfItems.Count(); ++i) {
     auto* card = dynamic_cast<TDriveItem*>(vfItems.GetControl(i));
-    if (card && card->idFileData.Path == Root) return card;
+    if (card && card->Path() == Root) return card;
   }
   return nullptr;
 }
@@ -408,8 +406,8 @@ void TQuickDriveFolder::ApplyListing(const std::vector<shell::TItemIdList>& Driv
   QSet<QString> shown;
   for (int i = 0; i < vfItems.Count(); ++i) {
     auto* item = static_cast<TItemData*>(vfItems.GetControl(i));
-    if (!listed.contains(item->idFileData.Path)) gone.push_back(item);
-    else shown.insert(item->idFileData.Path);
+    if (!listed.contains(item->Path())) gone.push_back(item);
+    else shown.insert(item->Path());
   }
   Items_Remove(gone);
   bool added = false;

@@ -108,7 +108,6 @@ void TItemData::ReadFileData() {
   if (!rec) return;
   if (rec->HasFindData) {
     idFileData.Size = rec->Size;
-    idFileData.FileType.clear();
     idFileData.ReadOnly = rec->ReadOnly;
     idFileData.SystemFile = false;
     idFileData.Hidden = rec->Hidden;
@@ -118,7 +117,6 @@ void TItemData::ReadFileData() {
     idFileData.DateModified =
         rec->Modified > 0 ? QDateTime::fromMSecsSinceEpoch(rec->Modified, Qt::UTC) : QDateTime();
   }
-  idFileData.Path = rec->Path();
   // The name the monitor and the listing agree on (odd bytes escaped).
   idFileData.Name = rec->Name;
   idFileData.Extension = sharedToken(shell::ShellItemType(idShell.srFolder, rec));
@@ -138,7 +136,7 @@ void TItemData::CreateCaption() {
 
 void TItemData::GetGroupID(QString& ID) const {
   const QString group = smartGroupOfToken(idFileData.Extension);
-  ID = group.isEmpty() ? idDefaultGroup : group;
+  ID = group.isEmpty() ? staticText(idDefaultGroup) : group;
   if (idFileData.Hidden) ID = QStringLiteral("#Hidden");
 }
 
@@ -190,7 +188,7 @@ void TItemData::LoadIcon(tasks::TIconThread* IconThread) {
   }
   const qreal ratio = idVirtualFolder ? idVirtualFolder->vfRatio : 1.0;
   // A file shows the themed icon of its type, a program its application's.
-  const QString source = idFileData.Path;
+  const QString source = Path();
   bool ok = false;
   try {
     struct TSize {
@@ -238,7 +236,6 @@ void TItemData::Renamed(const shell::TItemIdList& NewRecord) {
   if (!NewRecord) return;
   const QString oldToken = idFileData.Extension;
   idShell.srListR = NewRecord;
-  idShell.srListA = NewRecord;
   ReadFileData();
   CreateCaption();
   if (idFileData.Extension != oldToken) {
@@ -263,7 +260,7 @@ void TItemData::ReplaceRows(const std::vector<shell::TItemIdList>& Entries,
     if (idVirtualFolder) idVirtualFolder->ForgetItems(old);
     idSubItems->Clear();
   }
-  const shell::TItemIdList parent = idShell.srListA;
+  const shell::TItemIdList parent = idShell.srListR;
   for (const shell::TItemIdList& entry : Entries) {
     TItemData* row = CreateShellItem(Folder, parent, entry);
     if (!row) continue;
@@ -359,8 +356,8 @@ void TItemData::PaintRow(TCanvas& canvas, bool FolderIcon) {
   idIconRect = QRectF(QPointF(1, 1), QPointF(H - 1, H - 1));
   if (FolderIcon && SmartSkin)
     SmartSkin->Draw(QStringLiteral("Icons:Icon.Folder.16"), canvas, idIconRect);
-  idCaptionRect = QRectF(QPointF(idIconRect.right() + 8, idIconRect.top()),
-                         QPointF(W - 8, idIconRect.bottom()));
+  const QRectF icon = idIconRect.rect();
+  const QRectF captionRect(QPointF(icon.right() + 8, icon.top()), QPointF(W - 8, icon.bottom()));
   canvas.Font = regularFont();
   canvas.FillColor = 0xFF000000;
   if (SmartSkin)
@@ -368,7 +365,7 @@ void TItemData::PaintRow(TCanvas& canvas, bool FolderIcon) {
                           idState == isHot ? QStringLiteral("Item.Drive.Subitem.Hot")
                                            : QStringLiteral("Item.Drive.Subitem.Normal"),
                           canvas);
-  canvas.FillText(idCaptionRect, idCaption, false, 1.0f, TTextAlign::Leading,
+  canvas.FillText(captionRect, idCaption, false, 1.0f, TTextAlign::Leading,
                   TTextAlign::Center);
   if (!FolderIcon) DrawIcon(canvas, QRectF(0, 0, 16, 16), 16);
 }
@@ -385,7 +382,7 @@ void TItemData::MouseDown(controls::TMouseButton Button, controls::TShiftState S
   } else if (Button == controls::TMouseButton::Right) {
     // The open-with menu comes with the side menu.
     if (controls::ButtonEvents().PopUpCommandMenu)
-      controls::ButtonEvents().PopUpCommandMenu(idFileData.Path);
+      controls::ButtonEvents().PopUpCommandMenu(Path());
   }
 }
 
@@ -425,7 +422,7 @@ void TFileItem::MouseDouble(controls::TMouseButton Button, controls::TShiftState
                             float Y) {
   TItemData::MouseDouble(Button, Shift, X, Y);
   if (Button != controls::TMouseButton::Left) return;
-  const QString path = idFileData.Path;
+  const QString path = Path();
   if (shell::isUriLocation(path)) {
     // GIO asks the location's backend about the file before it starts a
     // program: a slow phone or share must not hold the window meanwhile.
@@ -440,7 +437,7 @@ void TFileItem::MouseDouble(controls::TMouseButton Button, controls::TShiftState
 // --- TAudioItem -----------------------------------------------------------
 
 TAudioItem::TAudioItem() {
-  idDefaultGroup = QStringLiteral("#Audio");
+  idDefaultGroup = u"#Audio";
   idStyle = vsList;
 }
 
@@ -448,7 +445,7 @@ void TAudioItem::LoadSubitems() {
   if (aiInfo) return;
   shell::TAudioTags tags;
   QString error;
-  if (!shell::readAudioTags(idFileData.Path, tags, &error)) return;
+  if (!shell::readAudioTags(Path(), tags, &error)) return;
   auto info = std::make_shared<TAudioInfo>();
   if (tags.HasTags) {
     info->Artist = tags.Artist;
@@ -510,7 +507,7 @@ void TAudioItem::Paint(TCanvas& canvas) {
 // --- TExecutableItem --------------------------------------------------------
 
 TExecutableItem::TExecutableItem() {
-  idDefaultGroup = QStringLiteral("#Executable");
+  idDefaultGroup = u"#Executable";
 }
 
 void TExecutableItem::Paint(TCanvas& canvas) {

@@ -36,24 +36,26 @@ class TItemData : public controls::TSmartCtrl {
   TItemData();
   ~TItemData() override;
 
-  QString idID;
+  // Fields are ordered by size, so a folder's 100,000 items waste no padding.
   TVirtualFolder* idVirtualFolder = nullptr;  // not owned; GUI thread
   TGroupData* idGroup = nullptr;              // not owned; set by the group's AddItem
-  TFileRec idFileData;                        // GUI thread, and the holder of the item
+  // A preview row or other sub-item of another item.
+  TItemData* idParentItem = nullptr;
+  TFileRec idFileData;  // GUI thread, and the holder of the item
   // Preview rows (folder and drive cards); made on first use. GUI thread.
   std::unique_ptr<controls::TControlList> idSubItems;
   QString idCaption;
-  TViewStyle idStyle = vsTile;
   // Shared from the icon cache, or embedded (owned by the item). Written by
   // the icon worker, read by painting.
   std::atomic<skin::TIconData*> idIconData{nullptr};
   std::unique_ptr<skin::TIconData> idEmbeddedIcon;  // the owned entry when embedded
-  shell::TShellRec idShell;                         // GUI thread; workers read it while holding the item
-  std::atomic<TImageLoadResult> idImageLoaded{imNotLoaded};
-  QString idDefaultGroup = QStringLiteral("#Files");
+  shell::TShellRec idShell;  // GUI thread; workers read it while holding the item
+  // The group of the item's kind when its type names none; static text.
+  const char16_t* idDefaultGroup = u"#Files";
+  TRectF idIconRect;
+  TViewStyle idStyle = vsTile;
   TItemSate idState = isNormal;
-  QRectF idIconRect;
-  QRectF idCaptionRect;
+  std::atomic<TImageLoadResult> idImageLoaded{imNotLoaded};
   // The style whose column texts the item shows (the last of tile or list it
   // was sized for); vsIcon for none.
   TViewStyle idColumnStyle = vsIcon;
@@ -63,8 +65,6 @@ class TItemData : public controls::TSmartCtrl {
   // The folder worker and the sub-item task looked at the item.
   std::atomic<bool> idPreviewTried{false};
   std::atomic<bool> idSubitemsTried{false};
-  // A preview row or other sub-item of another item.
-  TItemData* idParentItem = nullptr;
 
   TItemSate State() const { return idState; }
   virtual void SetState(TItemSate Value);
@@ -73,6 +73,9 @@ class TItemData : public controls::TSmartCtrl {
 
   // Fills idFileData from idShell.
   virtual void ReadFileData();
+  // The entry's full path, or its URI for a location of another GIO file
+  // system; empty without a record. Any thread that holds the item.
+  QString Path() const { return idShell.srListR ? idShell.srListR->Path() : QString(); }
   virtual void CreateCaption();
   virtual void GetGroupID(QString& ID) const;
   QString GroupID() const {

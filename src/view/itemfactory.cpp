@@ -34,8 +34,7 @@ TItemData* CreateShellItem(const shell::TShellFolderPtr& Folder,
     else item = new TFileItem;
   }
   item->idShell.srFolder = Folder;
-  item->idShell.srListR = Entry;
-  item->idShell.srListA = shell::ILCombine(ParentAbsolute, Entry);
+  item->idShell.srListR = shell::ILCombine(ParentAbsolute, Entry);
   item->ReadFileData();
   item->CreateCaption();
   return item;

@@ -6,8 +6,10 @@
 #include "shell/shellfolder.h"
 
 #include <QDateTime>
+#include <QRectF>
 #include <QString>
 #include <atomic>
+#include <string>
 
 namespace dizad::view {
 
@@ -16,9 +18,10 @@ class TGroupData;
 class TVirtualFolder;
 class TDataHolder;
 
-enum TViewStyle { vsIcon, vsTile, vsList, vsQDrive, vsThumb, vsSmartFolder, vsButton };
-enum TItemSate { isNormal, isHot, isSel, isHotSel, isCut, isHotCut };
-enum TImageLoadResult { imLoaded, imError, imNotLoaded, imDoNotLoad };
+// One byte each: every item of a folder carries several of them.
+enum TViewStyle : quint8 { vsIcon, vsTile, vsList, vsQDrive, vsThumb, vsSmartFolder, vsButton };
+enum TItemSate : quint8 { isNormal, isHot, isSel, isHotSel, isCut, isHotCut };
+enum TImageLoadResult : quint8 { imLoaded, imError, imNotLoaded, imDoNotLoad };
 enum TPathType { ptLocal, ptQDrive, ptCDRom, ptRemote, ptRemovable };
 // Corner the folder wallpaper sticks to.
 enum TAlignment { taTopLeft = 0, taTopRight = 1, taBottomLeft = 2, taBottomRight = 3 };
@@ -33,22 +36,31 @@ constexpr int SubitemColumnSpacing = 20;
 // Cached folders per tab; the current folder is never dropped.
 constexpr int HolderFolderLimit = 10;
 
-// The data of one entry, read from its shell record.
+// The data of one entry, read from its shell record. The entry's path is
+// not kept here: the record has it (TItemData::Path), and a copy per item
+// would cost a folder of 100,000 entries ten megabytes.
 struct TFileRec {
-  QString Name;            // last component of the path, as the user sees it
-  qint64 Size = 0;         // bytes
+  QString Name;            // last component of the path (shared with the record)
   QString Extension;       // the type token (".jpg", "*Folder", "*File", drive tokens)
-  QString FileType;        // emptied on every read
-  quint32 DescriptionID = 0;
-  QString Path;            // full path, or URI for non-native locations
-  QString Directory;       // not filled by items
-  QDateTime DateCreated;   // not filled by items
+  qint64 Size = 0;         // bytes
   QDateTime DateModified;  // the entry's modification time; invalid when unknown
-  QDateTime DateOpened;    // not filled by items
+  quint32 DescriptionID = 0;
   bool ReadOnly = false;
   bool SystemFile = false;
   bool Hidden = false;
   bool Archived = false;
+};
+
+// A rectangle kept in floats: what every item of a folder keeps, at half
+// the size of a QRectF.
+struct TRectF {
+  float Left = 0, Top = 0, Width = 0, Height = 0;
+  TRectF() = default;
+  TRectF(const QRectF& R)  // NOLINT: converts both ways on purpose
+      : Left(float(R.left())), Top(float(R.top())), Width(float(R.width())),
+        Height(float(R.height())) {}
+  operator QRectF() const { return QRectF(Left, Top, Width, Height); }  // NOLINT
+  QRectF rect() const { return *this; }
 };
 
 // A non-owning reference to an item, kept by folders and groups. The list
@@ -57,6 +69,12 @@ struct TItemPointer {
   qint32 IDX = 0;
   TItemData* ItemData = nullptr;
 };
+
+// A QString over static text, without a copy.
+inline QString staticText(const char16_t* Text) {
+  return QString::fromRawData(reinterpret_cast<const QChar*>(Text),
+                              qsizetype(std::char_traits<char16_t>::length(Text)));
+}
 
 // "#.##" of a number: at most two decimals, no trailing zeros, "." as the
 // decimal separator.

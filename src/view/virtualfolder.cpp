@@ -171,7 +171,9 @@ void TVirtualFolder::MakeSlice() {
     });
     return;
   }
-  vfPending.clear();
+  // The queue of a big folder held megabytes of record references: give
+  // its storage back, not only its elements.
+  std::vector<shell::TItemIdList>().swap(vfPending);
   vfPendingPos = 0;
   if (vfEnumDone && vfWorking) {
     vfWorking = false;
@@ -234,7 +236,7 @@ void TVirtualFolder::LoadSubitemsTask(tasks::TSmartTask* SmartTask) {
     try {
       item->LoadSubitems();
     } catch (...) {
-      toolkit::logLine(QStringLiteral("Sub-items of ") + item->idFileData.Path + QStringLiteral(": ") +
+      toolkit::logLine(QStringLiteral("Sub-items of ") + item->Path() + QStringLiteral(": ") +
                        toolkit::exceptionMessage(std::current_exception()));
     }
     ReleaseItem(item);
@@ -255,7 +257,7 @@ void TVirtualFolder::LoadSubitemsTaskFinish(tasks::TSmartTask*) {
 // --- items and groups ---------------------------------------------------------
 
 TItemData* TVirtualFolder::Item_Create(const shell::TItemIdList& ItemPIDL, bool ArrangeItems) {
-  TItemData* item = CreateShellItem(vfShell.srFolder, vfShell.srListA, ItemPIDL);
+  TItemData* item = CreateShellItem(vfShell.srFolder, vfShell.srListR, ItemPIDL);
   if (!item) return nullptr;
   vfItems.AddControl(item);
   item->SetFolder(this);
@@ -354,7 +356,7 @@ void TVirtualFolder::Item_Rename(const QString& OldName, const QString& NewName)
   }
   const QString oldGroup = item->GroupID();
   const qint64 oldSize = item->idFileData.Size;
-  item->Renamed(rec);
+  ChangeItem(item, [&] { item->Renamed(rec); });
   vfNameIndex.insert(item->idFileData.Name, item);
   if (item->GroupID() != oldGroup) {
     Item_Regroup(item);
@@ -373,7 +375,7 @@ void TVirtualFolder::Item_Refresh(const QString& FileName) {
   const QString oldGroup = item->GroupID();
   const qint64 oldSize = item->idFileData.Size;
   const qint64 oldModified = item->idShell.srListR ? item->idShell.srListR->Modified : 0;
-  item->Renamed(rec);
+  ChangeItem(item, [&] { item->Renamed(rec); });
   if (item->GroupID() != oldGroup) {
     Item_Regroup(item);
   } else if (item->idGroup && item->idFileData.Size != oldSize) {
@@ -863,6 +865,23 @@ void TVirtualFolder::RequeueItem(TItemData* ItemData) {
   Folder_Reset();
 }
 
+void TVirtualFolder::ChangeItem(TItemData* ItemData, const std::function<void()>& Change) {
+  const auto held = [this, ItemData] {
+    return std::find(vfHeld.begin(), vfHeld.end(), ItemData) != vfHeld.end();
+  };
+  std::unique_lock lock(vfPointerLock);
+  while (held()) {
+    lock.unlock();
+    toolkit::WaitFor([&] {
+      std::lock_guard relock(vfPointerLock);
+      return !held();
+    });
+    lock.lock();
+  }
+  // Workers take items under this lock, so none takes this one meanwhile.
+  Change();
+}
+
 void TVirtualFolder::ForgetItems(const std::vector<TItemData*>& Items) {
   std::vector<TItemData*> all;
   withSubItems(Items, all);
@@ -915,7 +934,7 @@ void TVirtualFolder::Folder_Load(tasks::TFolderThread* FolderThread) {
       item->Init();
       item->CreateBackground();
     } catch (...) {
-      toolkit::logLine(QStringLiteral("Preview of ") + item->idFileData.Path + QStringLiteral(": ") +
+      toolkit::logLine(QStringLiteral("Preview of ") + item->Path() + QStringLiteral(": ") +
                        toolkit::exceptionMessage(std::current_exception()));
     }
     ReleaseItem(item);
@@ -930,7 +949,7 @@ void TVirtualFolder::Thumbnail_Load(tasks::TImageThread* ImageThread) {
     try {
       item->LoadImage(ImageThread);
     } catch (...) {
-      toolkit::logLine(QStringLiteral("Thumbnail of ") + item->idFileData.Path +
+      toolkit::logLine(QStringLiteral("Thumbnail of ") + item->Path() +
                        QStringLiteral(": ") + toolkit::exceptionMessage(std::current_exception()));
     }
     // Whatever happened, this pass does not pick the item again.
@@ -948,7 +967,7 @@ void TVirtualFolder::Icons_Load(tasks::TIconThread* IconThread) {
     try {
       item->LoadIcon(IconThread);
     } catch (...) {
-      toolkit::logLine(QStringLiteral("Icon of ") + item->idFileData.Path + QStringLiteral(": ") +
+      toolkit::logLine(QStringLiteral("Icon of ") + item->Path() + QStringLiteral(": ") +
                        toolkit::exceptionMessage(std::current_exception()));
     }
     item->idIconTried = true;

@@ -211,6 +211,11 @@ class TVirtualFolder : public controls::TSmartCtrl {
   // Takes the items out of the pointer list and waits (serving hand-overs)
   // until no worker holds any of them. GUI thread.
   void ForgetItems(const std::vector<TItemData*>& Items);
+  // Runs Change while no worker holds the item (waiting, serving hand-overs,
+  // until none does) and none can take it: a worker reads the record and
+  // data of the item it holds, and a rename or a modification replaces
+  // them. Change must not call back into the handshake. GUI thread.
+  void ChangeItem(TItemData* ItemData, const std::function<void()>& Change);
 
   // Raised on every step of a wheel glide (the explorer's scroll bar
   // follows the position). GUI thread.

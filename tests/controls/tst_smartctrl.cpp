@@ -80,7 +80,7 @@ class TestSmartCtrl : public QObject {
 
   void noChildrenNothingHappens() {
     FParent->MouseMove(0, 10, 10);
-    QVERIFY(FParent->scActive.get() == nullptr);
+    QVERIFY(FParent->ActiveChild() == nullptr);
     QVERIFY(FLog.isEmpty());
   }
 
@@ -92,12 +92,12 @@ class TestSmartCtrl : public QObject {
     FParent->MouseMove(0, 160, 10);
     QCOMPARE(FLog, QStringList({QStringLiteral("a.enter<parent"), QStringLiteral("a.leave<parent"),
                                 QStringLiteral("b.enter<parent")}));
-    QCOMPARE(FParent->scActive.get(), b);
+    QCOMPARE(FParent->ActiveChild(), b);
     QCOMPARE(a->scState, scNormal);
     QCOMPARE(b->scState, scHot);
     FParent->MouseMove(0, 120, 10);  // the gap: b leaves, nobody enters
     QCOMPARE(FLog.last(), QStringLiteral("b.leave<parent"));
-    QVERIFY(FParent->scActive.get() == nullptr);
+    QVERIFY(FParent->ActiveChild() == nullptr);
   }
 
   void edgesInclusiveAndEarlierChildWins_data() {
@@ -149,10 +149,10 @@ class TestSmartCtrl : public QObject {
     TProbe* a = child(QStringLiteral("a"), {0, 0, 100, 100});
     a->SetHitTest(false);
     FParent->MouseMove(0, 10, 10);
-    QCOMPARE(FParent->scActive.get(), a);
+    QCOMPARE(FParent->ActiveChild(), a);
     FParent->MouseMove(0, 300, 10);
     QVERIFY(FLog.isEmpty());
-    QVERIFY(FParent->scActive.get() == nullptr);
+    QVERIFY(FParent->ActiveChild() == nullptr);
   }
 
   void notifyChildrenOffLeavesHoveredChild() {
@@ -170,14 +170,14 @@ class TestSmartCtrl : public QObject {
     TProbe* a = child(QStringLiteral("a"), {0, 0, 100, 100});
     FParent->MouseMove(0, 10, 10);
     delete a;
-    QVERIFY(FParent->scActive.get() == nullptr);
+    QVERIFY(FParent->ActiveChild() == nullptr);
     FParent->MouseMove(0, 20, 10);  // must not reach the freed control
 
     TProbe* b = child(QStringLiteral("b"), {0, 0, 100, 100});
     FParent->MouseMove(0, 10, 10);
     FLog.clear();
     b->SetParent(nullptr);
-    QVERIFY(FParent->scActive.get() == nullptr);
+    QVERIFY(FParent->ActiveChild() == nullptr);
     QVERIFY(FLog.isEmpty());
     delete b;
 
@@ -185,9 +185,9 @@ class TestSmartCtrl : public QObject {
     TProbe* group = child(QStringLiteral("group"), {0, 0, 200, 200});
     TProbe* item = child(QStringLiteral("item"), {0, 0, 50, 50}, group);
     FParent->MouseMove(0, 10, 10);
-    QCOMPARE(FParent->scActive.get(), item);
+    QCOMPARE(FParent->ActiveChild(), item);
     delete item;
-    QVERIFY(FParent->scActive.get() == nullptr);
+    QVERIFY(FParent->ActiveChild() == nullptr);
   }
 
   void doubleClickBetweenPressAndRepaint() {

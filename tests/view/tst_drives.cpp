@@ -60,7 +60,7 @@ struct TCard {
     Owned.reset(item);
     Item = dynamic_cast<TDriveItem*>(item);
     // Without a path the card asks no volume: the test answers for it.
-    if (path.isEmpty()) Item->idFileData.Path.clear();
+    if (path.isEmpty()) Item->Path().clear();
     Group.reset(CreateGroupForID(item->GroupID()));
     Group->SetWidth(width);
     Group->AddItem(item);
@@ -202,7 +202,7 @@ class TestDrives : public QObject {
     QCOMPARE(drive->GroupID(), group);
     QCOMPARE(drive->CardCaption(), caption);
     QCOMPARE(drive->DriveLetter(), letter);
-    QCOMPARE(drive->idFileData.Path, path);
+    QCOMPARE(drive->Path(), path);
     // Buttons: the letter right of a 32-pixel button.
     drive->idStyle = vsButton;
     QRectF rect;
@@ -522,7 +522,7 @@ class TestDrives : public QObject {
     QVERIFY(overview->Item_Get(0, first));
     auto* root = dynamic_cast<TLocalDrive*>(first);
     QVERIFY(root);
-    QCOMPARE(root->idFileData.Path, QStringLiteral("/"));
+    QCOMPARE(root->Path(), QStringLiteral("/"));
     QCOMPARE(overview->DriveCard(QStringLiteral("/")), root);
     QCOMPARE(root->Width(), overview->Width() - 60);
     QCOMPARE(root->Height(), 110.0f);
@@ -534,7 +534,7 @@ class TestDrives : public QObject {
     QTRY_VERIFY(root->idSubItems && root->idSubItems->Count() > 0);
     QStringList rows;
     for (int i = 0; i < root->idSubItems->Count(); ++i)
-      rows << static_cast<TItemData*>(root->idSubItems->GetControl(i))->idFileData.Path;
+      rows << static_cast<TItemData*>(root->idSubItems->GetControl(i))->Path();
     QVERIFY2(rows.contains(QStringLiteral("/usr")), qPrintable(rows.join(QLatin1Char(' '))));
     QVERIFY(overview->PointerCount() > overview->vfItems.Count());
     // Every card's kind matches its group.
@@ -553,7 +553,7 @@ class TestDrives : public QObject {
     TItemData* usr = nullptr;
     for (int i = 0; i < root->idSubItems->Count(); ++i) {
       auto* row = static_cast<TItemData*>(root->idSubItems->GetControl(i));
-      if (row->idFileData.Path == QStringLiteral("/usr")) usr = row;
+      if (row->Path() == QStringLiteral("/usr")) usr = row;
     }
     QVERIFY(usr);
     usr->MouseDouble(controls::TMouseButton::Left, 0, 5, 5);

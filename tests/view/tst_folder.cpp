@@ -307,7 +307,7 @@ class TestFolder : public QObject {
     QVERIFY(QFile::rename(d + QStringLiteral("b.txt"), d + QStringLiteral("b.jpg")));
     QTRY_VERIFY(folder->Item_Find(QStringLiteral("b.jpg")) != nullptr);
     TItemData* moved = folder->Item_Find(QStringLiteral("b.jpg"));
-    QCOMPARE(moved->idFileData.Path, d + QStringLiteral("b.jpg"));
+    QCOMPARE(moved->Path(), d + QStringLiteral("b.jpg"));
     QCOMPARE(moved->idGroup->gdID, QStringLiteral("#Graphics"));
     QVERIFY(folder->Item_Find(QStringLiteral("b.txt")) == nullptr);
     QTRY_COMPARE(docs->gdItemsCnt, 2);
@@ -346,7 +346,7 @@ class TestFolder : public QObject {
     TLocalFolder* folder = fx.OpenFolder(dir.path());
     QCOMPARE(folder->vfItems.Count(), 1);
     auto* item = static_cast<TItemData*>(folder->vfItems.GetControl(0));
-    QVERIFY(toolkit::LocalPathBytes(item->idFileData.Path) == raw);
+    QVERIFY(toolkit::LocalPathBytes(item->Path()) == raw);
     QVERIFY(::unlink(raw.constData()) == 0);
     QTRY_COMPARE(folder->vfItems.Count(), 0);
   }

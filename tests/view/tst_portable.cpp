@@ -98,7 +98,7 @@ class TestPortableFolder : public QObject {
     auto* sub = dynamic_cast<TFolderItem*>(folder->Item_Find(QStringLiteral("sub")));
     QVERIFY(readme && sub);
     QVERIFY(dynamic_cast<TAudioItem*>(folder->Item_Find(QStringLiteral("song.mp3"))));
-    QCOMPARE(readme->idFileData.Path, FUri + QStringLiteral("readme.txt"));
+    QCOMPARE(readme->Path(), FUri + QStringLiteral("readme.txt"));
     QCOMPARE(test::groupIds(folder).first(), QStringLiteral("#Folders"));
     // Not watched, no folder previews.
     QVERIFY(!folder->Monitor_Active());
