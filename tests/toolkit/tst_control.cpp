@@ -120,6 +120,19 @@ class TestControlTree : public QObject {
     QVERIFY(FHost->HoverControl() == nullptr);
   }
 
+  // Handlers set on a plain control hear its enter and leave.
+  void enterLeaveHandlers() {
+    auto* plain = new TControl;
+    plain->SetBounds(0, 0, 100, 100);
+    plain->SetParent(FHost->Root());
+    QStringList heard;
+    plain->SetOnMouseEnter([&](TControl* sender) { heard << (sender == plain ? QStringLiteral("enter") : QStringLiteral("?")); });
+    plain->SetOnMouseLeave([&](TControl* sender) { heard << (sender == plain ? QStringLiteral("leave") : QStringLiteral("?")); });
+    dizad::test::moveTo(FHost.get(), {10, 10});
+    dizad::test::moveTo(FHost.get(), {150, 10});
+    QCOMPARE(heard, QStringList({QStringLiteral("enter"), QStringLiteral("leave")}));
+  }
+
   void captureKeepsMovesAndReleaseWithPressedControl() {
     TRecorder* a = add(QStringLiteral("a"), FHost->Root(), {0, 0, 100, 100});
     add(QStringLiteral("b"), FHost->Root(), {100, 0, 100, 100});

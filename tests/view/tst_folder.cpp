@@ -2,8 +2,11 @@
 #include "viewfixture.h"
 
 #include "toolkit/filename.h"
+#include "toolkit/sync.h"
 
 #include <QTemporaryDir>
+#include <atomic>
+#include <thread>
 
 using namespace dizad;
 using namespace dizad::view;
@@ -319,6 +322,35 @@ class TestFolder : public QObject {
     QVERIFY(QFile::remove(d + QStringLiteral("b.jpg")));
     QTRY_VERIFY(!moved || folder->Item_Find(QStringLiteral("b.jpg")) == nullptr);
     QTRY_VERIFY(!test::groupById(folder, QStringLiteral("#Graphics"))->Visible());
+  }
+
+  // A worker reads the record of the item it holds: a rename waits until
+  // the worker gives the item back, and no worker takes it meanwhile.
+  void renameWaitsForTheWorkerHoldingTheItem() {
+    QTemporaryDir dir;
+    const QString d = dir.path() + QLatin1Char('/');
+    test::writeFile(d + QStringLiteral("a.txt"), 10);
+    TViewFixture fx;
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    folder->Monitor_Stop();
+    TItemData* item = folder->Item_Find(QStringLiteral("a.txt"));
+    QVERIFY(item);
+    folder->AcquireItem(item);
+    QVERIFY(QFile::rename(d + QStringLiteral("a.txt"), d + QStringLiteral("b.txt")));
+    QString seenWhileHeld;
+    std::atomic<bool> released{false};
+    std::thread worker([&] {
+      // Served while the GUI thread waits in the rename, if it waits.
+      toolkit::Synchronize([&] { seenWhileHeld = item->Path(); });
+      folder->ReleaseItem(item);
+      released = true;
+    });
+    folder->Item_Rename(QStringLiteral("a.txt"), QStringLiteral("b.txt"));
+    toolkit::WaitFor([&] { return released.load(); });
+    worker.join();
+    QCOMPARE(seenWhileHeld, d + QStringLiteral("a.txt"));
+    QCOMPARE(item->Path(), d + QStringLiteral("b.txt"));
+    QCOMPARE(folder->Item_Find(QStringLiteral("b.txt")), item);
   }
 
   // A burst of removals is applied in one go.
