@@ -17,7 +17,9 @@ const toolkit::TBitmap* TIconData::IconForSize(int DestSize) const {
     case 64:
       return &idIcon64;
     case 256:
-      return &idIconPNG;
+      // Entries made for small items only have no large rendering: the
+      // largest small one stands in.
+      return idIconPNG.IsEmpty() ? &idIcon32 : &idIconPNG;
     default:
       return nullptr;
   }

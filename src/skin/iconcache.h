@@ -46,7 +46,7 @@ class TIconData {
   toolkit::TBitmap idIcon32;
   toolkit::TBitmap idIcon48;   // nothing fills it yet
   toolkit::TBitmap idIcon64;   // nothing fills it yet
-  toolkit::TBitmap idIconPNG;  // 256 x 256
+  toolkit::TBitmap idIconPNG;  // 256 x 256; empty when made for small items only
   // atomic: written once by the filler (any thread) after the bitmaps, read
   // by painting on the GUI thread. Moves only from irNotLoaded.
   std::atomic<TIconResult> idResult{irNotLoaded};

@@ -70,6 +70,7 @@ class TDriveItem : public TItemData {
   virtual bool DriveReady() const { return false; }
 
   void ReadFileData() override;
+  bool WantsLargeIcon() const override { return true; }
   void GetGroupID(QString& ID) const override;
   void ResizeToStyle(float WantedWidth, float WantedHeight, QRectF& Rect) override;
   void LoadSubitems() override;

@@ -18,6 +18,8 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <iterator>
+#include <span>
 
 namespace dizad::view {
 
@@ -199,8 +201,12 @@ void TItemData::LoadIcon(tasks::TIconThread* IconThread) {
                            {&target->idIcon24, 24},
                            {&target->idIcon16, 16},
                            {&target->idIconPNG, 256}};
+    // Only what is painted large gets the 256-pixel rendering (and Qt's
+    // theme loader keeps the 256-pixel file it read with it): a folder of
+    // files would otherwise hold a quarter of a megabyte twice per type.
+    const size_t count = WantsLargeIcon() ? std::size(sizes) : std::size(sizes) - 1;
     ok = true;
-    for (const TSize& s : sizes) {
+    for (const TSize& s : std::span(sizes, count)) {
       const int px = s.Size == 256 ? 256 : toolkit::roundHalfEven(s.Size * ratio);
       if (!shell::ExtractThumbnail(source, *s.Bitmap, true, px, px)) {
         ok = false;

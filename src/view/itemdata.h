@@ -90,6 +90,9 @@ class TItemData : public controls::TSmartCtrl {
   virtual void Init() {}
   // Folder cards: shows the cover picture Init read. Folder worker.
   virtual void CreateBackground() {}
+  // Is painted with the 256-pixel icon of its type (drive cards); other
+  // items get the small sizes only.
+  virtual bool WantsLargeIcon() const { return false; }
   // Needs the thumbnail worker (pictures).
   virtual bool WantsImage() const { return false; }
   // Needs the folder worker (folder cards).

@@ -78,6 +78,7 @@ class TestIconCache : public QObject {
     QTest::newRow("24") << 24 << true << QRgb(0xFF000024);
     QTest::newRow("32") << 32 << true << QRgb(0xFF000032);
     QTest::newRow("256 scaled down") << 256 << true << QRgb(0xFF000256);
+    QTest::newRow("256 missing: 32 stands in") << -256 << true << QRgb(0xFF000032);
     QTest::newRow("48 never filled") << 48 << true << QRgb(0);
     QTest::newRow("unsupported 20") << 20 << true << QRgb(0);
     QTest::newRow("not loaded") << 16 << false << QRgb(0);
@@ -88,6 +89,10 @@ class TestIconCache : public QObject {
     QFETCH(QRgb, expected);
     auto data = loadedEntry(QStringLiteral(".png"));
     if (!loaded) data->idResult = skin::irUnableToLoad;
+    if (size == -256) {
+      data->idIconPNG = toolkit::TBitmap();
+      size = 256;
+    }
     const toolkit::TBitmap out =
         renderInto(40, 40, [&](TCanvas& c) { data->Draw(c, QRectF(4, 4, 32, 32), size); });
     QCOMPARE(pixelAt(out, 20, 20), expected);

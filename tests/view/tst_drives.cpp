@@ -527,6 +527,10 @@ class TestDrives : public QObject {
     QCOMPARE(root->Width(), overview->Width() - 60);
     QCOMPARE(root->Height(), 110.0f);
     QTRY_COMPARE(root->VolumeState(), TVolumeState::Ready);
+    // A card paints its drive's icon large: the 256-pixel rendering is made.
+    QTRY_VERIFY(root->idIconData.load() &&
+                root->idIconData.load()->idResult.load() == skin::irLoaded);
+    QVERIFY(!root->idIconData.load()->idIconPNG.IsEmpty());
     QVERIFY(root->diDriveData.DiskSize > 0);
     QVERIFY(!root->diDriveData.FileSystem.isEmpty());
     QVERIFY(root->StorageFreeLayout.Text.contains(QStringLiteral(" | ")));

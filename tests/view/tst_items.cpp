@@ -186,6 +186,10 @@ class TestItems : public QObject {
     QTRY_VERIFY(a->idIconData.load() != nullptr);
     QCOMPARE(a->idIconData.load(), b->idIconData.load());
     QTRY_COMPARE(a->idIconData.load()->idResult.load(), skin::irLoaded);
+    // A file is painted small: its type gets no 256-pixel rendering.
+    const skin::TIconData* icon = a->idIconData.load();
+    QVERIFY(!icon->idIcon32.IsEmpty() && !icon->idIcon16.IsEmpty());
+    QVERIFY(icon->idIconPNG.IsEmpty());
   }
 
   // Hover and press states; a middle press toggles only while something is
