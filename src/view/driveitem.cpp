@@ -47,9 +47,9 @@ void setLayout(toolkit::TTextLayout& layout, QPointF topLeft, QSizeF maxSize, bo
 TDriveItem::TDriveItem() {
   idStyle = vsQDrive;
   idDefaultGroup = u"*Drives";
-  setLayout(CaptionLayout, QPointF(110, 29), QSizeF(200, 29), true, 0xFFFFFFFF);
-  setLayout(FileSytemLayout, QPointF(110, CaptionLayout.TextRect().bottom()), QSizeF(200, 29), true,
-            0xFFEBD800);
+  setLayout(CaptionLayout, QPointF(110, 29), QSizeF(PanelTextWidth, 29), true, 0xFFFFFFFF);
+  setLayout(FileSytemLayout, QPointF(110, CaptionLayout.TextRect().bottom()),
+            QSizeF(PanelTextWidth, 29), true, 0xFFEBD800);
   setLayout(StorageFreeLayout, QPointF(115, 70), QSizeF(175, 15), false, 0xFF000000);
   StorageFreeLayout.Text = QStringLiteral("60 GB | 15 GB Free");
 }
@@ -164,9 +164,9 @@ void TDriveItem::ResizeToStyle(float WantedWidth, float WantedHeight, QRectF& Re
   if (idStyle == vsQDrive) {
     SetSize(idGroup ? idGroup->Width() : Width(), CardHeight);
     CaptionLayout.TopLeft = QPointF(110, 15);
-    CaptionLayout.MaxSize = QSizeF(200, 29);
+    CaptionLayout.MaxSize = QSizeF(PanelTextWidth, 29);
     FileSytemLayout.TopLeft = QPointF(110, 15 + CaptionLayout.TextRect().height());
-    FileSytemLayout.MaxSize = QSizeF(200, 28);
+    FileSytemLayout.MaxSize = QSizeF(PanelTextWidth, 28);
     UpdateTexts();
     if (VolumeState() == TVolumeState::Unasked) QueryVolume();
   } else if (idStyle == vsButton) {

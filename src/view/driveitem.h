@@ -120,6 +120,10 @@ class TDriveItem : public TItemData {
   static QString StorageText(qint64 DiskSize, qint64 FreeSpace);
 
   static constexpr float CardHeight = 110;
+  // The card's left panel is 260 wide; its name and file system start at 110
+  // and end where the size bar ends, so a long name is elided inside the
+  // panel instead of running over the rows.
+  static constexpr float PanelTextWidth = 140;
   static constexpr float RowLeft = 278;
   static constexpr float RowWidth = 174;
   static constexpr float RowHeight = 18;

@@ -28,7 +28,8 @@ shell::TItemIdList driveRecord(TShellDriveKind kind, const QString& path, const 
   auto rec = std::make_shared<shell::TItemIdData>();
   rec->Name = name;
   rec->DisplayName = display.isEmpty() ? name : display;
-  rec->FullPath = path;
+  // An empty path stays empty (not the name): such a card asks no volume.
+  rec->FullPath = path.isEmpty() ? QStringLiteral("") : path;
   rec->Kind = shell::TEntryKind::Drive;
   rec->DriveKind = kind;
   rec->Native = !shell::isUriLocation(path);
@@ -60,7 +61,7 @@ struct TCard {
     Owned.reset(item);
     Item = dynamic_cast<TDriveItem*>(item);
     // Without a path the card asks no volume: the test answers for it.
-    if (path.isEmpty()) Item->Path().clear();
+    Q_ASSERT(path.isEmpty() == Item->Path().isEmpty());
     Group.reset(CreateGroupForID(item->GroupID()));
     Group->SetWidth(width);
     Group->AddItem(item);
@@ -244,9 +245,9 @@ class TestDrives : public QObject {
     QCOMPARE(d->Height(), 110.0f);
     QCOMPARE(d->CaptionLayout.Text, QStringLiteral("Local Disk /"));
     QCOMPARE(d->CaptionLayout.TopLeft, QPointF(110, 15));
-    QCOMPARE(d->CaptionLayout.MaxSize, QSizeF(200, 29));
+    QCOMPARE(d->CaptionLayout.MaxSize, QSizeF(140, 29));
     QCOMPARE(d->FileSytemLayout.TopLeft, QPointF(110, 15 + d->CaptionLayout.TextRect().height()));
-    QCOMPARE(d->FileSytemLayout.MaxSize, QSizeF(200, 28));
+    QCOMPARE(d->FileSytemLayout.MaxSize, QSizeF(140, 28));
     QCOMPARE(d->StorageFreeLayout.TopLeft, QPointF(115, 70));
     // Nothing answered yet: the name shows, the sizes do not.
     QVERIFY(!d->SizesKnown());
@@ -287,6 +288,28 @@ class TestDrives : public QObject {
     QCOMPARE(int(tintOf(paintedAt(card.Item, 112, 78))), tint);
     QCOMPARE(int(tintOf(paintedAt(card.Item, fillEnd - 4, 78))), tint);
     QCOMPARE(tintOf(paintedAt(card.Item, fillEnd + 4, 78)), TTint::Grey);
+  }
+
+  // A long name is elided inside the card's left panel: nothing of it is
+  // painted over the rows beside the panel.
+  void longNameStaysInThePanel() {
+    TViewFixture fx;
+    const auto render = [](const QString& name) {
+      TCard card(TShellDriveKind::Fixed, QString(), name);
+      card.Layout();
+      card.Item->SetVolumeAnswer(answer(1000, 500, true, QStringLiteral("an unusually long file system")));
+      toolkit::TBitmap bitmap(int(card.Item->Width()), int(card.Item->Height()));
+      bitmap.Clear(0);
+      toolkit::TCanvas& canvas = bitmap.Canvas();
+      canvas.BeginScene();
+      canvas.VisibleRect = card.Item->LocalRect();
+      card.Item->Paint(canvas);
+      canvas.EndScene();
+      return bitmap.Image().copy(252, 10, 60, 50);
+    };
+    const QImage plain = render(QStringLiteral("d"));
+    const QImage longName = render(QStringLiteral("a drive with a very long name indeed"));
+    QCOMPARE(longName, plain);
   }
 
   // A volume of size 0 or one that cannot tell: an empty bar and zero sizes.
