@@ -7,19 +7,8 @@
 
 #include "folderbench.h"
 
-#include <ctime>
-
 using namespace dizad;
 using namespace dizad::bench;
-
-namespace {
-// Processor time of the calling thread, in ms.
-double threadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-}  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

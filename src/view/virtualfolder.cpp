@@ -727,53 +727,67 @@ std::function<void(TVirtualFolder*)>& TVirtualFolder::ScrollMoved() {
 
 // --- workers ----------------------------------------------------------------
 
+namespace {
+
+// The three workers are started, reset and paused alike. A folder that
+// rests (asleep) resets none: it looks again when it is shown.
+template <typename TWorker>
+void startWorker(std::unique_ptr<TWorker>& Worker, tasks::TWorkerClient* Link, bool StartLoading,
+                 bool Asleep) {
+  if (!Worker) Worker = std::make_unique<TWorker>(Link);
+  // Items that just arrived are no burst of changes to wait for.
+  if (StartLoading && !Asleep) Worker->ResetNow();
+}
+template <typename TWorker>
+void resetWorker(const std::unique_ptr<TWorker>& Worker, bool Asleep) {
+  if (Worker && !Asleep) Worker->Reset();
+}
+template <typename TWorker>
+void pauseWorker(const std::unique_ptr<TWorker>& Worker) {
+  if (Worker) Worker->Pause();
+}
+
+}  // namespace
+
 void TVirtualFolder::Folder_Start(bool StartLoading) {
-  if (vfFolderThread) return;
-  vfFolderThread = std::make_unique<tasks::TFolderThread>(&vfWorkerLink);
-  // A folder that was just filled has no burst of changes to wait for.
-  if (StartLoading && !vfAsleep) vfFolderThread->ResetNow();
+  if (!vfFolderThread) startWorker(vfFolderThread, &vfWorkerLink, StartLoading, vfAsleep);
 }
 void TVirtualFolder::Folder_Stop() {
   vfFolderThread.reset();
 }
 void TVirtualFolder::Folder_Reset() {
-  if (vfFolderThread && !vfAsleep) vfFolderThread->Reset();
+  resetWorker(vfFolderThread, vfAsleep);
 }
 void TVirtualFolder::Folder_Pause() {
-  if (vfFolderThread) vfFolderThread->Pause();
+  pauseWorker(vfFolderThread);
 }
 void TVirtualFolder::Thumbnail_Start(bool StartLoading) {
-  if (vfImageThread) return;
-  vfImageThread = std::make_unique<tasks::TImageThread>(&vfWorkerLink);
-  // A folder that was just filled has no burst of changes to wait for.
-  if (StartLoading && !vfAsleep) vfImageThread->ResetNow();
+  if (!vfImageThread) startWorker(vfImageThread, &vfWorkerLink, StartLoading, vfAsleep);
 }
 void TVirtualFolder::Thumbnail_Stop() {
   vfImageThread.reset();
 }
 void TVirtualFolder::Thumbnail_Reset() {
-  if (vfImageThread && !vfAsleep) vfImageThread->Reset();
+  resetWorker(vfImageThread, vfAsleep);
 }
 void TVirtualFolder::Thumbnail_Pause() {
-  if (vfImageThread) vfImageThread->Pause();
+  pauseWorker(vfImageThread);
 }
 void TVirtualFolder::Icons_Start(bool StartLoading) {
-  if (!vfIconThread) {
-    // Taken before the worker exists, so the worker sees it.
-    vfIconCache = Explorer ? Explorer->IconCache.get() : nullptr;
-    vfIconThread = std::make_unique<tasks::TIconThread>(&vfWorkerLink);
-  }
-  // Items that just arrived are no burst of changes to wait for.
-  if (StartLoading && !vfAsleep) vfIconThread->ResetNow();
+  // The cache is taken before the worker exists, so the worker sees it.
+  if (!vfIconThread) vfIconCache = Explorer ? Explorer->IconCache.get() : nullptr;
+  // Unlike the others, an icon worker already running is reset too: new
+  // items came.
+  startWorker(vfIconThread, &vfWorkerLink, StartLoading, vfAsleep);
 }
 void TVirtualFolder::Icons_Stop() {
   vfIconThread.reset();
 }
 void TVirtualFolder::Icons_Reset() {
-  if (vfIconThread && !vfAsleep) vfIconThread->Reset();
+  resetWorker(vfIconThread, vfAsleep);
 }
 void TVirtualFolder::Icons_Pause() {
-  if (vfIconThread) vfIconThread->Pause();
+  pauseWorker(vfIconThread);
 }
 
 bool TVirtualFolder::NeedsWork(TWorkKind Kind, TItemData* Item) const {

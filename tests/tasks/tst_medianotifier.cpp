@@ -1,3 +1,4 @@
+#include "loopmount.h"
 #include "testregistry.h"
 
 #include "tasks/medianotifier.h"
@@ -35,18 +36,6 @@ class TRecordingDrives : public TMediaClient {
   QStringList Lines;  // GUI thread only
   bool OffGuiThread = false;
 };
-
-// Runs a command; an empty result means success, else the reason it failed.
-QString run(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  if (!process.waitForFinished(60000))
-    return program + QStringLiteral(" did not run: ") + process.errorString();
-  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-    return program + QStringLiteral(" ") + arguments.join(QLatin1Char(' ')) +
-           QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAllStandardError());
-  return QString();
-}
 
 // The program's home folder is a private one from before main(), so before
 // GLib settles on it: the volume mounted there is seen by this program alone,
@@ -90,8 +79,7 @@ class TestMediaNotifier : public QObject {
   }
 
   void cleanup() {
-    if (!FMounted.isEmpty() && !run(QStringLiteral("umount"), {FMounted}).isEmpty())
-      run(QStringLiteral("umount"), {QStringLiteral("-l"), FMounted});
+    if (!FMounted.isEmpty()) dizad::test::releaseMount(FMounted);
     FMounted.clear();
     FMountDir.reset();
   }
@@ -104,13 +92,7 @@ class TestMediaNotifier : public QObject {
              qPrintable(QStringLiteral("cannot make a mount point under ") + glibHome));
     const QString mountPoint = QDir(FMountDir->path()).canonicalPath();
     const QString image = FHome->filePath(QStringLiteral("stick.img"));
-    {
-      QFile file(image);
-      QVERIFY(file.open(QIODevice::WriteOnly));
-      QVERIFY(file.resize(4 * 1024 * 1024));
-    }
-    const QString mkfs =
-        run(QStringLiteral("mkfs.ext2"), {QStringLiteral("-q"), QStringLiteral("-F"), image});
+    const QString mkfs = dizad::test::makeExt2Image(image, 4);
     if (!mkfs.isEmpty()) QFAIL(qPrintable(mkfs));
 
     TRecordingDrives drives;
@@ -127,14 +109,14 @@ class TestMediaNotifier : public QObject {
     // Let GIO take its first look at the mounts before anything changes.
     QCoreApplication::processEvents();
 
-    const QString mount = run(QStringLiteral("mount"),
+    const QString mount = dizad::test::runCommand(QStringLiteral("mount"),
                               {QStringLiteral("-o"), QStringLiteral("loop"), image, mountPoint});
     if (!mount.isEmpty()) QFAIL(qPrintable(QStringLiteral("mounting refused: ") + mount));
     FMounted = mountPoint;
     QTRY_VERIFY_WITH_TIMEOUT(drives.Lines.contains(QStringLiteral("inserted ") + mountPoint),
                              20000);
 
-    const QString unmount = run(QStringLiteral("umount"), {mountPoint});
+    const QString unmount = dizad::test::runCommand(QStringLiteral("umount"), {mountPoint});
     if (!unmount.isEmpty()) QFAIL(qPrintable(unmount));
     FMounted.clear();
     QTRY_VERIFY_WITH_TIMEOUT(drives.Lines.contains(QStringLiteral("removed ") + mountPoint), 20000);

@@ -1,3 +1,4 @@
+#include "loopmount.h"
 #include "testregistry.h"
 #include "viewfixture.h"
 
@@ -18,18 +19,6 @@ using dizad::test::TViewFixture;
 
 namespace {
 
-// Runs a command; empty when it succeeded, else why it failed.
-QString run(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  if (!process.waitForFinished(60000))
-    return program + QStringLiteral(" did not run: ") + process.errorString();
-  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-    return program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) +
-           QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAllStandardError());
-  return QString();
-}
-
 }  // namespace
 
 // Real media: a loop-mounted ext2 image under the (private, viewhome.cpp)
@@ -42,7 +31,7 @@ class TestDriveMedia : public QObject {
   QStringList FMounted;  // mount points to release in cleanup, last first
 
   QString mount(const QStringList& arguments, const QString& point) {
-    const QString error = run(QStringLiteral("mount"), arguments + QStringList{point});
+    const QString error = test::runCommand(QStringLiteral("mount"), arguments + QStringList{point});
     if (error.isEmpty()) FMounted.prepend(point);
     return error;
   }
@@ -53,7 +42,8 @@ class TestDriveMedia : public QObject {
     QString error;
     QElapsedTimer clock;
     clock.start();
-    while (!(error = run(QStringLiteral("umount"), {point})).isEmpty() && clock.elapsed() < 20000)
+    while (!(error = test::runCommand(QStringLiteral("umount"), {point})).isEmpty() &&
+           clock.elapsed() < 20000)
       QTest::qWait(100);
     if (error.isEmpty()) FMounted.removeAll(point);
     return error;
@@ -71,9 +61,7 @@ class TestDriveMedia : public QObject {
   }
 
   void cleanup() {
-    for (const QString& point : FMounted)
-      if (!run(QStringLiteral("umount"), {point}).isEmpty())
-        run(QStringLiteral("umount"), {QStringLiteral("-l"), point});
+    for (const QString& point : FMounted) test::releaseMount(point);
     FMounted.clear();
   }
 
@@ -90,13 +78,7 @@ class TestDriveMedia : public QObject {
     const QString stick = QDir(stickDir.path()).canonicalPath();
     const QString bind = QDir(bindDir.path()).canonicalPath();
     const QString image = FWork->filePath(QStringLiteral("stick.img"));
-    {
-      QFile file(image);
-      QVERIFY(file.open(QIODevice::WriteOnly));
-      QVERIFY(file.resize(4 * 1024 * 1024));
-    }
-    const QString mkfs =
-        run(QStringLiteral("mkfs.ext2"), {QStringLiteral("-q"), QStringLiteral("-F"), image});
+    const QString mkfs = test::makeExt2Image(image, 4);
     if (!mkfs.isEmpty()) QFAIL(qPrintable(mkfs));
 
     TViewFixture fx(1200, 800);
