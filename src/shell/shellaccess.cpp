@@ -2,6 +2,7 @@
 
 #include "shell/gioutil.h"
 #include "shell/volume.h"
+#include "toolkit/cancel.h"
 #include "toolkit/filename.h"
 #include "toolkit/glibholders.h"
 #include "toolkit/memo.h"
@@ -27,7 +28,7 @@ bool mountEnclosingVolume(GFile* file) {
   } state;
   auto operation = TGObjectPtr<GMountOperation>::Adopt(g_mount_operation_new());
   g_file_mount_enclosing_volume(
-      file, G_MOUNT_MOUNT_NONE, operation, nullptr,
+      file, G_MOUNT_MOUNT_NONE, operation, toolkit::CurrentCancellable(),
       [](GObject* source, GAsyncResult* result, gpointer data) {
         auto* s = static_cast<TState*>(data);
         s->Ok = g_file_mount_enclosing_volume_finish(G_FILE(source), result, s->Error.out()) ||
@@ -38,7 +39,7 @@ bool mountEnclosingVolume(GFile* file) {
   while (!state.Done) g_main_context_iteration(context, TRUE);
   g_main_context_pop_thread_default(context);
   g_main_context_unref(context);
-  if (!state.Ok)
+  if (!state.Ok && !state.Error.Matches(G_IO_ERROR, G_IO_ERROR_CANCELLED))
     toolkit::logLine(QStringLiteral("Cannot mount \"") + uriOf(file) + QStringLiteral("\": ") +
                      state.Error.Message());
   return state.Ok;
@@ -64,12 +65,15 @@ bool bindLocation(const QString& path, TItemIdList& pidl, TShellFolderPtr& folde
   if (g_file_is_native(file)) return false;
   const char* attributes = "standard::type,standard::display-name,time::modified";
   TGError error;
+  GCancellable* const cancel = toolkit::CurrentCancellable();
   auto info = TGObjectPtr<GFileInfo>::Adopt(
-      g_file_query_info(file, attributes, G_FILE_QUERY_INFO_NONE, nullptr, error.out()));
+      g_file_query_info(file, attributes, G_FILE_QUERY_INFO_NONE, cancel, error.out()));
   if (!info && error.Matches(G_IO_ERROR, G_IO_ERROR_NOT_MOUNTED) && mountEnclosingVolume(file)) {
     info = TGObjectPtr<GFileInfo>::Adopt(
-        g_file_query_info(file, attributes, G_FILE_QUERY_INFO_NONE, nullptr, error.out()));
+        g_file_query_info(file, attributes, G_FILE_QUERY_INFO_NONE, cancel, error.out()));
   }
+  // Given up because the folder closed: nothing to report.
+  if (!info && error.Matches(G_IO_ERROR, G_IO_ERROR_CANCELLED)) return false;
   if (!info) {
     toolkit::logLine(QStringLiteral("Cannot open \"") + path + QStringLiteral("\": ") +
                      error.Message());

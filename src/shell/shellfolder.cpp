@@ -2,6 +2,7 @@
 
 #include "shell/computerfolder.h"
 #include "shell/gioutil.h"
+#include "toolkit/cancel.h"
 #include "toolkit/filehandle.h"
 #include "toolkit/filename.h"
 #include "toolkit/glibholders.h"
@@ -274,7 +275,8 @@ bool scanLocation(const QString& uri, std::vector<TItemIdList>& entries, QString
   auto dir = toolkit::TGObjectPtr<GFile>::Adopt(g_file_new_for_uri(uri.toUtf8().constData()));
   TGError failure;
   auto enumerator = toolkit::TGObjectPtr<GFileEnumerator>::Adopt(g_file_enumerate_children(
-      dir, LocationAttributes, G_FILE_QUERY_INFO_NONE, nullptr, failure.out()));
+      dir, LocationAttributes, G_FILE_QUERY_INFO_NONE, toolkit::CurrentCancellable(),
+      failure.out()));
   if (!enumerator) {
     error = failure.Message();
     return false;
@@ -282,7 +284,8 @@ bool scanLocation(const QString& uri, std::vector<TItemIdList>& entries, QString
   for (;;) {
     GFileInfo* raw = nullptr;
     GFile* child = nullptr;
-    if (!g_file_enumerator_iterate(enumerator, &raw, &child, nullptr, failure.out())) {
+    if (!g_file_enumerator_iterate(enumerator, &raw, &child, toolkit::CurrentCancellable(),
+                                   failure.out())) {
       // An error in the middle ends the listing; what was read so far stays.
       error = QStringLiteral("the listing broke off after %1 entries: ").arg(entries.size()) +
               failure.Message();
@@ -400,7 +403,8 @@ TItemIdList TShellFolder::ParseDisplayName(const QString& name) const {
       const QByteArray bytes = toolkit::EncodeFileName(name);
       auto child = toolkit::TGObjectPtr<GFile>::Adopt(g_file_get_child(dir, bytes.constData()));
       auto info = toolkit::TGObjectPtr<GFileInfo>::Adopt(
-          g_file_query_info(child, LocationAttributes, G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
+          g_file_query_info(child, LocationAttributes, G_FILE_QUERY_INFO_NONE,
+                            toolkit::CurrentCancellable(), nullptr));
       if (!info) return nullptr;
       return locationRecord(child, info);
     }

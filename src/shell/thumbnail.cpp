@@ -5,6 +5,7 @@
 #include "shell/gioutil.h"
 #include "shell/itemidlist.h"
 #include "shell/volume.h"
+#include "toolkit/cancel.h"
 #include "toolkit/filehandle.h"
 #include "toolkit/filename.h"
 #include "toolkit/sync.h"
@@ -64,16 +65,19 @@ QImage decodeLocalPicture(const QByteArray& path, QSize box) {
 }
 
 QImage decodeRemotePicture(GFile* file, QSize box) {
-  auto stream = TGObjectPtr<GFileInputStream>::Adopt(g_file_read(file, nullptr, nullptr));
+  GCancellable* const cancel = toolkit::CurrentCancellable();
+  auto stream = TGObjectPtr<GFileInputStream>::Adopt(g_file_read(file, cancel, nullptr));
   if (!stream) return {};
   QByteArray bytes;
   char chunk[65536];
   gssize got;
-  while ((got = g_input_stream_read(G_INPUT_STREAM(stream.get()), chunk, sizeof chunk, nullptr,
+  while ((got = g_input_stream_read(G_INPUT_STREAM(stream.get()), chunk, sizeof chunk, cancel,
                                     nullptr)) > 0) {
     bytes.append(chunk, got);
     if (bytes.size() > RemotePictureLimit) return {};
   }
+  // A read that failed or was cancelled half-way leaves no picture to show.
+  if (got < 0) return {};
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
   return decodePicture(&buffer, box);
@@ -187,7 +191,8 @@ QImage thumbnailImage(const QString& fileName, QSize box) {
       if (!image.isNull()) return image;
     }
     auto info = TGObjectPtr<GFileInfo>::Adopt(g_file_query_info(
-        file, G_FILE_ATTRIBUTE_TIME_MODIFIED, G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
+        file, G_FILE_ATTRIBUTE_TIME_MODIFIED, G_FILE_QUERY_INFO_NONE,
+        toolkit::CurrentCancellable(), nullptr));
     if (!info) return {};
     return cachedThumbnail(
         uriOf(file), qint64(g_file_info_get_attribute_uint64(info, G_FILE_ATTRIBUTE_TIME_MODIFIED)),

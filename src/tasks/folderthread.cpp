@@ -44,6 +44,7 @@ void TWorkerThread::ResetNow() {
 void TWorkerThread::Shutdown() {
   wtVirtualFolder = nullptr;
   wtTerminated = true;
+  wtCancel.Cancel();
   {
     std::lock_guard<std::mutex> lock(wtLock);
     wtShutdownHandle = true;
@@ -57,6 +58,7 @@ void TWorkerThread::ShutdownAndWait() {
 }
 
 void TWorkerThread::Execute() {
+  const toolkit::TCancelScope cancelScope(wtCancel);
   while (!Terminated()) {
     {
       std::unique_lock<std::mutex> lock(wtLock);

@@ -22,6 +22,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "toolkit/cancel.h"
 #include "toolkit/sync.h"
 
 namespace dizad::tasks {
@@ -92,6 +93,9 @@ class TWorkerThread {
   std::atomic<bool> wtIdle{false};  // written under wtLock (worker and Reset), read by any thread
   std::atomic<bool> wtPaused{false};      // written by the owner, read by the pass
   std::atomic<bool> wtTerminated{false};  // written by the owner, read by the worker
+  // The GIO calls of the passes use it; Shutdown cancels it, so a pass
+  // waiting on a hung device returns.
+  toolkit::TCancel wtCancel;
   toolkit::TThread wtThread;
 };
 

@@ -83,6 +83,7 @@ void TTaskThread::Terminate() {
     std::lock_guard<std::mutex> lock(ttParkLock);
     ttTerminated = true;
   }
+  ttCancel.Cancel();
   ttParkCond.notify_all();
 }
 
@@ -96,6 +97,7 @@ void TTaskThread::Execute() {
   ttHandle = gettid();
   ApplyPriority(SmartTask->stPriority.load());
   TSmartTask* const task = SmartTask;
+  const toolkit::TCancelScope cancelScope(ttCancel);
 
   std::unique_lock<std::mutex> lock(ttParkLock);
   ttParkCond.wait(lock, [this] { return ttWake || Terminated(); });
@@ -105,6 +107,9 @@ void TTaskThread::Execute() {
     task->stReStart = false;
     task->stUserStop = false;
     task->stActive = true;
+    // Under the park lock: a stop of this run comes after the reset and
+    // cancels it; a stop of the run before came before it.
+    ttCancel.Reset();
     lock.unlock();
 
     bool failed = false;
@@ -229,6 +234,8 @@ void TSmartTask::Stop(bool FullStop) {
       stUserStop = true;
       thread->ttTerminated = true;
     }
+    // A GIO call of the run that waits on a device returns now.
+    thread->ttCancel.Cancel();
   }
   thread->ttParkCond.notify_all();
 }

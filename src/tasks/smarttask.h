@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "toolkit/cancel.h"
 #include "toolkit/sync.h"
 
 namespace dizad::tasks {
@@ -102,6 +103,9 @@ class TTaskThread {
 
   std::atomic<bool> ttTerminated{false};  // written by any thread, read by the loop
   std::atomic<pid_t> ttHandle{0};         // written once by the thread itself
+  // The GIO calls of a run use it; a stop or the end of the thread cancels
+  // it, so a run waiting on a hung device returns. Reset when a run begins.
+  toolkit::TCancel ttCancel;
   toolkit::TThread ttThread;              // started by the constructor; joined by the destructor
 };
 

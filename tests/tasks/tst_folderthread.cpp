@@ -1,5 +1,6 @@
 #include "testregistry.h"
 
+#include "hungdevice.h"
 #include "recorder.h"
 #include "tasks/folderthread.h"
 #include "toolkit/memo.h"
@@ -64,6 +65,25 @@ TWorkerFactory factoryFor(int kind) {
 class TestFolderThread : public QObject {
   Q_OBJECT
  private Q_SLOTS:
+  // A pass waiting in a GIO call on a device that never answers returns when
+  // its worker is shut down, so freeing the worker does not wait for GIO.
+  void shutdownCancelsThePassesWaitingCall() {
+    dizad::test::THungDevice device;
+    TTestFolder folder;
+    TGate entered;
+    QString outcome;  // written by the pass, read after the worker ended
+    folder.Step = [&](TWorkerThread*, int pass) {
+      if (pass != 1) return;
+      entered.Open();
+      outcome = device.Read();
+    };
+    auto worker = std::make_unique<TImageThread>(&folder);
+    worker->ResetNow();
+    QVERIFY(entered.Wait());
+    worker.reset();
+    QCOMPARE(outcome, QStringLiteral("cancelled"));
+  }
+
   // Each worker runs its own pass of the folder, on its own thread, once for
   // a burst of signals.
   void burstGivesOnePass_data() {

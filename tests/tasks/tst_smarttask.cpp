@@ -1,5 +1,6 @@
 #include "testregistry.h"
 
+#include "hungdevice.h"
 #include "recorder.h"
 #include "tasks/smarttask.h"
 #include "tasks/taskmanager.h"
@@ -72,6 +73,40 @@ class TRecordingGroup : public TTaskGroup {
 class TestSmartTask : public QObject {
   Q_OBJECT
  private Q_SLOTS:
+  // A run waiting in a GIO call on a device that never answers returns as
+  // soon as its task is stopped; the run after it starts uncancelled.
+  void stopCancelsTheRunsWaitingCall() {
+    dizad::test::THungDevice device;
+    TTaskManager manager;
+    TSmartTask* task = manager.CreateTask(QStringLiteral("Read"), false);
+    std::atomic<int> runs{0};
+    TGate entered, secondRan;
+    QString first;  // written by the first run, read after it ended
+    std::atomic<bool> firstDone{false};
+    std::atomic<bool> secondCancelled{true};
+    task->OnTaskExecute([&](TSmartTask*) {
+      if (++runs == 1) {
+        entered.Open();
+        first = device.Read();
+        firstDone = true;
+        return;
+      }
+      GCancellable* cancel = dizad::toolkit::CurrentCancellable();
+      secondCancelled = !cancel || g_cancellable_is_cancelled(cancel);
+      secondRan.Open();
+    });
+    task->Start();
+    QVERIFY(entered.Wait());
+    QTRY_VERIFY(threadBlocked(task->ThreadHandle()));
+    task->Stop(false);
+    QTRY_VERIFY_WITH_TIMEOUT(firstDone.load(), 30000);
+    QCOMPARE(first, QStringLiteral("cancelled"));
+    QTRY_VERIFY(!task->Active());
+    task->Start();
+    QVERIFY(secondRan.Wait());
+    QVERIFY(!secondCancelled);
+  }
+
   void createAndLookUpTasks() {
     TTaskManager manager;
     TSmartTask* a = manager.CreateTask(QStringLiteral("Load"), false);

@@ -1,10 +1,12 @@
 #include "testregistry.h"
 
+#include "toolkit/cancel.h"
 #include "toolkit/glibholders.h"
 
 #include <gio/gio.h>
 
 #include <QTest>
+#include <thread>
 #include <utility>
 
 using dizad::toolkit::TGError;
@@ -50,6 +52,32 @@ bool queryMissing(GError** error) {
 class TestGLibHolders : public QObject {
   Q_OBJECT
  private Q_SLOTS:
+  // A cancel scope installs its cancellable for the calling thread only and
+  // gives the one before back; a cancel can be reset for the next work.
+  void cancelScopes() {
+    using dizad::toolkit::CurrentCancellable;
+    dizad::toolkit::TCancel outer, inner;
+    QVERIFY(CurrentCancellable() == nullptr);
+    {
+      const dizad::toolkit::TCancelScope a(outer);
+      QCOMPARE(CurrentCancellable(), outer.Get());
+      {
+        const dizad::toolkit::TCancelScope b(inner);
+        QCOMPARE(CurrentCancellable(), inner.Get());
+        GCancellable* elsewhere = outer.Get();
+        std::thread([&] { elsewhere = CurrentCancellable(); }).join();
+        QVERIFY(elsewhere == nullptr);
+      }
+      QCOMPARE(CurrentCancellable(), outer.Get());
+    }
+    QVERIFY(CurrentCancellable() == nullptr);
+    QVERIFY(!outer.Cancelled());
+    outer.Cancel();
+    QVERIFY(outer.Cancelled() && g_cancellable_is_cancelled(outer.Get()));
+    outer.Reset();
+    QVERIFY(!outer.Cancelled());
+  }
+
   void stringTexts_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
