@@ -58,9 +58,11 @@ QImage decodeLocalPicture(const QByteArray& path, QSize box) {
   if (!fd) return {};
   struct stat st;
   if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  // The descriptor stays ours and is closed by our own call: a close made
+  // inside Qt is invisible to the thread sanitizer, which would then take the
+  // next thread that gets the same number for a race.
   QFile file;
-  if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return {};
-  fd.release();  // the file closes it now
+  if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return {};
   return decodePicture(&file, box);
 }
 

@@ -23,7 +23,9 @@ class THungDevice {
  public:
   THungDevice() {
     if (pipe(FPipe) != 0) FPipe[0] = FPipe[1] = -1;
-    FStream = g_unix_input_stream_new(FPipe[0], TRUE);
+    // Both ends are closed here, not inside GIO, where the thread sanitizer
+    // would miss the close and take the next user of the number for a race.
+    FStream = g_unix_input_stream_new(FPipe[0], FALSE);
     FKeeper = std::thread([this] {
       std::unique_lock<std::mutex> lock(FLock);
       if (!FCond.wait_for(lock, std::chrono::seconds(20), [this] { return FDone; })) Answer();
@@ -37,6 +39,7 @@ class THungDevice {
     FCond.notify_all();
     FKeeper.join();
     g_object_unref(FStream);
+    close(FPipe[0]);
     close(FPipe[1]);
   }
   THungDevice(const THungDevice&) = delete;
