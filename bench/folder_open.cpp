@@ -68,13 +68,12 @@ int measureOne(const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  toolkit::TApplication app(argc, argv);
-  const QStringList args = app.arguments().mid(1);
-  if (args.size() == 2 && args[0] == QStringLiteral("--one")) return measureOne(args[1]);
+  const TBenchStart start(argc, argv);
+  if (start.Args.size() == 2 && start.Args[0] == QStringLiteral("--one"))
+    return measureOne(start.Args[1]);
 
   QList<int> counts;
-  for (const QString& a : args) counts << a.toInt();
+  for (const QString& a : start.Args) counts << a.toInt();
   if (counts.isEmpty()) counts = {10000, 100000};
   const int runs =
       qEnvironmentVariableIsSet("RUNS") ? std::max(1, qEnvironmentVariableIntValue("RUNS")) : 3;

@@ -18,11 +18,9 @@ using namespace dizad;
 using namespace dizad::bench;
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  toolkit::TApplication app(argc, argv);
-  const QStringList args = app.arguments().mid(1);
-  const int count = args.size() > 0 ? args[0].toInt() : 100000;
-  const int remove = args.size() > 1 ? args[1].toInt() : 10000;
+  const TBenchStart start(argc, argv);
+  const int count = start.Number(0, 100000);
+  const int remove = start.Number(1, 10000);
   const QString path = ensureFixture(count);
 
   // Files spread over the whole folder, every group losing some.

@@ -11,10 +11,8 @@ using namespace dizad;
 using namespace dizad::bench;
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  toolkit::TApplication app(argc, argv);
-  const QStringList args = app.arguments().mid(1);
-  const int count = args.size() > 0 ? args[0].toInt() : 100000;
+  const TBenchStart start(argc, argv);
+  const int count = start.Number(0, 100000);
   const QString path = ensureFixture(count);
 
   TBenchWindow window;

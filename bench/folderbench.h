@@ -45,6 +45,25 @@
 
 namespace dizad::bench {
 
+// --- start ---------------------------------------------------------------------
+
+// What every folder benchmark starts with: the application, offscreen unless
+// QT_QPA_PLATFORM names a platform, and the benchmark's own arguments.
+struct TOffscreenUnlessSet {
+  TOffscreenUnlessSet() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+};
+struct TBenchStart : TOffscreenUnlessSet {
+  TBenchStart(int& argc, char** argv) : App(argc, argv), Args(App.arguments().mid(1)) {}
+  // Argument Index as a number; Default when it is not given.
+  int Number(int Index, int Default) const {
+    return Args.size() > Index ? Args[Index].toInt() : Default;
+  }
+  toolkit::TApplication App;
+  QStringList Args;
+};
+
 // --- fixture folders ---------------------------------------------------------
 
 inline QString benchRoot() {
