@@ -109,9 +109,8 @@ class TSmartCtrl : public TControl {
   TSmartCtrl* ControlAdd(TSmartCtrl* Control, const QString& ListID);
   bool ControlFind(TSmartCtrl* Control, TControlList*& List) const;
 
-  // The hovered child, and the child under the pointer at the last move.
+  // The hovered child.
   TSmartCtrl* ActiveChild() const { return scExtras ? scExtras->Active.get() : nullptr; }
-  TSmartCtrl* ActiveTryChild() const { return scExtras ? scExtras->ActiveTry.get() : nullptr; }
 
   // The id TControlList::FindControl looks for.
   QString ControlID() const { return scExtras ? scExtras->ID : QString(); }

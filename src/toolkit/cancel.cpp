@@ -6,11 +6,7 @@ namespace {
 thread_local GCancellable* tCurrent = nullptr;
 }  // namespace
 
-TCancel::TCancel() : FCancellable(g_cancellable_new()) {}
-
-TCancel::~TCancel() {
-  g_object_unref(FCancellable);
-}
+TCancel::TCancel() : FCancellable(TGObjectPtr<GCancellable>::Adopt(g_cancellable_new())) {}
 
 void TCancel::Cancel() {
   g_cancellable_cancel(FCancellable);

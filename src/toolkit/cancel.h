@@ -10,6 +10,8 @@
 // TCancel: any thread. TCancelScope and CurrentCancellable: the calling
 // thread only.
 
+#include "toolkit/gobjectptr.h"
+
 #include <gio/gio.h>
 
 namespace dizad::toolkit {
@@ -17,7 +19,6 @@ namespace dizad::toolkit {
 class TCancel {
  public:
   TCancel();
-  ~TCancel();
   TCancel(const TCancel&) = delete;
   TCancel& operator=(const TCancel&) = delete;
 
@@ -26,10 +27,10 @@ class TCancel {
   // Makes it usable again for the next piece of work; call it only while no
   // call uses it (between two runs of the thread that installed it).
   void Reset();
-  GCancellable* Get() const { return FCancellable; }
+  GCancellable* Get() const { return FCancellable.get(); }
 
  private:
-  GCancellable* FCancellable;
+  const TGObjectPtr<GCancellable> FCancellable;
 };
 
 // Installs a cancel as the calling thread's current one while it lives; the
