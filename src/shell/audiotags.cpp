@@ -58,17 +58,10 @@ bool fail(QString* error, const QString& text) {
 bool read(const QString& path, TAudioTags& out, QString* error) {
   const QByteArray bytes = toolkit::LocalPathBytes(path);
   if (bytes.isEmpty()) return fail(error, path + QStringLiteral(": not a local file"));
-  // A FIFO or device with an audio file's name would block TagLib's reads
-  // forever: the descriptor opens without waiting and must be a regular file.
-  toolkit::TFileHandle fd(::open(bytes.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd)
-    return fail(error, path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-    return fail(error, path + QStringLiteral(": not a regular file"));
-  const int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-    return fail(error, path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+  // A FIFO or device with an audio file's name would block TagLib's reads.
+  QString why;
+  toolkit::TFileHandle fd = toolkit::OpenRegularFile(bytes, why);
+  if (!fd) return fail(error, path + QStringLiteral(": ") + why);
 
   TNamedStream stream(fd.get(), bytes);
   if (!stream.isOpen()) return fail(error, path + QStringLiteral(": cannot be read"));

@@ -54,10 +54,10 @@ QImage decodePicture(QIODevice* device, QSize box) {
 }
 
 QImage decodeLocalPicture(const QByteArray& path, QSize box) {
-  toolkit::TFileHandle fd(open(path.constData(), O_RDONLY | O_CLOEXEC));
+  // A FIFO named like a picture would block the worker in the open.
+  QString error;
+  toolkit::TFileHandle fd = toolkit::OpenRegularFile(path, error);
   if (!fd) return {};
-  struct stat st;
-  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
   // The descriptor stays ours and is closed by our own call: a close made
   // inside Qt is invisible to the thread sanitizer, which would then take the
   // next thread that gets the same number for a race.

@@ -41,37 +41,10 @@ QByteArray pathBytes(const QString& path) {
   return local.isEmpty() ? toolkit::EncodeFileName(path) : local;
 }
 
-// Opens a regular file for reading. A FIFO or a device named like the file
-// would block or never end, so the descriptor is opened without waiting and
-// checked before anything reads from it.
-toolkit::TFileHandle openRegularFile(const QByteArray& path, QString& error, qint64* size) {
-  toolkit::TFileHandle fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd) {
-    error = systemError(errno);
-    return {};
-  }
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) {
-    error = systemError(errno);
-    return {};
-  }
-  if (!S_ISREG(st.st_mode)) {
-    error = QStringLiteral("not a regular file");
-    return {};
-  }
-  const int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    error = systemError(errno);
-    return {};
-  }
-  if (size) *size = st.st_size;
-  return fd;
-}
-
 // Reads all of a regular file of at most limit bytes.
 bool readSmallFile(const QByteArray& path, qint64 limit, QByteArray& out, QString& error) {
   qint64 size = 0;
-  toolkit::TFileHandle fd = openRegularFile(path, error, &size);
+  toolkit::TFileHandle fd = toolkit::OpenRegularFile(path, error, &size);
   if (!fd) return false;
   if (size > limit) {
     error = QStringLiteral("%1 bytes, more than the %2 a theme takes").arg(size).arg(limit);
@@ -235,7 +208,7 @@ bool TFolderTheme::Open(const QString& Path, bool CreateNew) {
 bool TFolderTheme::OpenReadOnly() {
   Close();
   QString reason;
-  toolkit::TFileHandle fd = openRegularFile(ftPathBytes, reason, nullptr);
+  toolkit::TFileHandle fd = toolkit::OpenRegularFile(ftPathBytes, reason, nullptr);
   if (!fd) return Fail(QStringLiteral("cannot open the theme: ") + reason);
   // A read-only source over our own descriptor: libzip never writes through
   // it, whatever is done with the archive.
@@ -487,6 +460,10 @@ bool TFolderTheme::AddImage(const QString& ImageID, const QString& FilePath, boo
 
 TFolderThemeInfo readFolderTheme(const QString& FolderPath, unsigned Parts) {
   TFolderThemeInfo info;
+  // Themes are read from local folders only: a location of another file
+  // system (sftp://, mtp://) has none, and is no local path to look under.
+  if (FolderPath.contains(QStringLiteral("://")) && toolkit::LocalPathBytes(FolderPath).isEmpty())
+    return info;
   const QString path = core::AddPathDelimiter(FolderPath) + kFolderThemeFile;
   try {
     struct stat st {};

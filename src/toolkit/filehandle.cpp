@@ -1,6 +1,11 @@
 #include "toolkit/filehandle.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace dizad::toolkit {
 
@@ -9,6 +14,25 @@ void TFileHandle::reset(int fd) noexcept {
   // Linux frees the descriptor even when close reports EINTR, so it is never
   // retried: a retry could close a descriptor another thread just opened.
   if (old >= 0 && old != FFd) ::close(old);
+}
+
+TFileHandle OpenRegularFile(const QByteArray& Path, QString& Error, qint64* Size) {
+  const auto systemError = [&Error] {
+    Error = QString::fromLocal8Bit(std::strerror(errno));
+    return TFileHandle();
+  };
+  TFileHandle fd(::open(Path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd) return systemError();
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return systemError();
+  if (!S_ISREG(st.st_mode)) {
+    Error = QStringLiteral("not a regular file");
+    return {};
+  }
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return systemError();
+  if (Size) *Size = st.st_size;
+  return fd;
 }
 
 }  // namespace dizad::toolkit

@@ -8,6 +8,8 @@
 // itself, for instance). Not synchronised: a holder belongs to one thread at
 // a time, like the descriptor's other uses.
 
+#include <QByteArray>
+#include <QString>
 #include <utility>
 
 namespace dizad::toolkit {
@@ -38,5 +40,12 @@ class TFileHandle {
  private:
   int FFd = -1;
 };
+
+// Opens a regular file for reading. A FIFO or a device named like a picture,
+// a song or an archive would block the open or the reads forever, so the
+// descriptor is opened without waiting, checked, and only then made
+// blocking. Empty when it fails, with the reason in Error ("not a regular
+// file", or the system's text); Size, when given, gets the file's size.
+TFileHandle OpenRegularFile(const QByteArray& Path, QString& Error, qint64* Size = nullptr);
 
 }  // namespace dizad::toolkit

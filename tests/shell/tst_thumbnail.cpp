@@ -7,6 +7,7 @@
 #include "toolkit/sync.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <QBuffer>
@@ -118,6 +119,16 @@ class TestThumbnail : public QObject {
     QVERIFY(!ExtractThumbnail(path(QStringLiteral("missing.jpg")), bitmap, false, 270, 201));
     QVERIFY(!ExtractThumbnail(file, bitmap, false, 0, 201));
     QCOMPARE(bitmap.Image().pixel(3, 2), 0xFF123456u);
+  }
+
+  // A FIFO named like a picture has no thumbnail, and asking does not wait
+  // for a writer that never comes.
+  void fifoNamedLikeAPictureDoesNotBlock() {
+    const QString fifo = path(QStringLiteral("pipe.jpg"));
+    QVERIFY(::mkfifo(dizad::toolkit::EncodeFileName(fifo).constData(), 0644) == 0);
+    TBitmap bitmap(7, 5);
+    QVERIFY(!ExtractThumbnail(fifo, bitmap, false, 270, 201));
+    QCOMPARE(bitmap.Width(), 7);
   }
 
   // A few bytes of PNG that claim a chunk of nearly 2 GB cost none of it:
