@@ -31,14 +31,11 @@ void TWorkerThread::Reset() {
 }
 
 void TWorkerThread::ResetNow() {
-  wtPaused = false;
   {
     std::lock_guard<std::mutex> lock(wtLock);
-    wtChangeHandle = true;
     wtSkipDelay = true;
-    wtIdle = false;
   }
-  wtSignal.notify_all();
+  Reset();
 }
 
 void TWorkerThread::Shutdown() {

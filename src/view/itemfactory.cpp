@@ -11,7 +11,8 @@ TItemData* CreateShellItem(const shell::TShellFolderPtr& Folder,
                            const shell::TItemIdList& ParentAbsolute,
                            const shell::TItemIdList& Entry) {
   if (!Entry) return nullptr;
-  const QString token = sharedToken(shell::ShellItemType(Folder, Entry));
+  // Only chooses the class: the item keeps its shared copy (ReadFileData).
+  const QString token = shell::ShellItemType(Folder, Entry);
   TItemData* item = nullptr;
   if (token == QStringLiteral("*Folder")) {
     item = new TFolderItem;

@@ -100,7 +100,6 @@ void TVirtualFolder::Wake() {
 }
 
 void TVirtualFolder::LoadFolderTheme() {
-  if (vfPath.contains(QStringLiteral("://"))) return;
   const QString path = vfPath;
   toolkit::PoolRun([this, path, alive = vfAlive] {
     auto theme = std::make_shared<skin::TFolderThemeInfo>(
@@ -184,9 +183,9 @@ void TVirtualFolder::MakeSlice() {
 void TVirtualFolder::LoadingFinished() {
   Arrange();
   // Listing and sorting a big folder leave many megabytes of freed memory
-  // behind (sort keys, entry batches); give it back to the system.
-  // (About a millisecond for 100,000 entries.)
-  malloc_trim(0);
+  // behind (sort keys, entry batches); give it back to the system. A small
+  // folder leaves little, and the trim walks the whole heap: not for it.
+  if (vfItems.Count() >= TrimAfterItems) malloc_trim(0);
   // The workers exist before the task that signals them starts.
   Icons_Start(true);
   Folder_Start(true);

@@ -239,6 +239,8 @@ class TVirtualFolder : public controls::TSmartCtrl {
   void MakeSlice();
 
   static constexpr int SliceBudgetMs = 8;
+  // Items from which a finished load gives freed memory back to the system.
+  static constexpr int TrimAfterItems = 10000;
   static constexpr int LoadingFrameMs = 40;
 
  private:
