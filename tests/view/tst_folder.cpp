@@ -344,6 +344,7 @@ class TestFolder : public QObject {
       toolkit::Synchronize([&] { seenWhileHeld = item->Path(); });
       folder->ReleaseItem(item);
       released = true;
+      toolkit::WakeWaiters();
     });
     folder->Item_Rename(QStringLiteral("a.txt"), QStringLiteral("b.txt"));
     toolkit::WaitFor([&] { return released.load(); });
