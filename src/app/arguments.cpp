@@ -1,6 +1,7 @@
 #include "app/arguments.h"
 
 #include "core/virtualpath.h"
+#include "toolkit/errors.h"
 #include "toolkit/filename.h"
 #include "toolkit/glibholders.h"
 #include "toolkit/memo.h"
@@ -12,19 +13,14 @@
 #include <QRegularExpression>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace dizad::app {
 
 namespace {
 
-QString errorText(int error) {
-  return QString::fromLocal8Bit(std::strerror(error));
-}
-
 QString cannotOpen(const QByteArray& Arg, const QString& Why) {
   return QStringLiteral("dizad: cannot open \"%1\": %2")
-      .arg(printableFileName(toolkit::DecodeFileName(Arg)), Why);
+      .arg(toolkit::PrintableFileName(toolkit::DecodeFileName(Arg)), Why);
 }
 
 // Removes empty and "." components and folds ".." into its parent, the way
@@ -63,14 +59,14 @@ int listable(const QByteArray& Folder) {
 QByteArray folderFor(const QByteArray& Path, QString& Why) {
   struct stat st;
   if (::stat(Path.constData(), &st) != 0) {
-    Why = errorText(errno);
+    Why = toolkit::SystemErrorText(errno);
     return {};
   }
   const bool isFolder = S_ISDIR(st.st_mode);
   const QByteArray folder = isFolder ? Path : parentOf(Path);
   if (const int error = listable(folder)) {
-    Why = isFolder ? errorText(error)
-                   : QStringLiteral("its folder cannot be read: %1").arg(errorText(error));
+    Why = isFolder ? toolkit::SystemErrorText(error)
+                   : QStringLiteral("its folder cannot be read: %1").arg(toolkit::SystemErrorText(error));
     return {};
   }
   return folder;
@@ -82,23 +78,6 @@ bool isUri(const QByteArray& Arg) {
 }
 
 }  // namespace
-
-QString printableFileName(const QString& Name) {
-  QString out;
-  out.reserve(Name.size());
-  for (qsizetype i = 0; i < Name.size(); ++i) {
-    const char16_t c = Name.at(i).unicode();
-    const bool escapedByte =
-        c >= 0xDC80 && c <= 0xDCFF && !(i > 0 && Name.at(i - 1).isHighSurrogate());
-    if (escapedByte || c < 0x20 || c == 0x7F) {
-      const unsigned byte = escapedByte ? unsigned(c - 0xDC00) : unsigned(c);
-      out += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
-    } else {
-      out += Name.at(i);
-    }
-  }
-  return out;
-}
 
 TStartTabs startTabs(const QList<QByteArray>& Args, const QByteArray& Cwd) {
   TStartTabs result;
@@ -118,7 +97,7 @@ TStartTabs startTabs(const QList<QByteArray>& Args, const QByteArray& Cwd) {
       if (!path) {
         result.Errors.append(cannotOpen(
             arg,
-            QStringLiteral("not a valid file URI (%1)").arg(printableFileName(error.Message()))));
+            QStringLiteral("not a valid file URI (%1)").arg(toolkit::PrintableFileName(error.Message()))));
         continue;
       }
       local = path.get();

@@ -43,8 +43,4 @@ QByteArray startDirectory();
 // Writes each error line to standard error and to the log memo.
 void reportStartErrors(const QStringList& Errors);
 
-// Text for a file name in a message: bytes that are not UTF-8 and control
-// characters (a newline would split the line) shown as \xNN.
-QString printableFileName(const QString& Name);
-
 }  // namespace dizad::app

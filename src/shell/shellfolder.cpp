@@ -3,6 +3,7 @@
 #include "shell/computerfolder.h"
 #include "shell/gioutil.h"
 #include "toolkit/cancel.h"
+#include "toolkit/errors.h"
 #include "toolkit/filehandle.h"
 #include "toolkit/filename.h"
 #include "toolkit/glibholders.h"
@@ -117,10 +118,6 @@ struct TStatFailures {
   }
 };
 
-QString errorText(int error) {
-  return QString::fromLocal8Bit(std::strerror(error));
-}
-
 std::shared_ptr<TItemIdData> makeRecord(const TScanContext& ctx, const char* name,
                                         unsigned char type, TStatFailures* failures) {
   struct statx sx;
@@ -177,7 +174,7 @@ bool scanLocalFd(int dfd, const QString& dirPath, std::vector<TItemIdList>& entr
   TFileHandle listFd(dup(dfd));
   DIR* dir = listFd ? fdopendir(listFd.get()) : nullptr;
   if (!dir) {
-    error = errorText(errno);
+    error = toolkit::SystemErrorText(errno);
     return false;
   }
   listFd.release();  // closedir closes it
@@ -224,13 +221,13 @@ bool scanLocalFd(int dfd, const QString& dirPath, std::vector<TItemIdList>& entr
 
   if (readError != 0)
     error = QStringLiteral("the listing broke off after %1 entries: ").arg(names.size()) +
-            errorText(readError);
+            toolkit::SystemErrorText(readError);
   if (failures.Count != 0) {
     if (!error.isEmpty()) error += QStringLiteral("; ");
     error += QStringLiteral("%1 of %2 entries without their data: ")
                  .arg(failures.Count)
                  .arg(names.size()) +
-             errorText(failures.FirstError);
+             toolkit::SystemErrorText(failures.FirstError);
   }
   return true;
 }
@@ -333,7 +330,7 @@ std::shared_ptr<const TFolderListing> TShellFolder::scan(QString& error) const {
   const TFileHandle dfd(
       open(toolkit::EncodeFileName(sfPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dfd) {
-    error = errorText(errno);
+    error = toolkit::SystemErrorText(errno);
     return nullptr;
   }
   struct stat st;
@@ -423,7 +420,7 @@ bool scanLocalDirectory(const QString& dirPath, std::vector<TItemIdList>& entrie
   bool complete = false;
   if (!dfd) {
     entries.clear();
-    failure = errorText(errno);
+    failure = toolkit::SystemErrorText(errno);
   } else {
     complete = scanLocalFd(dfd.get(), dirPath, entries, failure) && failure.isEmpty();
   }

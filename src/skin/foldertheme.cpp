@@ -2,6 +2,7 @@
 
 #include "core/virtualpath.h"
 #include "toolkit/filehandle.h"
+#include "toolkit/errors.h"
 #include "toolkit/filename.h"
 
 #include <fcntl.h>
@@ -15,16 +16,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 namespace dizad::skin {
 
 namespace {
-
-QString systemError(int error) {
-  return QString::fromLocal8Bit(std::strerror(error));
-}
 
 QString zipErrorText(int code) {
   zip_error_t error;
@@ -57,7 +53,7 @@ bool readSmallFile(const QByteArray& path, qint64 limit, QByteArray& out, QStrin
     const ssize_t n = ::read(fd.get(), data.data() + done, size_t(size - done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      error = systemError(errno);
+      error = toolkit::SystemErrorText(errno);
       return false;
     }
     if (n == 0) break;  // the file shrank meanwhile: take what is there
@@ -95,7 +91,7 @@ bool writeAll(int fd, const QByteArray& bytes, QString& error) {
     const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      error = systemError(n < 0 ? errno : EIO);
+      error = toolkit::SystemErrorText(n < 0 ? errno : EIO);
       return false;
     }
     done += n;
@@ -117,7 +113,7 @@ bool replaceFile(const QByteArray& path, const QByteArray& bytes, QString& error
     if (!fd && errno != EEXIST) break;
   }
   if (!fd) {
-    error = systemError(errno);
+    error = toolkit::SystemErrorText(errno);
     return false;
   }
   // Passing the permissions on is a courtesy: failing to stops nothing.
@@ -125,15 +121,15 @@ bool replaceFile(const QByteArray& path, const QByteArray& bytes, QString& error
   bool ok = writeAll(fd.get(), bytes, error);
   if (ok && ::fsync(fd.get()) != 0) {
     ok = false;
-    error = systemError(errno);
+    error = toolkit::SystemErrorText(errno);
   }
   if (ok && ::close(fd.release()) != 0) {
     ok = false;
-    error = systemError(errno);
+    error = toolkit::SystemErrorText(errno);
   }
   if (ok && ::rename(temp.constData(), path.constData()) != 0) {
     ok = false;
-    error = systemError(errno);
+    error = toolkit::SystemErrorText(errno);
   }
   if (!ok) {
     ::unlink(temp.constData());
@@ -213,7 +209,7 @@ bool TFolderTheme::OpenReadOnly() {
   // A read-only source over our own descriptor: libzip never writes through
   // it, whatever is done with the archive.
   FILE* stream = ::fdopen(fd.get(), "rb");
-  if (!stream) return Fail(QStringLiteral("cannot open the theme: ") + systemError(errno));
+  if (!stream) return Fail(QStringLiteral("cannot open the theme: ") + toolkit::SystemErrorText(errno));
   fd.release();  // the stream owns it now
   zip_error_t error;
   zip_error_init(&error);
@@ -332,7 +328,7 @@ bool TFolderTheme::Modify(const QByteArray& Comment, F&& Change) {
   // not. A theme the user cannot write stays as it is.
   {
     toolkit::TFileHandle probe(::open(ftPathBytes.constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!probe) return Fail(QStringLiteral("cannot write the theme: ") + systemError(errno));
+    if (!probe) return Fail(QStringLiteral("cannot write the theme: ") + toolkit::SystemErrorText(errno));
   }
   // Through a link, the file it names is the one to replace.
   QByteArray target = ftPathBytes;
@@ -469,7 +465,7 @@ TFolderThemeInfo readFolderTheme(const QString& FolderPath, unsigned Parts) {
     struct stat st {};
     if (::stat(pathBytes(path).constData(), &st) != 0) {
       if (errno != ENOENT && errno != ENOTDIR)
-        info.Error = path + QStringLiteral(": ") + systemError(errno);
+        info.Error = path + QStringLiteral(": ") + toolkit::SystemErrorText(errno);
       return info;
     }
     info.Found = true;

@@ -10,7 +10,6 @@
 #include <unistd.h>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <optional>
 
 namespace dizad::tasks {
@@ -92,7 +91,7 @@ TMonitorThread::TMonitorThread(TMonitorClient* VirtualFolder, const QString& Pat
                                 watchMask);
   if (mtWatch < 0)
     toolkit::logLine(QStringLiteral("Cannot watch \"") + Path + QStringLiteral("\": ") +
-                     QString::fromLocal8Bit(std::strerror(errno)));
+                     toolkit::SystemErrorText(errno));
   mtThread.Start([this] { Execute(); }, "dizad-monitor");
 }
 
@@ -140,7 +139,7 @@ void TMonitorThread::Execute() {
     if (ready < 0) {
       if (errno == EINTR) continue;
       toolkit::logLine(QStringLiteral("Directory monitor stopped: ") +
-                       QString::fromLocal8Bit(std::strerror(errno)));
+                       toolkit::SystemErrorText(errno));
       return;
     }
     if (fds[1].revents != 0 || mtTerminated) return;
@@ -154,7 +153,7 @@ void TMonitorThread::Execute() {
     if (length < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       toolkit::logLine(QStringLiteral("Directory monitor stopped: ") +
-                       QString::fromLocal8Bit(std::strerror(errno)));
+                       toolkit::SystemErrorText(errno));
       return;
     }
     bool gone = false;

@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 
 namespace dizad::toolkit {
 
@@ -93,7 +92,7 @@ void quitOnTerminationSignals() {
     // closing its windows; say so where it can be seen, whether or not the log
     // is echoed.
     const QString line = QStringLiteral("Cannot watch for termination signals: ") +
-                         QString::fromLocal8Bit(std::strerror(errno));
+                         SystemErrorText(errno);
     LogMemo().Add(line);
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     return;

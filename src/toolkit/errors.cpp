@@ -1,5 +1,7 @@
 #include "toolkit/errors.h"
 
+#include <cstring>
+
 namespace dizad::toolkit {
 
 QString exceptionMessage(std::exception_ptr error) {
@@ -13,6 +15,12 @@ QString exceptionMessage(std::exception_ptr error) {
     return QStringLiteral("Unknown error");
   }
   return QString();
+}
+
+QString SystemErrorText(int error) {
+  // strerror may share one buffer between threads; strerror_r does not.
+  char buffer[256];
+  return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
 }
 
 }  // namespace dizad::toolkit

@@ -41,4 +41,8 @@ class EFileError : public TError {
 // not a std::exception.
 QString exceptionMessage(std::exception_ptr error);
 
+// The system's text for an errno value ("No such file or directory"). Any
+// thread.
+QString SystemErrorText(int error);
+
 }  // namespace dizad::toolkit

@@ -1,11 +1,12 @@
 #include "toolkit/filehandle.h"
 
+#include "toolkit/errors.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace dizad::toolkit {
 
@@ -18,7 +19,7 @@ void TFileHandle::reset(int fd) noexcept {
 
 TFileHandle OpenRegularFile(const QByteArray& Path, QString& Error, qint64* Size) {
   const auto systemError = [&Error] {
-    Error = QString::fromLocal8Bit(std::strerror(errno));
+    Error = SystemErrorText(errno);
     return TFileHandle();
   };
   TFileHandle fd(::open(Path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));

@@ -20,6 +20,13 @@ bool hasEscapes(const QString& name) {
   return false;
 }
 
+// Whether name[i] carries a byte that was not UTF-8. A low surrogate that
+// follows a high one is a real character, not an escape.
+bool isEscapedByte(const QString& name, qsizetype i) {
+  const char16_t c = name.at(i).unicode();
+  return c >= 0xDC80 && c <= 0xDCFF && !(i > 0 && name.at(i - 1).isHighSurrogate());
+}
+
 }  // namespace
 
 QString DecodeFileName(const char* bytes, qsizetype length, bool* valid) {
@@ -51,15 +58,28 @@ QByteArray EncodeFileName(const QString& name) {
   out.reserve(name.size() * 3);
   qsizetype runStart = 0;
   for (qsizetype i = 0; i < name.size(); ++i) {
-    const char16_t c = name.at(i).unicode();
-    if (c < 0xDC80 || c > 0xDCFF) continue;
-    // A low surrogate that follows a high one is a real character, not an escape.
-    if (i > 0 && name.at(i - 1).isHighSurrogate()) continue;
+    if (!isEscapedByte(name, i)) continue;
     out += QStringView(name).mid(runStart, i - runStart).toUtf8();
-    out += static_cast<char>(c - EscapeBase);
+    out += static_cast<char>(name.at(i).unicode() - EscapeBase);
     runStart = i + 1;
   }
   out += QStringView(name).mid(runStart).toUtf8();
+  return out;
+}
+
+QString PrintableFileName(const QString& Name) {
+  QString out;
+  out.reserve(Name.size());
+  for (qsizetype i = 0; i < Name.size(); ++i) {
+    const char16_t c = Name.at(i).unicode();
+    const bool escapedByte = isEscapedByte(Name, i);
+    if (escapedByte || c < 0x20 || c == 0x7F) {
+      const unsigned byte = escapedByte ? unsigned(c - EscapeBase) : unsigned(c);
+      out += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
+    } else {
+      out += Name.at(i);
+    }
+  }
   return out;
 }
 

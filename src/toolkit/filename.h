@@ -22,6 +22,10 @@ inline QString DecodeFileName(const QByteArray& bytes) {
 }
 QByteArray EncodeFileName(const QString& name);
 
+// Text for a file name in a message: bytes that are not UTF-8 and control
+// characters (a newline would split the line) shown as \xNN.
+QString PrintableFileName(const QString& Name);
+
 // The local path of a plain path or a "file://" URI, as bytes; empty for
 // anything else (relative paths included).
 QByteArray LocalPathBytes(const QString& path);
