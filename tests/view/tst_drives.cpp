@@ -9,7 +9,6 @@
 #include "view/itemfactory.h"
 #include "view/mediawatcher.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <atomic>
 #include <condition_variable>
@@ -474,13 +473,12 @@ class TestDrives : public QObject {
     card.Item->idCaption = QStringLiteral("dead");
     auto gone = std::make_unique<TCard>(TShellDriveKind::Fixed, root + QStringLiteral("-2"),
                                         QStringLiteral("dead2"));
-    QElapsedTimer clock;
-    clock.start();
     card.Layout();
     gone->Layout();
-    QVERIFY(clock.elapsed() < 250);  // laying out asked, but waited for nothing
+    // Laying out asked, but waited neither for the answer nor for the limit.
     QCOMPARE(card.Item->CaptionLayout.Text, QStringLiteral("Local Disk dead"));
     QCOMPARE(card.Item->VolumeState(), TVolumeState::Asking);
+    QCOMPARE(gone->Item->VolumeState(), TVolumeState::Asking);
     QTRY_COMPARE(latch->Asked.load(), 2);
     QTRY_COMPARE(card.Item->VolumeState(), TVolumeState::NoAnswer);
     QCOMPARE(card.Item->StorageFreeLayout.Text, QString());
