@@ -82,8 +82,12 @@ bool read(const QString& path, TAudioTags& out, QString* error) {
   }
   // The common tag is not every tag a format has: a WAV file's is its ID3v2
   // tag alone, while many carry RIFF INFO instead. The property map holds
-  // those too; it fills in what the common tag left empty.
-  const TagLib::PropertyMap properties = file.file()->properties();
+  // those too; it fills in what the common tag left empty. Building it
+  // costs, so a common tag that gave every field is enough.
+  const bool complete = !tags.Artist.isEmpty() && !tags.Album.isEmpty() &&
+                        !tags.Title.isEmpty() && !tags.Genre.isEmpty() && tags.Year != 0;
+  const TagLib::PropertyMap properties =
+      complete ? TagLib::PropertyMap() : file.file()->properties();
   if (!properties.isEmpty()) {
     const auto property = [&properties](const char* key) {
       const auto it = properties.find(key);

@@ -2,7 +2,6 @@
 
 #include "controls/smartbutton.h"
 #include "shell/associations.h"
-#include "shell/audiotags.h"
 #include "shell/shellaccess.h"
 #include "shell/thumbnail.h"
 #include "shell/volume.h"
@@ -256,8 +255,8 @@ void TItemData::Renamed(const QString& NewPath) {
   Renamed(shell::localEntry(NewPath));
 }
 
-void TItemData::ReplaceRows(const std::vector<shell::TItemIdList>& Entries,
-                            const shell::TShellFolderPtr& Folder, bool HitTest) {
+void TItemData::SetRows(const std::vector<shell::TItemIdList>& Entries,
+                        const shell::TShellFolderPtr& Folder, bool HitTest) {
   if (!idSubItems) idSubItems = std::make_unique<controls::TControlList>();
   if (idSubItems->Count() > 0) {
     std::vector<TItemData*> old;
@@ -279,6 +278,8 @@ void TItemData::ReplaceRows(const std::vector<shell::TItemIdList>& Entries,
   }
   // The new rows need their icons.
   if (idVirtualFolder && idSubItems->Count() > 0) idVirtualFolder->Icons_Reset();
+  ArrangeSubitems();
+  Repaint();
 }
 
 void TItemData::DrawStateBack(TCanvas& canvas, const QString& Group, const QString& Normal,
@@ -449,21 +450,8 @@ TAudioItem::TAudioItem() {
 
 void TAudioItem::LoadSubitems() {
   if (aiInfo) return;
-  shell::TAudioTags tags;
-  QString error;
-  if (!shell::readAudioTags(Path(), tags, &error)) return;
   auto info = std::make_shared<TAudioInfo>();
-  if (tags.HasTags) {
-    info->Artist = tags.Artist;
-    info->Album = tags.Album;
-    info->Title = tags.Title;
-    info->Genre = tags.Genre;
-    info->Year = tags.Year;
-  }
-  info->DurationSec = tags.DurationSec;
-  info->SampleRate = tags.SampleRate;
-  info->Bitrate = tags.Bitrate;
-  info->Channels = tags.Channels;
+  if (!shell::readAudioTags(Path(), *info)) return;
   toolkit::Synchronize([this, info] {
     aiInfo = info;
     if (IsShowing()) Repaint();

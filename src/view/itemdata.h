@@ -17,6 +17,7 @@
 // Field prefix: id.
 
 #include "controls/smartctrl.h"
+#include "shell/audiotags.h"
 #include "skin/iconcache.h"
 #include "view/viewtypes.h"
 
@@ -132,10 +133,13 @@ class TItemData : public controls::TSmartCtrl {
   }
   // Replaces the preview rows (idSubItems) by items made from Entries of
   // Folder: the old rows leave the folder's workers and are freed, the new
-  // ones are registered with the folder and their icons asked for. Rows that
-  // are not HitTest let clicks through to this item. GUI thread.
-  void ReplaceRows(const std::vector<shell::TItemIdList>& Entries,
-                   const shell::TShellFolderPtr& Folder, bool HitTest);
+  // ones are registered with the folder and their icons asked for, laid out
+  // and painted. Rows that are not HitTest let clicks through to this item.
+  // GUI thread.
+  void SetRows(const std::vector<shell::TItemIdList>& Entries,
+               const shell::TShellFolderPtr& Folder, bool HitTest);
+  // Places the preview rows; items with rows override it.
+  virtual void ArrangeSubitems() {}
   // The row style shared by files and folder cards.
   void PaintRow(controls::TCanvas& canvas, bool FolderIcon);
 };
@@ -156,14 +160,7 @@ class TFileItem : public TItemData {
 };
 
 // What the tags of an audio file say. Filled on the sub-item task.
-struct TAudioInfo {
-  QString Artist, Album, Title, Genre;
-  int Year = 0;
-  int DurationSec = 0;
-  int SampleRate = 0;  // Hz
-  int Bitrate = 0;     // kbit/s
-  int Channels = 0;
-};
+using TAudioInfo = shell::TAudioTags;
 
 class TAudioItem : public TFileItem {
  public:
