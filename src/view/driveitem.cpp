@@ -204,7 +204,7 @@ void TDriveItem::LoadSubitems() {
   if (!DriveReady() || VolumeState() != TVolumeState::Ready) {
     // Not ready (any more): no rows.
     toolkit::Synchronize([this] {
-      if (idSubItems && idSubItems->Count() > 0) SetRows({}, nullptr);
+      if (idSubItems && idSubItems->Count() > 0) SetRows({}, nullptr, true);
     });
     return;
   }
@@ -222,14 +222,7 @@ void TDriveItem::LoadSubitems() {
   } catch (...) {
     // Rows read so far are shown.
   }
-  toolkit::Synchronize([this, &rows, &folder] { SetRows(rows, folder); });
-}
-
-void TDriveItem::SetRows(const std::vector<shell::TItemIdList>& Entries,
-                         const shell::TShellFolderPtr& Folder) {
-  ReplaceRows(Entries, Folder, true);
-  ArrangeSubitems();
-  Repaint();
+  toolkit::Synchronize([this, &rows, &folder] { SetRows(rows, folder, true); });
 }
 
 void TDriveItem::Paint(TCanvas& canvas) {

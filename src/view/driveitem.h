@@ -65,7 +65,7 @@ class TDriveItem : public TItemData {
   toolkit::TTextLayout StorageFreeLayout;
 
   // Places the preview rows on the grid of the card.
-  virtual void ArrangeSubitems();
+  void ArrangeSubitems() override;
   // Whether the root may be listed for preview rows. Any thread.
   virtual bool DriveReady() const { return false; }
 
@@ -105,9 +105,6 @@ class TDriveItem : public TItemData {
     return s == TVolumeState::Ready || s == TVolumeState::NotReady;
   }
 
-  // Replaces the preview rows by rows made from Entries of Folder. GUI thread.
-  void SetRows(const std::vector<shell::TItemIdList>& Entries,
-               const shell::TShellFolderPtr& Folder);
 
   // The percentage in use, rounded half to even; 0 for a volume of size 0.
   static qint32 UsedPercent(qint64 DiskSize, qint64 FreeSpace);

@@ -156,18 +156,8 @@ void TFolderItem::LoadSubitems() {
   // this thread races with nothing.
   if (rows.empty() && !idSubItems) return;
   // Controls are made on the GUI thread; the folder holds this card for us.
-  toolkit::Synchronize([this, &rows, &folder, &pidl] {
-    (void)pidl;
-    SetRows(rows, folder);
-  });
-}
-
-void TFolderItem::SetRows(const std::vector<shell::TItemIdList>& Entries,
-                          const shell::TShellFolderPtr& Folder) {
   // Clicks on a row go to the card.
-  ReplaceRows(Entries, Folder, false);
-  ArrangeSubitems();
-  Repaint();
+  toolkit::Synchronize([this, &rows, &folder] { SetRows(rows, folder, false); });
 }
 
 void TFolderItem::Init() {

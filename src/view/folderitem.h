@@ -47,7 +47,7 @@ class TFolderItem : public TItemData {
                    float Y) override;
   void ResizeToStyle(float WantedWidth, float WantedHeight, QRectF& Rect) override;
   void LoadSubitems() override;
-  void ArrangeSubitems();
+  void ArrangeSubitems() override;
   // Reads the folder's theme: comment and cover (both halves of the folder
   // worker's work on a card).
   void Init() override;
@@ -56,9 +56,6 @@ class TFolderItem : public TItemData {
 
   // The rows a card shows: sub-folders first, then files; at most five.
   static constexpr int MaxRows = 5;
-  // Replaces the rows by items made from Entries. GUI thread.
-  void SetRows(const std::vector<shell::TItemIdList>& Entries,
-               const shell::TShellFolderPtr& Folder);
 
  private:
   // The theme's cover, read by Init and shown by CreateBackground. Folder

@@ -200,9 +200,7 @@ bool TVirtualFolder::Idle() const {
   // Started and not finished: also the moment before its thread takes the
   // start, when the task does not count as active yet.
   if (vfSubitemsRunning) return false;
-  if (vfTaskManager && (vfTaskManager->TaskActive(QStringLiteral("LoadSubitemsTask")) ||
-                        vfTaskManager->TaskActive(QStringLiteral("ListTask"))))
-    return false;
+  if (vfTaskManager && vfTaskManager->TaskActive(QStringLiteral("ListTask"))) return false;
   for (const tasks::TWorkerThread* worker :
        {static_cast<const tasks::TWorkerThread*>(vfIconThread.get()),
         static_cast<const tasks::TWorkerThread*>(vfImageThread.get()),
