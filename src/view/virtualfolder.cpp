@@ -324,19 +324,15 @@ void TVirtualFolder::Items_Remove(const std::vector<TItemData*>& Items) {
   if (Items.empty()) return;
   ForgetItems(Items);
   std::unordered_set<const controls::TSmartCtrl*> gone;
-  std::unordered_set<const toolkit::TControl*> goneControls;
   for (TItemData* item : Items) {
     gone.insert(item);
-    goneControls.insert(item);
     auto it = vfNameIndex.find(item->idFileData.Name);
     if (it != vfNameIndex.end() && *it == item) vfNameIndex.erase(it);
     vfMarked.erase(item);
   }
-  for (int i = 0; i < vfGroups.Count(); ++i) {
-    auto* group = static_cast<TGroupData*>(vfGroups.GetControl(i));
-    group->RemovePointers(Items);
-    group->RemoveChildren(goneControls);
-  }
+  // The groups that lose items detach what they show.
+  for (int i = 0; i < vfGroups.Count(); ++i)
+    static_cast<TGroupData*>(vfGroups.GetControl(i))->RemovePointers(Items);
   vfItems.DeleteControls(gone);
 }
 
