@@ -23,6 +23,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
 
 namespace dizad::shell {
 
@@ -262,23 +263,48 @@ void CopySystemBitmap(const QImage& Source, toolkit::TBitmap& Target, bool FlipR
   Target.Assign(std::move(image));
 }
 
+void ExtractIconSets(std::vector<TIconSet>& Sets) {
+  const auto drawable = [](const TIconSet& set) {
+    if (set.Names.isEmpty() || set.Requests.empty()) return false;
+    return std::all_of(set.Requests.begin(), set.Requests.end(),
+                       [](const TIconRequest& r) { return r.Bitmap && !r.Size.isEmpty(); });
+  };
+  bool any = false;
+  for (TIconSet& set : Sets) {
+    set.Delivered = false;
+    any = any || drawable(set);
+  }
+  if (!any) return;
+  toolkit::Synchronize([&] {
+    for (TIconSet& set : Sets) {
+      if (!drawable(set)) continue;
+      set.Delivered = true;
+      for (const TIconRequest& r : set.Requests) {
+        const QImage image = renderIcon(set.Names, r.Size);
+        if (image.isNull()) {
+          set.Delivered = false;
+          break;
+        }
+        CopySystemBitmap(image, *r.Bitmap, false);
+      }
+    }
+  });
+}
+
+bool ExtractIcons(const QString& FileName, const std::vector<TIconRequest>& Requests) {
+  if (FileName.isEmpty()) return false;
+  std::vector<TIconSet> sets(1);
+  sets[0].Names = iconNamesForPath(FileName);
+  sets[0].Requests = Requests;
+  ExtractIconSets(sets);
+  return sets[0].Delivered;
+}
+
 bool ExtractThumbnail(const QString& FileName, toolkit::TBitmap& DestBitmap, bool AsIcon, int Width,
                       int Height) {
   if (Width <= 0 || Height <= 0 || FileName.isEmpty()) return false;
-  const QSize box(Width, Height);
-  if (AsIcon) {
-    const QStringList names = iconNamesForPath(FileName);
-    if (names.isEmpty()) return false;
-    bool delivered = false;
-    toolkit::Synchronize([&] {
-      const QImage image = renderIcon(names, box);
-      if (image.isNull()) return;
-      CopySystemBitmap(image, DestBitmap, false);
-      delivered = true;
-    });
-    return delivered;
-  }
-  const QImage image = thumbnailImage(FileName, box);
+  if (AsIcon) return ExtractIcons(FileName, {{&DestBitmap, QSize(Width, Height)}});
+  const QImage image = thumbnailImage(FileName, QSize(Width, Height));
   if (image.isNull()) return false;
   toolkit::Synchronize([&] { CopySystemBitmap(image, DestBitmap, false); });
   return true;

@@ -13,6 +13,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace dizad::shell {
 
@@ -28,6 +29,30 @@ namespace dizad::shell {
 // twice its logical size and give the result that ratio, so it draws sharp.
 bool ExtractThumbnail(const QString& FileName, toolkit::TBitmap& DestBitmap, bool AsIcon, int Width,
                       int Height);
+
+// One size of an entry's icon, in device pixels, and where it goes.
+struct TIconRequest {
+  toolkit::TBitmap* Bitmap = nullptr;
+  QSize Size;
+};
+
+// The icons of one entry: its icon names (iconNamesForPath) and the sizes
+// wanted. Delivered tells whether every size was drawn; the sizes before a
+// failed one are delivered all the same.
+struct TIconSet {
+  QStringList Names;
+  std::vector<TIconRequest> Requests;
+  bool Delivered = false;
+};
+
+// Draws every set in one hand-over to the GUI thread: a worker that needs the
+// icons of several types waits for the GUI thread once, not once per type.
+void ExtractIconSets(std::vector<TIconSet>& Sets);
+
+// Delivers the icon of FileName (as ExtractThumbnail with AsIcon) at every
+// size asked, in one hand-over to the GUI thread. False when a size cannot
+// be drawn.
+bool ExtractIcons(const QString& FileName, const std::vector<TIconRequest>& Requests);
 
 // Copies a 32-bit picture into Target, sized to it; rows reversed when FlipRows.
 void CopySystemBitmap(const QImage& Source, toolkit::TBitmap& Target, bool FlipRows);

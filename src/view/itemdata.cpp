@@ -168,68 +168,126 @@ void TItemData::ResizeToStyle(float WantedWidth, float WantedHeight, QRectF& Rec
 void TItemData::LoadIcon(tasks::TIconThread* IconThread) {
   (void)IconThread;
   idIconTried = true;
+  if (!TakeCachedIcon()) LoadIcons({this});
+}
+
+bool TItemData::TakeCachedIcon() {
   // The folder's copy of the explorer's cache: this runs on the icon worker,
   // and the global Explorer belongs to the GUI thread.
-  skin::TIconCache* const shared = idVirtualFolder ? idVirtualFolder->vfIconCache : nullptr;
-  if (!shared) return;
-  const QString token = idFileData.Extension;
-  skin::TIconCache& cache = *shared;
+  skin::TIconCache* const cache = idVirtualFolder ? idVirtualFolder->vfIconCache : nullptr;
+  if (!cache) return true;  // nowhere to keep an icon: nothing to load
+  const QString& token = idFileData.Extension;
   skin::TIconData* found = nullptr;
-  const bool embedded = embeddedToken(token);
-  if (!embedded && cache.Find(token, found) && found) {
-    idIconData = found;
-    return;
-  }
-  auto entry = std::make_unique<skin::TIconData>(token);
-  skin::TIconData* target = entry.get();
-  if (embedded) {
-    entry->idEmbedded = true;
-  } else {
-    target = cache.AddData(std::move(entry));
-  }
-  const qreal ratio = idVirtualFolder ? idVirtualFolder->vfRatio : 1.0;
-  // A file shows the themed icon of its type, a program its application's.
-  const QString source = Path();
-  bool ok = false;
-  try {
-    struct TSize {
-      toolkit::TBitmap* Bitmap;
-      int Size;
-    };
-    const TSize sizes[] = {{&target->idIcon32, 32},
-                           {&target->idIcon24, 24},
-                           {&target->idIcon16, 16},
-                           {&target->idIconPNG, 256}};
-    // Only what is painted large gets the 256-pixel rendering (and Qt's
-    // theme loader keeps the 256-pixel file it read with it): a folder of
-    // files would otherwise hold a quarter of a megabyte twice per type.
-    const size_t count = WantsLargeIcon() ? std::size(sizes) : std::size(sizes) - 1;
-    ok = true;
-    for (const TSize& s : std::span(sizes, count)) {
-      const int px = s.Size == 256 ? 256 : toolkit::roundHalfEven(s.Size * ratio);
-      if (!shell::ExtractThumbnail(source, *s.Bitmap, true, px, px)) {
-        ok = false;
-        break;
+  if (embeddedToken(token) || !cache->Find(token, found) || !found) return false;
+  idIconData = found;
+  return true;
+}
+
+void TItemData::LoadIcons(const std::vector<TItemData*>& Items) {
+  // One entry per type (one per item for a program's or drive's own icon);
+  // the first item of a type decides its sizes.
+  struct TPending {
+    std::unique_ptr<skin::TIconData> Owned;  // embedded: the item's own entry
+    skin::TIconData* Target = nullptr;
+    std::vector<TItemData*> Items;
+    qreal Ratio = 1.0;
+    bool Large = false;
+  };
+  std::vector<TPending> pending;
+  QHash<QString, size_t> byToken;
+  for (TItemData* item : Items) {
+    skin::TIconCache* const cache =
+        item->idVirtualFolder ? item->idVirtualFolder->vfIconCache : nullptr;
+    if (!cache) continue;
+    const QString& token = item->idFileData.Extension;
+    const bool embedded = embeddedToken(token);
+    if (!embedded) {
+      if (auto it = byToken.constFind(token); it != byToken.constEnd()) {
+        pending[*it].Items.push_back(item);
+        continue;
       }
-      s.Bitmap->SetDevicePixelRatio(s.Size == 256 ? 1.0 : ratio);
+      // Another worker may have drawn it since this one looked.
+      skin::TIconData* found = nullptr;
+      if (cache->Find(token, found) && found) {
+        item->idIconData = found;
+        continue;
+      }
     }
-  } catch (...) {
-    toolkit::logLine(QStringLiteral("Icon of ") + source + QStringLiteral(": ") +
-                     toolkit::exceptionMessage(std::current_exception()));
-    ok = false;
+    TPending p;
+    auto entry = std::make_unique<skin::TIconData>(token);
+    if (embedded) {
+      entry->idEmbedded = true;
+      p.Target = entry.get();
+      p.Owned = std::move(entry);
+    } else {
+      p.Target = cache->AddData(std::move(entry));
+      byToken.insert(token, pending.size());
+    }
+    p.Items.push_back(item);
+    p.Ratio = item->idVirtualFolder->vfRatio;
+    p.Large = item->WantsLargeIcon();
+    pending.push_back(std::move(p));
   }
-  target->idResult = ok ? skin::irLoaded : skin::irUnableToLoad;
-  if (embedded) {
-    if (!ok) return;  // keeps its previous icon; the failed entry goes
+  if (pending.empty()) return;
+
+  struct TSize {
+    toolkit::TBitmap skin::TIconData::*Bitmap;
+    int Size;
+  };
+  static constexpr TSize sizes[] = {{&skin::TIconData::idIcon32, 32},
+                                    {&skin::TIconData::idIcon24, 24},
+                                    {&skin::TIconData::idIcon16, 16},
+                                    {&skin::TIconData::idIconPNG, 256}};
+  // Only what is painted large gets the 256-pixel rendering (and Qt's theme
+  // loader keeps the 256-pixel file it read with it): a folder of files would
+  // otherwise hold a quarter of a megabyte twice per type.
+  const auto sizesOf = [](const TPending& p) {
+    return std::span(sizes, p.Large ? std::size(sizes) : std::size(sizes) - 1);
+  };
+  // A file shows the themed icon of its type, a program its application's.
+  std::vector<shell::TIconSet> sets(pending.size());
+  for (size_t i = 0; i < pending.size(); ++i) {
+    const TPending& p = pending[i];
+    try {
+      sets[i].Names = shell::iconNamesForPath(p.Items.front()->Path());
+    } catch (...) {
+      toolkit::logLine(QStringLiteral("Icon of ") + p.Items.front()->Path() + QStringLiteral(": ") +
+                       toolkit::exceptionMessage(std::current_exception()));
+      continue;
+    }
+    for (const TSize& s : sizesOf(p)) {
+      const int px = s.Size == 256 ? 256 : toolkit::roundHalfEven(s.Size * p.Ratio);
+      sets[i].Requests.push_back({&(p.Target->*s.Bitmap), QSize(px, px)});
+    }
+  }
+  // Every type of the batch in one visit to the GUI thread.
+  try {
+    shell::ExtractIconSets(sets);
+  } catch (...) {
+    toolkit::logLine(QStringLiteral("Icons: ") +
+                     toolkit::exceptionMessage(std::current_exception()));
+    for (shell::TIconSet& set : sets) set.Delivered = false;
+  }
+
+  for (size_t i = 0; i < pending.size(); ++i) {
+    TPending& p = pending[i];
+    const bool ok = sets[i].Delivered;
+    if (ok)
+      for (const TSize& s : sizesOf(p))
+        (p.Target->*s.Bitmap).SetDevicePixelRatio(s.Size == 256 ? 1.0 : p.Ratio);
+    p.Target->idResult = ok ? skin::irLoaded : skin::irUnableToLoad;
+    if (!p.Owned) {
+      for (TItemData* item : p.Items) item->idIconData = p.Target;
+      continue;
+    }
+    if (!ok) continue;  // keeps its previous icon; the failed entry goes
     // The painting thread reads idIconData; the old embedded entry stays
     // alive until the item goes, so a paint holding it is safe.
-    auto owned = std::move(entry);
-    skin::TIconData* raw = owned.get();
-    toolkit::Synchronize([this, &owned] { idEmbeddedIcon = std::move(owned); });
-    idIconData = raw;
-    return;
+    TItemData* item = p.Items.front();
+    skin::TIconData* raw = p.Owned.get();
+    toolkit::Synchronize([item, &p] { item->idEmbeddedIcon = std::move(p.Owned); });
+    item->idIconData = raw;
   }
-  idIconData = target;
 }
 
 void TItemData::RemovePointer() {

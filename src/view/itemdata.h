@@ -86,6 +86,13 @@ class TItemData : public controls::TSmartCtrl {
   }
   virtual void ResizeToStyle(float WantedWidth, float WantedHeight, QRectF& Rect);
   virtual void LoadIcon(tasks::TIconThread* IconThread);
+  // Takes the icon of the item's type from the folder's icon cache; false
+  // when it must be drawn (not cached yet, or the item's own icon). Icon
+  // worker.
+  bool TakeCachedIcon();
+  // Draws the icons Items need (one per type, one per program or drive) in
+  // one visit to the GUI thread. Icon worker; the caller holds the items.
+  static void LoadIcons(const std::vector<TItemData*>& Items);
   virtual void LoadImage(tasks::TImageThread* ImageThread) { (void)ImageThread; }
   virtual void LoadSubitems() {}
   virtual void Init() {}

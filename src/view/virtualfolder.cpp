@@ -17,6 +17,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <unordered_set>
 
@@ -967,21 +968,54 @@ void TVirtualFolder::Thumbnail_Load(tasks::TImageThread* ImageThread) {
 }
 
 void TVirtualFolder::Icons_Load(tasks::TIconThread* IconThread) {
+  // Items of a type not drawn yet are gathered and drawn together: each
+  // drawing waits for the GUI thread, which may be painting, and one wait
+  // for ten types beats ten. A batch is drawn once it is full or a few
+  // milliseconds old, so the icons on screen do not wait for the whole walk.
+  constexpr size_t MaxBatch = 32;
+  constexpr auto MaxBatchAge = std::chrono::milliseconds(4);
+  std::vector<TItemData*> batch;
+  std::chrono::steady_clock::time_point batchStart;
+  const auto release = [this](TItemData* item) {
+    item->idIconTried = true;
+    ReleaseItem(item);
+  };
+  const auto draw = [&] {
+    if (batch.empty()) return;
+    try {
+      TItemData::LoadIcons(batch);
+    } catch (...) {
+      toolkit::logLine(QStringLiteral("Icons: ") +
+                       toolkit::exceptionMessage(std::current_exception()));
+    }
+    for (TItemData* item : batch) release(item);
+    batch.clear();
+    RepaintLater();
+  };
   int done = 0;
   while (!IconThread->Terminated() && !IconThread->Paused()) {
     TItemData* item = NextWork(wkIcon);
     if (!item) break;
+    bool cached = true;
     try {
-      item->LoadIcon(IconThread);
+      cached = item->TakeCachedIcon();
     } catch (...) {
       toolkit::logLine(QStringLiteral("Icon of ") + item->Path() + QStringLiteral(": ") +
                        toolkit::exceptionMessage(std::current_exception()));
     }
-    item->idIconTried = true;
-    ReleaseItem(item);
-    // Show the first icons early on a big folder.
-    if ((++done & 255) == 0) RepaintLater();
+    if (cached) {
+      release(item);
+      // Show the first icons early on a big folder.
+      if ((++done & 255) == 0) RepaintLater();
+    } else {
+      if (batch.empty()) batchStart = std::chrono::steady_clock::now();
+      batch.push_back(item);  // still held
+    }
+    if (!batch.empty() && (batch.size() >= MaxBatch ||
+                           std::chrono::steady_clock::now() - batchStart >= MaxBatchAge))
+      draw();
   }
+  draw();
   RepaintLater();
 }
 

@@ -221,6 +221,32 @@ class TestThumbnail : public QObject {
     QCOMPARE(QSize(icon.Width(), icon.Height()), QSize(32, 32));
   }
 
+  // Several entries' icons are drawn together from a worker: each set gets
+  // its own icon at each size, and a set that cannot be drawn (a vanished
+  // file has no names) leaves the others alone.
+  void iconSetsFromWorkerThread() {
+    const QString text = writeFile(QStringLiteral("set.txt"), "words");
+    const QString picture = writeJpeg(QStringLiteral("set.jpg"), 40, 30);
+    TBitmap text32, text16, picture24, gone32;
+    std::vector<TIconSet> sets(3);
+    sets[0].Names = iconNamesForPath(text);
+    sets[0].Requests = {{&text32, QSize(32, 32)}, {&text16, QSize(16, 16)}};
+    sets[1].Names = iconNamesForPath(path(QStringLiteral("gone.txt")));
+    sets[1].Requests = {{&gone32, QSize(32, 32)}};
+    sets[2].Names = iconNamesForPath(picture);
+    sets[2].Requests = {{&picture24, QSize(24, 24)}};
+    TThread worker;
+    worker.Start([&] { ExtractIconSets(sets); });
+    worker.WaitFor();
+    QVERIFY(sets[0].Delivered);
+    QVERIFY(!sets[1].Delivered);
+    QVERIFY(sets[2].Delivered);
+    QCOMPARE(text32.Image(), themeIcon(QStringLiteral("text-x-generic"), 32));
+    QCOMPARE(text16.Image(), themeIcon(QStringLiteral("text-x-generic"), 16));
+    QCOMPARE(picture24.Image(), themeIcon(QStringLiteral("image-x-generic"), 24));
+    QVERIFY(gone32.IsEmpty());
+  }
+
   // Types that cannot be decoded use a thumbnail another program left in the shared cache.
   void sharedThumbnailCache() {
     const QString movie = writeFile(QStringLiteral("movie.mkv"), QByteArray(64, '\x1a'));

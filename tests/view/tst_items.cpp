@@ -173,19 +173,25 @@ class TestItems : public QObject {
     QCOMPARE(good->giImage.LogicalHeight(), 68.0f);  // 400 x 100 fitted, rounded
   }
 
-  // Items of one type share an icon entry; every item's icon is tried once.
+  // Items of one type share an icon entry, drawn together with the other
+  // types of the folder; every item's icon is tried once.
   void iconsShared() {
     QTemporaryDir dir;
     test::writeFile(dir.path() + QStringLiteral("/a.txt"));
     test::writeFile(dir.path() + QStringLiteral("/b.txt"));
+    test::writeFile(dir.path() + QStringLiteral("/c.md"));
     TViewFixture fx;
     TLocalFolder* folder = fx.OpenFolder(dir.path());
     TItemData* a = folder->Item_Find(QStringLiteral("a.txt"));
     TItemData* b = folder->Item_Find(QStringLiteral("b.txt"));
-    QTRY_VERIFY(a->idIconTried && b->idIconTried);
+    TItemData* c = folder->Item_Find(QStringLiteral("c.md"));
+    QTRY_VERIFY(a->idIconTried && b->idIconTried && c->idIconTried);
     QTRY_VERIFY(a->idIconData.load() != nullptr);
     QCOMPARE(a->idIconData.load(), b->idIconData.load());
+    QVERIFY(c->idIconData.load() != nullptr);
+    QVERIFY(c->idIconData.load() != a->idIconData.load());
     QTRY_COMPARE(a->idIconData.load()->idResult.load(), skin::irLoaded);
+    QTRY_COMPARE(c->idIconData.load()->idResult.load(), skin::irLoaded);
     // A file is painted small: its type gets no 256-pixel rendering.
     const skin::TIconData* icon = a->idIconData.load();
     QVERIFY(!icon->idIcon32.IsEmpty() && !icon->idIcon16.IsEmpty());
