@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""Opening a folder in a fresh process, measured from outside the program.
+
+Starts COMMAND FOLDER on a private Xvfb and session bus (as on a desktop,
+where both are there before any program starts) with an empty home, and
+watches the
+process's processor time in /proc: the folder has settled at the last moment
+the process used processor time before a full second without any (a clock
+tick is 10 ms). Prints that moment, the processor time used until then and
+the resident memory, as the median of RUNS runs, each in a fresh process.
+This is how a user sees it: start-up, listing, layout and every background
+pass together, so it also measures other file browsers the same way.
+
+  bench/cold_open.py FOLDER [COMMAND ...]   (default command: build/dizad)
+  RUNS=3 bench/cold_open.py /tmp/dizad-bench/entries-10000
+  bench/cold_open.py /tmp/dizad-bench/entries-10000 pcmanfm-qt
+
+The fixtures are the ones bench_folder_open makes (DIZAD_BENCH_DIR, default
+/tmp/dizad-bench).
+"""
+
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+QUIET_S = 1.0  # a settled process uses no processor time for this long
+LIMIT_S = 120.0
+TICK = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICK  # utime, stime
+
+
+def resident_mib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024.0
+    return 0.0
+
+
+def start_xvfb():
+    for display in range(140, 200):
+        if os.path.exists(f"/tmp/.X11-unix/X{display}"):
+            continue
+        xvfb = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1600x1000x24",
+                                 "-nolisten", "tcp"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            if os.path.exists(f"/tmp/.X11-unix/X{display}"):
+                return xvfb, f":{display}"
+            if xvfb.poll() is not None:
+                break
+            time.sleep(0.02)
+        xvfb.kill()
+    sys.exit("cold_open: no Xvfb display could be started")
+
+
+def start_bus():
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    address = bus.stdout.readline().strip()
+    if not address:
+        bus.kill()
+        sys.exit("cold_open: no session bus could be started")
+    return bus, address
+
+
+def measure(command, folder, display, bus):
+    home = tempfile.mkdtemp(prefix="cold-open-home-")
+    env = dict(os.environ, DISPLAY=display, DBUS_SESSION_BUS_ADDRESS=bus, HOME=home, XDG_CONFIG_HOME=f"{home}/.config",
+               XDG_CACHE_HOME=f"{home}/.cache", XDG_DATA_HOME=f"{home}/.local/share",
+               XDG_RUNTIME_DIR=home)
+    env.pop("QT_QPA_PLATFORM", None)
+    os.chmod(home, 0o700)
+    begin = time.monotonic()
+    proc = subprocess.Popen(command + [folder], env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    try:
+        last_cpu = 0.0
+        last_change = begin
+        while True:
+            time.sleep(0.005)
+            now = time.monotonic()
+            if proc.poll() is not None:
+                sys.exit(f"cold_open: {command[0]} ended early ({proc.returncode})")
+            cpu = cpu_seconds(proc.pid)
+            if cpu > last_cpu:
+                last_cpu, last_change = cpu, now
+            elif now - last_change >= QUIET_S:
+                return (last_change - begin) * 1000.0, last_cpu * 1000.0, resident_mib(proc.pid)
+            if now - begin > LIMIT_S:
+                sys.exit(f"cold_open: {command[0]} did not settle in {LIMIT_S:.0f} s")
+    finally:
+        proc.kill()
+        proc.wait()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    folder = os.path.abspath(sys.argv[1])
+    command = sys.argv[2:] or [os.path.abspath("build/dizad")]
+    runs = int(os.environ.get("RUNS", "3"))
+    xvfb, display = start_xvfb()
+    bus, address = start_bus()
+    try:
+        results = []
+        for run in range(runs):
+            settled, cpu, rss = measure(command, folder, display, address)
+            print(f"  run {run + 1}: settled {settled:.0f} ms, processor {cpu:.0f} ms, "
+                  f"resident {rss:.1f} MiB", flush=True)
+            results.append((settled, cpu, rss))
+        med = [statistics.median(r[i] for r in results) for i in range(3)]
+        print(f"{os.path.basename(command[0])} {folder}, median of {runs}: settled "
+              f"{med[0]:.0f} ms, processor {med[1]:.0f} ms, resident {med[2]:.1f} MiB")
+    finally:
+        for process in (bus, xvfb):
+            process.kill()
+            process.wait()
+
+
+if __name__ == "__main__":
+    main()
