@@ -17,6 +17,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QIcon>
@@ -269,26 +270,34 @@ void ExtractIconSets(std::vector<TIconSet>& Sets) {
     return std::all_of(set.Requests.begin(), set.Requests.end(),
                        [](const TIconRequest& r) { return r.Bitmap && !r.Size.isEmpty(); });
   };
-  bool any = false;
-  for (TIconSet& set : Sets) {
-    set.Delivered = false;
-    any = any || drawable(set);
-  }
-  if (!any) return;
-  toolkit::Synchronize([&] {
-    for (TIconSet& set : Sets) {
-      if (!drawable(set)) continue;
-      set.Delivered = true;
-      for (const TIconRequest& r : set.Requests) {
-        const QImage image = renderIcon(set.Names, r.Size);
-        if (image.isNull()) {
-          set.Delivered = false;
-          break;
+  for (TIconSet& set : Sets) set.Delivered = false;
+  // A visit draws for a few milliseconds at most (the first icon of a theme
+  // costs more than that alone), so the window answers in between.
+  constexpr qint64 VisitBudgetMs = 8;
+  size_t next = 0;
+  const auto skipUndrawable = [&] {
+    while (next < Sets.size() && !drawable(Sets[next])) ++next;
+  };
+  skipUndrawable();
+  while (next < Sets.size()) {
+    toolkit::Synchronize([&] {
+      QElapsedTimer clock;
+      clock.start();
+      do {
+        TIconSet& set = Sets[next++];
+        set.Delivered = true;
+        for (const TIconRequest& r : set.Requests) {
+          const QImage image = renderIcon(set.Names, r.Size);
+          if (image.isNull()) {
+            set.Delivered = false;
+            break;
+          }
+          CopySystemBitmap(image, *r.Bitmap, false);
         }
-        CopySystemBitmap(image, *r.Bitmap, false);
-      }
-    }
-  });
+        skipUndrawable();
+      } while (next < Sets.size() && clock.elapsed() < VisitBudgetMs);
+    });
+  }
 }
 
 bool ExtractIcons(const QString& FileName, const std::vector<TIconRequest>& Requests) {

@@ -45,8 +45,9 @@ struct TIconSet {
   bool Delivered = false;
 };
 
-// Draws every set in one hand-over to the GUI thread: a worker that needs the
-// icons of several types waits for the GUI thread once, not once per type.
+// Draws every set, as many as fit in a few milliseconds per hand-over to the
+// GUI thread: a worker that needs the icons of several types waits for the
+// GUI thread once or twice, not once per size of each type.
 void ExtractIconSets(std::vector<TIconSet>& Sets);
 
 // Delivers the icon of FileName (as ExtractThumbnail with AsIcon) at every
