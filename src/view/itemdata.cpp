@@ -281,12 +281,13 @@ void TItemData::LoadIcons(const std::vector<TItemData*>& Items) {
       continue;
     }
     if (!ok) continue;  // keeps its previous icon; the failed entry goes
-    // The painting thread reads idIconData; the old embedded entry stays
-    // alive until the item goes, so a paint holding it is safe.
+    // Painting reads idIconData on the GUI thread: the pointer and the entry
+    // it points to change there together, so no paint sees a freed entry.
     TItemData* item = p.Items.front();
-    skin::TIconData* raw = p.Owned.get();
-    toolkit::Synchronize([item, &p] { item->idEmbeddedIcon = std::move(p.Owned); });
-    item->idIconData = raw;
+    toolkit::Synchronize([item, &p] {
+      item->idIconData = p.Owned.get();
+      item->idEmbeddedIcon = std::move(p.Owned);
+    });
   }
 }
 

@@ -996,6 +996,12 @@ void TVirtualFolder::Icons_Load(tasks::TIconThread* IconThread) {
   while (!IconThread->Terminated() && !IconThread->Paused()) {
     TItemData* item = NextWork(wkIcon);
     if (!item) break;
+    // An item that showed again is handed out again while it waits in the
+    // batch: it is drawn once.
+    if (std::find(batch.begin(), batch.end(), item) != batch.end()) {
+      ReleaseItem(item);
+      continue;
+    }
     bool cached = true;
     try {
       cached = item->TakeCachedIcon();

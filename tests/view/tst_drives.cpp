@@ -552,6 +552,9 @@ class TestDrives : public QObject {
     QTRY_VERIFY(root->idIconData.load() &&
                 root->idIconData.load()->idResult.load() == skin::irLoaded);
     QVERIFY(!root->idIconData.load()->idIconPNG.IsEmpty());
+    // A drive's icon is its own entry, not its type's in the shared cache.
+    QVERIFY(root->idIconData.load()->idEmbedded);
+    QCOMPARE(root->idEmbeddedIcon.get(), root->idIconData.load());
     QVERIFY(root->diDriveData.DiskSize > 0);
     QVERIFY(!root->diDriveData.FileSystem.isEmpty());
     QVERIFY(root->StorageFreeLayout.Text.contains(QStringLiteral(" | ")));
