@@ -7,7 +7,8 @@ watches the
 process's processor time in /proc: the folder has settled at the last moment
 the process used processor time before a full second without any (a clock
 tick is 10 ms). Prints that moment, the processor time used until then and
-the resident memory, as the median of RUNS runs, each in a fresh process.
+the resident memory, as the median of RUNS runs, each in a fresh process,
+after one run that is not counted.
 This is how a user sees it: start-up, listing, layout and every background
 pass together, so it also measures other file browsers the same way.
 
@@ -114,6 +115,10 @@ def main():
     xvfb, display = start_xvfb()
     bus, address = start_bus()
     try:
+        # One run first, not counted: it starts the desktop services the
+        # program asks the bus for (volume monitors), which a desktop has
+        # running before any program starts.
+        measure(command, folder, display, address)
         results = []
         for run in range(runs):
             settled, cpu, rss = measure(command, folder, display, address)
