@@ -65,8 +65,8 @@ QByteArray folderFor(const QByteArray& Path, QString& Why) {
   const bool isFolder = S_ISDIR(st.st_mode);
   const QByteArray folder = isFolder ? Path : parentOf(Path);
   if (const int error = listable(folder)) {
-    Why = isFolder ? toolkit::SystemErrorText(error)
-                   : QStringLiteral("its folder cannot be read: %1").arg(toolkit::SystemErrorText(error));
+    const QString text = toolkit::SystemErrorText(error);
+    Why = isFolder ? text : QStringLiteral("its folder cannot be read: %1").arg(text);
     return {};
   }
   return folder;
@@ -95,9 +95,9 @@ TStartTabs startTabs(const QList<QByteArray>& Args, const QByteArray& Cwd) {
       toolkit::TGError error;
       toolkit::TGString path(g_filename_from_uri(arg.constData(), nullptr, error.out()));
       if (!path) {
-        result.Errors.append(cannotOpen(
-            arg,
-            QStringLiteral("not a valid file URI (%1)").arg(toolkit::PrintableFileName(error.Message()))));
+        result.Errors.append(
+            cannotOpen(arg, QStringLiteral("not a valid file URI (%1)")
+                                .arg(toolkit::PrintableFileName(error.Message()))));
         continue;
       }
       local = path.get();

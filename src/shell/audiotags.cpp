@@ -4,10 +4,6 @@
 #include "toolkit/filename.h"
 #include "toolkit/rounding.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
@@ -17,8 +13,6 @@
 #include <taglib/tstring.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -84,8 +78,8 @@ bool read(const QString& path, TAudioTags& out, QString* error) {
   // tag alone, while many carry RIFF INFO instead. The property map holds
   // those too; it fills in what the common tag left empty. Building it
   // costs, so a common tag that gave every field is enough.
-  const bool complete = !tags.Artist.isEmpty() && !tags.Album.isEmpty() &&
-                        !tags.Title.isEmpty() && !tags.Genre.isEmpty() && tags.Year != 0;
+  const bool complete = !tags.Artist.isEmpty() && !tags.Album.isEmpty() && !tags.Title.isEmpty() &&
+                        !tags.Genre.isEmpty() && tags.Year != 0;
   const TagLib::PropertyMap properties =
       complete ? TagLib::PropertyMap() : file.file()->properties();
   if (!properties.isEmpty()) {

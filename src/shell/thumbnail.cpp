@@ -10,7 +10,6 @@
 #include "toolkit/filename.h"
 #include "toolkit/sync.h"
 
-#include <fcntl.h>
 #include <gio/gio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -300,19 +299,16 @@ void ExtractIconSets(std::vector<TIconSet>& Sets) {
   }
 }
 
-bool ExtractIcons(const QString& FileName, const std::vector<TIconRequest>& Requests) {
-  if (FileName.isEmpty()) return false;
-  std::vector<TIconSet> sets(1);
-  sets[0].Names = iconNamesForPath(FileName);
-  sets[0].Requests = Requests;
-  ExtractIconSets(sets);
-  return sets[0].Delivered;
-}
-
 bool ExtractThumbnail(const QString& FileName, toolkit::TBitmap& DestBitmap, bool AsIcon, int Width,
                       int Height) {
   if (Width <= 0 || Height <= 0 || FileName.isEmpty()) return false;
-  if (AsIcon) return ExtractIcons(FileName, {{&DestBitmap, QSize(Width, Height)}});
+  if (AsIcon) {
+    std::vector<TIconSet> sets(1);
+    sets[0].Names = iconNamesForPath(FileName);
+    sets[0].Requests = {{&DestBitmap, QSize(Width, Height)}};
+    ExtractIconSets(sets);
+    return sets[0].Delivered;
+  }
   const QImage image = thumbnailImage(FileName, QSize(Width, Height));
   if (image.isNull()) return false;
   toolkit::Synchronize([&] { CopySystemBitmap(image, DestBitmap, false); });

@@ -50,11 +50,6 @@ struct TIconSet {
 // GUI thread once or twice, not once per size of each type.
 void ExtractIconSets(std::vector<TIconSet>& Sets);
 
-// Delivers the icon of FileName (as ExtractThumbnail with AsIcon) at every
-// size asked, in one hand-over to the GUI thread. False when a size cannot
-// be drawn.
-bool ExtractIcons(const QString& FileName, const std::vector<TIconRequest>& Requests);
-
 // Copies a 32-bit picture into Target, sized to it; rows reversed when FlipRows.
 void CopySystemBitmap(const QImage& Source, toolkit::TBitmap& Target, bool FlipRows);
 

@@ -1,8 +1,8 @@
 #include "skin/foldertheme.h"
 
 #include "core/virtualpath.h"
-#include "toolkit/filehandle.h"
 #include "toolkit/errors.h"
+#include "toolkit/filehandle.h"
 #include "toolkit/filename.h"
 
 #include <fcntl.h>
@@ -209,7 +209,8 @@ bool TFolderTheme::OpenReadOnly() {
   // A read-only source over our own descriptor: libzip never writes through
   // it, whatever is done with the archive.
   FILE* stream = ::fdopen(fd.get(), "rb");
-  if (!stream) return Fail(QStringLiteral("cannot open the theme: ") + toolkit::SystemErrorText(errno));
+  if (!stream)
+    return Fail(QStringLiteral("cannot open the theme: ") + toolkit::SystemErrorText(errno));
   fd.release();  // the stream owns it now
   zip_error_t error;
   zip_error_init(&error);
@@ -328,7 +329,8 @@ bool TFolderTheme::Modify(const QByteArray& Comment, F&& Change) {
   // not. A theme the user cannot write stays as it is.
   {
     toolkit::TFileHandle probe(::open(ftPathBytes.constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!probe) return Fail(QStringLiteral("cannot write the theme: ") + toolkit::SystemErrorText(errno));
+    if (!probe)
+      return Fail(QStringLiteral("cannot write the theme: ") + toolkit::SystemErrorText(errno));
   }
   // Through a link, the file it names is the one to replace.
   QByteArray target = ftPathBytes;

@@ -91,8 +91,8 @@ void quitOnTerminationSignals() {
     // Without the pair a termination signal would kill the program without
     // closing its windows; say so where it can be seen, whether or not the log
     // is echoed.
-    const QString line = QStringLiteral("Cannot watch for termination signals: ") +
-                         SystemErrorText(errno);
+    const QString line =
+        QStringLiteral("Cannot watch for termination signals: ") + SystemErrorText(errno);
     LogMemo().Add(line);
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     return;

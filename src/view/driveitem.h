@@ -105,7 +105,6 @@ class TDriveItem : public TItemData {
     return s == TVolumeState::Ready || s == TVolumeState::NotReady;
   }
 
-
   // The percentage in use, rounded half to even; 0 for a volume of size 0.
   static qint32 UsedPercent(qint64 DiskSize, qint64 FreeSpace);
   // The bar's fill element for a percentage ("Device.SizeBar.Green" up to

@@ -113,7 +113,8 @@ void TGroupData::RemovePointer(TItemData* ItemData) {
 
 void TGroupData::RemovePointers(const std::vector<TItemData*>& Items) {
   // A group that loses none of them keeps what it shows.
-  if (std::none_of(Items.begin(), Items.end(), [this](const TItemData* i) { return i->idGroup == this; }))
+  if (std::none_of(Items.begin(), Items.end(),
+                   [this](const TItemData* i) { return i->idGroup == this; }))
     return;
   // What was shown is hidden first: the indices will mean other items.
   ShowRange(0, 0);

@@ -143,8 +143,8 @@ class TItemData : public controls::TSmartCtrl {
   // ones are registered with the folder and their icons asked for, laid out
   // and painted. Rows that are not HitTest let clicks through to this item.
   // GUI thread.
-  void SetRows(const std::vector<shell::TItemIdList>& Entries,
-               const shell::TShellFolderPtr& Folder, bool HitTest);
+  void SetRows(const std::vector<shell::TItemIdList>& Entries, const shell::TShellFolderPtr& Folder,
+               bool HitTest);
   // Places the preview rows; items with rows override it.
   virtual void ArrangeSubitems() {}
   // The row style shared by files and folder cards.

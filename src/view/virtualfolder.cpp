@@ -1017,8 +1017,8 @@ void TVirtualFolder::Icons_Load(tasks::TIconThread* IconThread) {
       if (batch.empty()) batchStart = std::chrono::steady_clock::now();
       batch.push_back(item);  // still held
     }
-    if (!batch.empty() && (batch.size() >= MaxBatch ||
-                           std::chrono::steady_clock::now() - batchStart >= MaxBatchAge))
+    if (!batch.empty() &&
+        (batch.size() >= MaxBatch || std::chrono::steady_clock::now() - batchStart >= MaxBatchAge))
       draw();
   }
   draw();

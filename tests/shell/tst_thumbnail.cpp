@@ -7,8 +7,8 @@
 #include "toolkit/sync.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QBuffer>
 #include <QCryptographicHash>

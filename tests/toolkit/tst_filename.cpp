@@ -26,12 +26,15 @@ class TestFileName : public QObject {
                             << QString::fromUtf8("\xf0\x9f\x8e\xb5.ogg");
     QTest::newRow("latin-1 byte") << QByteArray("caf\xe9.txt") << false
                                   << QStringLiteral("caf\\xe9.txt");
-    QTest::newRow("bytes around text") << QByteArray("\xff\xfe" "a\xc3\xa9" "\x80") << false
-                                       << QString::fromUtf8("\\xff\\xfea\xc3\xa9\\x80");
+    QTest::newRow("bytes around text") << QByteArray(
+                                              "\xff\xfe"
+                                              "a\xc3\xa9"
+                                              "\x80")
+                                       << false << QString::fromUtf8("\\xff\\xfea\xc3\xa9\\x80");
     QTest::newRow("cut sequence") << QByteArray("a\xe2\x82") << false
                                   << QStringLiteral("a\\xe2\\x82");
-    QTest::newRow("control characters") << QByteArray("a\nb\tc\x7f") << true
-                                        << QStringLiteral("a\\x0ab\\x09c\\x7f");
+    QTest::newRow("control characters")
+        << QByteArray("a\nb\tc\x7f") << true << QStringLiteral("a\\x0ab\\x09c\\x7f");
   }
   void roundTrip() {
     QFETCH(QByteArray, bytes);
