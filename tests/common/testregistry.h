@@ -4,6 +4,8 @@
 //
 // Run a single class with:   test_<subsystem> -class <ClassName> [Qt Test args]
 
+#include "testwait.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
