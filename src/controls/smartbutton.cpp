@@ -4,7 +4,6 @@
 #include "shell/thumbnail.h"
 #include "toolkit/errors.h"
 #include "toolkit/host.h"
-#include "toolkit/memo.h"
 #include "toolkit/rounding.h"
 #include "toolkit/sync.h"
 
@@ -127,12 +126,8 @@ void TSmartButton::LoadIcon() {
     auto icon = std::make_shared<toolkit::TBitmap>();
     icon->SetDevicePixelRatio(ratio);
     bool ok = false;
-    try {
-      ok = extractor(path, *icon);
-    } catch (...) {
-      toolkit::logLine(QStringLiteral("Icon of ") + path + QStringLiteral(": ") +
-                       toolkit::exceptionMessage(std::current_exception()));
-    }
+    toolkit::RunLogged([&]() -> QString { return QStringLiteral("Icon of ") + path; },
+                       [&] { ok = extractor(path, *icon); });
     toolkit::Queue([self, icon, ok, request] {
       TSmartButton* button = self.get();
       if (button == nullptr || button->sbIconRequest != request) return;

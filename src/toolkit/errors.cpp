@@ -1,5 +1,7 @@
 #include "toolkit/errors.h"
 
+#include "toolkit/memo.h"
+
 #include <cstring>
 
 namespace dizad::toolkit {
@@ -21,6 +23,10 @@ QString SystemErrorText(int error) {
   // strerror may share one buffer between threads; strerror_r does not.
   char buffer[256];
   return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
+}
+
+void logCurrentError(const QString& Context) {
+  logLine(Context + QStringLiteral(": ") + exceptionMessage(std::current_exception()));
 }
 
 }  // namespace dizad::toolkit

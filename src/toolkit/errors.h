@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <exception>
+#include <type_traits>
 
 namespace dizad::toolkit {
 
@@ -44,5 +45,28 @@ QString exceptionMessage(std::exception_ptr error);
 // The system's text for an errno value ("No such file or directory"). Any
 // thread.
 QString SystemErrorText(int error);
+
+// Writes "Context: <text of the error being handled>" to the log. Call it
+// inside a catch block. Any thread.
+void logCurrentError(const QString& Context);
+
+// Runs Fn and carries on whatever it throws: the error goes to the log as
+// "Context: message" and the result is false. Context is a text, or a
+// callable that makes it, so a text built from a path costs nothing unless an
+// error came. For work whose failure must end neither its thread nor the loop
+// it runs in (a worker's pass, a hand-over, one icon of a batch). Any thread.
+template <typename TContext, typename TFn>
+bool RunLogged(TContext&& Context, TFn&& Fn) {
+  try {
+    Fn();
+    return true;
+  } catch (...) {
+    if constexpr (std::is_invocable_v<TContext>)
+      logCurrentError(Context());
+    else
+      logCurrentError(Context);
+    return false;
+  }
+}
 
 }  // namespace dizad::toolkit

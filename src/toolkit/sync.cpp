@@ -182,11 +182,7 @@ std::atomic<int> poolPending{0};  // PoolRun tasks queued or running; any thread
 void PoolRun(std::function<void()> fn) {
   ++poolPending;
   QThreadPool::globalInstance()->start(TCarried([fn = std::move(fn)] {
-    try {
-      fn();
-    } catch (...) {
-      logLine(QStringLiteral("Pool task error: ") + exceptionMessage(std::current_exception()));
-    }
+    RunLogged(QStringLiteral("Pool task error"), fn);
     --poolPending;
     WakeWaiters();
   }));
@@ -243,11 +239,7 @@ void RunDetached(std::function<void()> fn, const char* name) {
   ensureDetachedReceiver();
   std::thread([fn = TCarried(std::move(fn)), name]() mutable {
     if (name) pthread_setname_np(pthread_self(), name);
-    try {
-      fn();
-    } catch (...) {
-      logLine(QStringLiteral("Thread error: ") + exceptionMessage(std::current_exception()));
-    }
+    RunLogged(QStringLiteral("Thread error"), fn);
   }).detach();
 }
 
@@ -268,11 +260,7 @@ void TThread::Start(std::function<void()> body, const char* name) {
   FFinished = false;
   FThread = std::thread([this, body = std::move(body), name] {
     if (name) pthread_setname_np(pthread_self(), name);
-    try {
-      body();
-    } catch (...) {
-      logLine(QStringLiteral("Thread error: ") + exceptionMessage(std::current_exception()));
-    }
+    RunLogged(QStringLiteral("Thread error"), body);
     FFinished = true;
     WakeWaiters();
   });
