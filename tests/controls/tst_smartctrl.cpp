@@ -268,8 +268,11 @@ class TestSmartCtrl : public QObject {
     list->Clear();
     QVERIFY(rb.get() == nullptr && rc.get() == nullptr);
     QCOMPARE(list->Count(), 0);
-    list->AddControl(new TProbe(QStringLiteral("d"), &FLog));
-    delete list;  // frees what it still holds (checked by the leak sanitizer)
+    auto* d = new TProbe(QStringLiteral("d"), &FLog);
+    TControlRef<TProbe> rd(d);
+    list->AddControl(d);
+    delete list;  // frees what it still holds
+    QVERIFY(rd.get() == nullptr);
   }
 
   // A control taken out of a list is not freed by it, and its visual parent

@@ -5,6 +5,7 @@
 #include "toolkit/sync.h"
 
 #include <QTemporaryDir>
+#include <QTimer>
 #include <atomic>
 #include <thread>
 
@@ -215,13 +216,19 @@ class TestFolder : public QObject {
     TViewFixture fx(1000, 700);
     auto* folder = new TLocalFolder(nullptr, dir.path());
     folder->SetParent(fx.ExplorerControl());
-    int slices = 0;
+    // The window is served between slices: a timer that fires on every turn
+    // of the event loop sees the folder partly filled.
+    bool sawPartial = false;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+      const int made = folder->vfItems.Count();
+      if (made > 0 && made < count) sawPartial = true;
+    });
+    sampler.start(0);
     folder->Open();
-    while (!folder->Loaded() || folder->vfWorking) {
-      QVERIFY(QTest::qWaitFor([&] { return folder->vfItems.Count() > 0 || folder->Loaded(); }, 20000));
-      QCoreApplication::processEvents();
-      ++slices;
-    }
+    QTRY_VERIFY(folder->Loaded() && !folder->vfWorking);
+    sampler.stop();
+    QVERIFY(sawPartial);
     QCOMPARE(folder->vfItems.Count(), count);
     auto* group = static_cast<TGroupData*>(folder->vfGroups.GetControl(0));
     TItemData* last = nullptr;
