@@ -2,8 +2,9 @@
 // TZR_Main: Dizad's one top-level window. Borderless, 1185 x 654, centred, with
 // a rounded 6 x 6 window region rebuilt on every show and resize. Its creation
 // builds the visible system in a fixed order (skin, explorer, notice area,
-// tab bar, path bar, first tabs) and publishes the process-wide references; destroying it
-// frees the controls first and the skin last. It also turns the window's
+// tab bar, path bar, first tabs), publishes the process-wide references and
+// hands every notice to the notice area; destroying it frees the controls
+// first and the skin last. It also turns the window's
 // back and forward input (mouse side buttons, Alt+Left/Right) into the
 // explorer's history steps. GUI thread only.
 //

@@ -22,7 +22,8 @@ using toolkit::TGString;
 // The URI GIO needs for a path or URI.
 QByteArray uriBytes(const QString& path) {
   if (isUriLocation(path) || path.startsWith(QLatin1String("file://"))) return path.toUtf8();
-  auto file = TGObjectPtr<GFile>::Adopt(g_file_new_for_path(toolkit::EncodeFileName(path).constData()));
+  auto file =
+      TGObjectPtr<GFile>::Adopt(g_file_new_for_path(toolkit::EncodeFileName(path).constData()));
   return uriOf(file).toUtf8();
 }
 
@@ -48,10 +49,10 @@ bool TAssocHandler::Invoke(const QString& path) const {
   TGError error;
   const bool ok = g_app_info_launch_uris(ahApp, &uris, nullptr, error.out());
   if (!ok)
-    toolkit::ShowNotice(QStringLiteral("%1 could not open \"%2\": %3")
-                            .arg(ahUIName.isEmpty() ? ahName : ahUIName, shownName(path),
-                                 error.Message()),
-                        toolkit::TNoticeKind::Error);
+    toolkit::ShowNotice(
+        QStringLiteral("%1 could not open \"%2\": %3")
+            .arg(ahUIName.isEmpty() ? ahName : ahUIName, shownName(path), error.Message()),
+        toolkit::TNoticeKind::Error);
   return ok;
 }
 
@@ -125,9 +126,8 @@ bool ShellOpenFile(const QString& Path) {
   if (ok) return true;
   // Otherwise the user's double click would seem to do nothing at all.
   if (error.Matches(G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED))
-    toolkit::ShowNotice(
-        QStringLiteral("No application is set to open \"%1\"").arg(shownName(Path)),
-        toolkit::TNoticeKind::Warning);
+    toolkit::ShowNotice(QStringLiteral("No application is set to open \"%1\"").arg(shownName(Path)),
+                        toolkit::TNoticeKind::Warning);
   else
     toolkit::ShowNotice(
         QStringLiteral("Cannot open \"%1\": %2").arg(shownName(Path), error.Message()),
