@@ -278,7 +278,13 @@ void TNoticeArea::Add(const toolkit::TNotice& Notice) {
   card->SetParent(this);
   naCards.push_back(card);
   std::vector<TNoticeCard*> shown = Shown();
-  for (size_t i = 0; i + MaxShown < shown.size(); ++i) shown[i]->ncGoing = true;
+  for (size_t i = 0; i + MaxShown < shown.size(); ++i) {
+    shown[i]->ncGoing = true;
+    // One that has not begun to show goes at once: a burst of notices (a
+    // hundred folders that cannot be watched) leaves only the newest cards,
+    // not a hundred fading ones to lay out on every arrival.
+    if (shown[i]->ncOpacity <= 0) Remove(shown[i]);
+  }
   Arrange();
   Schedule();
 }

@@ -105,6 +105,22 @@ class TestNoticeArea : public QObject {
     }
   }
 
+  // A burst (a hundred folders that cannot be watched) leaves only the
+  // newest cards; the others are never drawn.
+  void aBurstKeepsOnlyTheNewest() {
+    TWindow w;
+    w.Area->SetFadeTime(200);
+    w.Area->Add(notice(QStringLiteral("shown before")));
+    w.At(300);
+    for (int i = 0; i < 100; ++i) w.Area->Add(notice(QStringLiteral("burst %1").arg(i)));
+    QCOMPARE(w.ShownTexts(), QStringList({QStringLiteral("burst 96"), QStringLiteral("burst 97"),
+                                          QStringLiteral("burst 98"), QStringLiteral("burst 99")}));
+    // The one that showed fades out; the rest of the burst is gone already.
+    QCOMPARE(w.Area->Cards().size(), size_t(5));
+    QCOMPARE(w.Area->Cards().front()->Text(), QStringLiteral("shown before"));
+    QVERIFY(w.Area->Cards().front()->Going());
+  }
+
   // The same message again while it shows is counted on its card, which
   // gets its full time again; one that is fading out comes back.
   void sameTextIsCountedAndRestartsItsTime() {
