@@ -84,7 +84,7 @@ QFont skinFont(const QString& Id, int FallbackSize, bool FallbackBold, quint32 F
 
 // Text broken into at most MaxLines lines of Width, word by word (inside a
 // word only when one word is wider than a line, as long file names are); the
-// last line holds the rest of the text, elided.
+// last line holds the rest of the text, elided in the middle.
 QStringList wrapLines(const QString& Text, const QFont& Font, qreal Width, int MaxLines) {
   QStringList lines;
   if (Text.isEmpty() || Width <= 0) return lines;
@@ -99,7 +99,9 @@ QStringList wrapLines(const QString& Text, const QFont& Font, qreal Width, int M
     line.setLineWidth(Width);
     if (lines.size() == MaxLines - 1) {
       const QString rest = Text.mid(line.textStart()).trimmed();
-      lines << QFontMetricsF(Font).elidedText(rest, Qt::ElideRight, Width);
+      // Elided in the middle: a message ends with why ("...: Permission
+      // denied"), which must stay readable after a long path.
+      lines << QFontMetricsF(Font).elidedText(rest, Qt::ElideMiddle, Width);
       break;
     }
     lines << Text.mid(line.textStart(), line.textLength()).trimmed();

@@ -48,8 +48,9 @@ class TNoticeCard : public controls::TSmartCtrl {
   toolkit::TNoticeKind Kind() const { return ncKind; }
   // How often the text was raised while the card showed (1 at first).
   int Repeats() const { return ncRepeats; }
-  // The text as drawn: at most MaxLines lines, the last one elided when the
-  // text goes on. Laid out for the card's width by the area.
+  // The text as drawn: at most MaxLines lines, the last one elided in the
+  // middle when the text goes on (so the end, which says why, shows). Laid out for the card's width
+  // by the area.
   const QStringList& Lines() const { return ncLines; }
   // 0 (gone) .. 1 (fully shown).
   float Opacity() const { return ncOpacity; }

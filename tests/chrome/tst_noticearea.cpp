@@ -228,7 +228,8 @@ class TestNoticeArea : public QObject {
     QTest::addColumn<bool>("elided");
     QTest::newRow("short") << QStringLiteral("No application is set to open \"photo.xyz\"") << 1
                            << false;
-    const QString words = QStringLiteral("The folder cannot be read. ").repeated(20);
+    const QString words =
+        QStringLiteral("The folder cannot be read. ").repeated(20) + QStringLiteral("Why: gone");
     QTest::newRow("long prose") << words << 3 << true;
     // A file name has no spaces to break at: it breaks inside the name.
     const QString name = QStringLiteral("\"%1.txt\" is gone").arg(QString(70, QLatin1Char('x')));
@@ -242,7 +243,9 @@ class TestNoticeArea : public QObject {
     w.Area->Add(notice(text));
     const TNoticeCard* card = w.Area->Shown().front();
     QCOMPARE(card->Lines().size(), lines);
-    QCOMPARE(card->Lines().last().endsWith(QChar(0x2026)), elided);
+    QCOMPARE(card->Lines().last().contains(QChar(0x2026)), elided);
+    // Elided or not, the end of the message (why) shows.
+    QVERIFY(card->Lines().last().endsWith(text.simplified().right(4)));
     if (!elided)
       QCOMPARE(card->Lines().join(QString()).remove(QLatin1Char(' ')),
                text.simplified().remove(QLatin1Char(' ')));
