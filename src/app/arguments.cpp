@@ -5,6 +5,7 @@
 #include "toolkit/filename.h"
 #include "toolkit/glibholders.h"
 #include "toolkit/memo.h"
+#include "toolkit/notice.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -136,10 +137,19 @@ QByteArray startDirectory() {
   return QByteArray(cwd.constData());
 }
 
+QString startErrorNotice(const QString& Line) {
+  const QString prefix = QStringLiteral("dizad: ");
+  QString text = Line.startsWith(prefix) ? Line.mid(prefix.size()) : Line;
+  if (!text.isEmpty()) text[0] = text[0].toUpper();
+  return text;
+}
+
 void reportStartErrors(const QStringList& Errors) {
   for (const QString& line : Errors) {
-    toolkit::LogMemo().Add(line);
     std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+    // Started from a menu or a file manager there is no terminal to read:
+    // the window says it too, once it is there.
+    toolkit::ShowNotice(startErrorNotice(line), toolkit::TNoticeKind::Error);
   }
   std::fflush(stderr);
 }

@@ -40,7 +40,11 @@ TStartTabs startTabs(int argc, char** argv, const QByteArray& Cwd);
 // programs started later do not inherit it), else the working directory.
 QByteArray startDirectory();
 
-// Writes each error line to standard error and to the log memo.
+// Writes each error line to standard error and raises it as an error notice
+// (which the log gets too), so the window shows it once it exists.
 void reportStartErrors(const QStringList& Errors);
+// The notice for an error line: without the program's name in front, which
+// the window does not need ("Cannot open \"x\": No such file or directory").
+QString startErrorNotice(const QString& Line);
 
 }  // namespace dizad::app

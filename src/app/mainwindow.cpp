@@ -1,10 +1,12 @@
 #include "app/mainwindow.h"
 
 #include "app/globals.h"
+#include "chrome/noticearea.h"
 #include "chrome/pathbar.h"
 #include "chrome/tabbar.h"
 #include "core/virtualpath.h"
 #include "skin/smartskin.h"
+#include "toolkit/notice.h"
 #include "view/explorer.h"
 
 #include <QDir>
@@ -52,6 +54,15 @@ void TZR_Main::FormCreate(const QStringList& StartPaths) {
   explorer->SetAlign(toolkit::TAlign::Client);
   Explorer = explorer;
 
+  // Over the folder area (both fill the client area; the later child is on
+  // top). It hears every notice from here on, those raised while the
+  // program started included, before the first tab opens.
+  auto* notices = new chrome::TNoticeArea;
+  notices->SetParent(Root());
+  notices->SetAlign(toolkit::TAlign::Client);
+  zrNoticeArea = notices;
+  toolkit::SetNoticeSink([notices](const toolkit::TNotice& Notice) { notices->Add(Notice); });
+
   auto* tabBar = new chrome::TTabBar;
   tabBar->SetParent(Root());
   tabBar->SetAlign(toolkit::TAlign::Top);
@@ -86,6 +97,9 @@ void TZR_Main::FormCreate(const QStringList& StartPaths) {
 void TZR_Main::FormDestroy() {
   OnNavigateBack = nullptr;
   OnNavigateForward = nullptr;
+  // Notices raised from here on wait for the next window, if any.
+  toolkit::SetNoticeSink(nullptr);
+  zrNoticeArea = nullptr;
   // Controls go first; nothing paints after this.
   Explorer = nullptr;
   TabBar = nullptr;

@@ -1,14 +1,16 @@
 #pragma once
 // TZR_Main: Dizad's one top-level window. Borderless, 1185 x 654, centred, with
 // a rounded 6 x 6 window region rebuilt on every show and resize. Its creation
-// builds the visible system in a fixed order (skin, explorer, tab bar, path
-// bar, first tabs) and publishes the process-wide references; destroying it
-// frees the controls first and the skin last. It also turns the window's
+// builds the visible system in a fixed order (skin, explorer, notice area,
+// tab bar, path bar, first tabs), publishes the process-wide references and
+// hands every notice to the notice area; destroying it frees the controls
+// first and the skin last. It also turns the window's
 // back and forward input (mouse side buttons, Alt+Left/Right) into the
 // explorer's history steps. GUI thread only.
 //
 // Field prefix: zr.
 
+#include "chrome/noticearea.h"
 #include "chrome/tabbar.h"
 #include "toolkit/host.h"
 #include "toolkit/memo.h"
@@ -43,6 +45,8 @@ class TZR_Main : public toolkit::THostForm, public chrome::TCaptionWindow {
   QRegion MyRgn;
   // The in-memory log other parts trace to.
   toolkit::TMemo* Memo1;
+  // The notice area over the folder area; set while the window exists.
+  chrome::TNoticeArea* zrNoticeArea = nullptr;
   // Diagnostic panel: bottom-aligned, never shown.
   toolkit::TControl* Panel1 = nullptr;
 

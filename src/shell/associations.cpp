@@ -5,9 +5,11 @@
 #include "shell/volume.h"
 #include "toolkit/filename.h"
 #include "toolkit/glibholders.h"
-#include "toolkit/memo.h"
+#include "toolkit/notice.h"
 
 #include <sys/stat.h>
+
+#include <QUrl>
 
 namespace dizad::shell {
 
@@ -20,8 +22,18 @@ using toolkit::TGString;
 // The URI GIO needs for a path or URI.
 QByteArray uriBytes(const QString& path) {
   if (isUriLocation(path) || path.startsWith(QLatin1String("file://"))) return path.toUtf8();
-  auto file = TGObjectPtr<GFile>::Adopt(g_file_new_for_path(toolkit::EncodeFileName(path).constData()));
+  auto file =
+      TGObjectPtr<GFile>::Adopt(g_file_new_for_path(toolkit::EncodeFileName(path).constData()));
   return uriOf(file).toUtf8();
+}
+
+// The name a notice shows for a path or URI: its last part, readable.
+QString shownName(const QString& path) {
+  QString name = path;
+  while (name.size() > 1 && name.endsWith(QLatin1Char('/'))) name.chop(1);
+  name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+  if (isUriLocation(path)) name = QUrl::fromPercentEncoding(name.toUtf8());
+  return toolkit::PrintableFileName(name.isEmpty() ? path : name);
 }
 
 }  // namespace
@@ -37,8 +49,10 @@ bool TAssocHandler::Invoke(const QString& path) const {
   TGError error;
   const bool ok = g_app_info_launch_uris(ahApp, &uris, nullptr, error.out());
   if (!ok)
-    toolkit::logLine(QStringLiteral("Cannot open \"") + path + QStringLiteral("\" with \"") +
-                     ahName + QStringLiteral("\": ") + error.Message());
+    toolkit::ShowNotice(
+        QStringLiteral("%1 could not open \"%2\": %3")
+            .arg(ahUIName.isEmpty() ? ahName : ahUIName, shownName(path), error.Message()),
+        toolkit::TNoticeKind::Error);
   return ok;
 }
 
@@ -109,11 +123,16 @@ bool ShellOpenFile(const QString& Path) {
   TGError error;
   const bool ok =
       g_app_info_launch_default_for_uri(uriBytes(Path).constData(), nullptr, error.out());
-  // The user sees nothing happen; the log says why.
-  if (!ok)
-    toolkit::logLine(QStringLiteral("Cannot open \"") + Path + QStringLiteral("\": ") +
-                     error.Message());
-  return ok;
+  if (ok) return true;
+  // Otherwise the user's double click would seem to do nothing at all.
+  if (error.Matches(G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED))
+    toolkit::ShowNotice(QStringLiteral("No application is set to open \"%1\"").arg(shownName(Path)),
+                        toolkit::TNoticeKind::Warning);
+  else
+    toolkit::ShowNotice(
+        QStringLiteral("Cannot open \"%1\": %2").arg(shownName(Path), error.Message()),
+        toolkit::TNoticeKind::Error);
+  return false;
 }
 
 }  // namespace dizad::shell

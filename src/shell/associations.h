@@ -33,7 +33,8 @@ class TAssocHandler {
   const QString& GetUIName() const { return ahUIName; }
   // The application's themed icon names, best first (or one icon file path).
   QStringList IconNames() const;
-  // Opens the file (a path or URI) with this program; false when it could not start.
+  // Opens the file (a path or URI) with this program; false, with a notice
+  // to the user, when it could not start.
   bool Invoke(const QString& path) const;
   GAppInfo* AppInfo() const { return ahApp.get(); }
 
@@ -54,7 +55,9 @@ void EnumOpenWithHandlers(const QString& Extension, quint32 Filter,
                           const std::function<void(const TAssocHandler&)>& Callback);
 
 // Opens a file (a path or URI) with its default application. Never runs the
-// file itself. Failures are silent; the result tells whether a program started.
+// file itself. The result tells whether a program started; when none did,
+// a notice tells the user why ("No application is set to open "x"", or the
+// launch's error).
 bool ShellOpenFile(const QString& Path);
 
 // The content type of a path as the associations see it: "inode/directory"

@@ -35,6 +35,10 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // copy of every theme icon file it read, at the file's size (megabytes
   // for a few dozen types); a small cache serves what Qt draws itself.
   QPixmapCache::setCacheLimit(1024);
+  // The hand-over from other threads (QueueFromDetached) needs its receiver
+  // on this thread; made now, a worker's first hand-over (a notice raised
+  // before anything on this thread posted one) is not dropped.
+  QueueFromDetached([] {});
 }
 
 TApplication::~TApplication() {

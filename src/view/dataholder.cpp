@@ -4,6 +4,7 @@
 #include "toolkit/errors.h"
 #include "toolkit/host.h"
 #include "toolkit/memo.h"
+#include "toolkit/notice.h"
 #include "toolkit/rounding.h"
 #include "view/explorer.h"
 #include "view/folderkinds.h"
@@ -286,7 +287,8 @@ bool TDataHolder::Folder_Add(const QString& Path, TVirtualFolder*& VirtualFolder
   }
   if (!folder) {
     if (error.isEmpty()) error = QStringLiteral("no folder view can show it");
-    toolkit::logLine(QStringLiteral("Cannot open \"%1\": %2").arg(path, error));
+    toolkit::ShowNotice(QStringLiteral("Cannot open \"%1\": %2").arg(path, error),
+                        toolkit::TNoticeKind::Error);
     return false;
   }
   // The kind may have written the path its own way: one folder per location.

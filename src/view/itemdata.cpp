@@ -493,11 +493,11 @@ void TFileItem::MouseDouble(controls::TMouseButton Button, controls::TShiftState
     // GIO asks the location's backend about the file before it starts a
     // program: a slow phone or share must not hold the window meanwhile.
     toolkit::PoolRun([open = Opener(), path] {
-      if (!open(path)) toolkit::logLine(QStringLiteral("No application opens ") + path);
+      open(path);  // tells the user itself when nothing opens the file
     });
     return;
   }
-  if (!Opener()(path)) toolkit::logLine(QStringLiteral("No application opens ") + path);
+  Opener()(path);
 }
 
 // --- TAudioItem -----------------------------------------------------------

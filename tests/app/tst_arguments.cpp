@@ -5,6 +5,7 @@
 #include "app/arguments.h"
 #include "toolkit/filename.h"
 #include "toolkit/memo.h"
+#include "toolkit/notice.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -158,10 +159,14 @@ class TestArguments : public QObject {
     QCOMPARE(app::startDirectory(), toolkit::EncodeFileName(QDir::currentPath()));
   }
 
-  void errorsGoToTheLog() {
+  // Besides standard error, each line becomes a notice for the window (and
+  // so reaches the log), without the program's name in front.
+  void errorsBecomeNotices() {
     const QString line = QStringLiteral("dizad: cannot open \"x-%1\": test").arg(quintptr(this));
+    const QString text = QStringLiteral("Cannot open \"x-%1\": test").arg(quintptr(this));
     app::reportStartErrors({line});
-    QVERIFY(toolkit::LogMemo().Lines().contains(line));
+    QVERIFY(toolkit::NoticeHistory().contains(text));
+    QVERIFY(toolkit::LogMemo().Lines().contains(text));
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "app/mainwindow.h"
+#include "chrome/noticearea.h"
 #include "chrome/pathbar.h"
 #include "chrome/tabbar.h"
 #include "core/virtualpath.h"
@@ -10,6 +11,7 @@
 #include "view/explorer.h"
 #include "toolkit/bitmap.h"
 #include "toolkit/canvas.h"
+#include "toolkit/notice.h"
 #include "toolkit/rounding.h"
 
 #include <QDir>
@@ -58,6 +60,27 @@ class TestMainWindow : public QObject {
     // The first tab always shows the drive overview.
     QCOMPARE(Explorer->TabPaths(), QStringList({QStringLiteral("QDrive:\\")}));
     QCOMPARE(Explorer->ActiveTab(), 0);
+  }
+
+  // Notices raised while the program starts, before the window exists,
+  // show in its notice area, which lies over the folder area; once the
+  // window is gone, a notice reaches nothing that went with it.
+  void startUpNoticesShowInTheWindow() {
+    const QString text = QStringLiteral("Cannot open \"start-%1\"").arg(quintptr(this));
+    toolkit::ShowNotice(text, toolkit::TNoticeKind::Error);
+    {
+      app::TZR_Main window;
+      chrome::TNoticeArea* area = window.zrNoticeArea;
+      QVERIFY(area);
+      QCOMPARE(area->BoundsRect(), Explorer->BoundsRect());
+      QVERIFY(window.Root()->IndexOfChild(area) > window.Root()->IndexOfChild(Explorer));
+      QStringList shown;
+      for (const chrome::TNoticeCard* card : area->Shown()) shown << card->Text();
+      QVERIFY2(shown.contains(text), qPrintable(shown.join(u'|')));
+      toolkit::ShowNotice(QStringLiteral("while shown"), toolkit::TNoticeKind::Info);
+      QCOMPARE(area->Shown().back()->Text(), QStringLiteral("while shown"));
+    }
+    toolkit::ShowNotice(QStringLiteral("after the window"), toolkit::TNoticeKind::Info);
   }
 
   // One tab per start path in the order given, the first one active; the

@@ -3,6 +3,7 @@
 #include "shell/associations.h"
 #include "shellenv.h"
 #include "toolkit/memo.h"
+#include "toolkit/notice.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -136,14 +137,19 @@ class TestAssociations : public QObject {
     QVERIFY(!QFile::exists(marker));
   }
 
-  // Opening fails without a word to the user; the log says what and why.
-  void failedOpenIsLogged_data() {
+  // A file that opens nowhere is told to the user as a notice (which the
+  // log gets too), naming the file and why.
+  void failedOpenIsToldToTheUser_data() {
     QTest::addColumn<QString>("name");
-    QTest::newRow("program without a handler") << QStringLiteral("tool");
-    QTest::newRow("missing file") << QStringLiteral("missing.unknownext");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("program without a handler")
+        << QStringLiteral("tool") << QStringLiteral("No application is set to open \"tool\"");
+    QTest::newRow("missing file") << QStringLiteral("missing.unknownext")
+                                  << QStringLiteral("Cannot open \"missing.unknownext\": ");
   }
-  void failedOpenIsLogged() {
+  void failedOpenIsToldToTheUser() {
     QFETCH(QString, name);
+    QFETCH(QString, notice);
     const QString path = FDir.path() + QLatin1Char('/') + name;
     if (name == QLatin1String("tool") && !QFile::exists(path))
       QVERIFY(QFile::copy(QStringLiteral("/bin/true"), path));
@@ -151,10 +157,11 @@ class TestAssociations : public QObject {
     QVERIFY(!ShellOpenFile(path));
     const QStringList lines = dizad::toolkit::LogMemo().Lines();
     QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines.first().startsWith(QStringLiteral("Cannot open \"") + path +
-                                      QStringLiteral("\": ")) &&
-                 lines.first().size() > path.size() + 16,
+    QVERIFY2(lines.first().startsWith(notice) && lines.first().size() >= notice.size(),
              qPrintable(lines.first()));
+    if (notice.endsWith(QLatin1String(": ")))
+      QVERIFY2(lines.first().size() > notice.size() + 8, qPrintable(lines.first()));
+    QCOMPARE(dizad::toolkit::NoticeHistory().last(), lines.first());
   }
 };
 
