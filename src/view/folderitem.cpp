@@ -15,6 +15,7 @@
 
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace dizad::view {
 
@@ -26,7 +27,8 @@ namespace {
 const QString kItems = QStringLiteral("Items");
 
 QString childPath(const QString& folder, const QString& name) {
-  return folder.endsWith(QLatin1Char('/')) ? QString(folder + name) : QString(folder + QLatin1Char('/') + name);
+  return folder.endsWith(QLatin1Char('/')) ? QString(folder + name)
+                                           : QString(folder + QLatin1Char('/') + name);
 }
 
 }  // namespace
@@ -36,12 +38,20 @@ QString childPath(const QString& folder, const QString& name) {
 TFolderNote::TFolderNote() = default;
 
 std::function<void(const QString&)>& TFolderNote::MessageBox() {
+  // A comment is read at leisure: it stays in a box of its own until the
+  // user closes it, while the window goes on answering (the click that
+  // opened it returns at once). One box at a time: a new note replaces it.
+  static QPointer<QMessageBox> shown;
   static std::function<void(const QString&)> show = [](const QString& text) {
-    QMessageBox box;
-    box.setTextFormat(Qt::PlainText);  // a comment is text, never markup
-    box.setText(text);
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    if (shown) shown->close();
+    auto* box =
+        new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Dizad"), QString(), QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->setTextFormat(Qt::PlainText);  // a comment is text, never markup
+    box->setText(text);
+    box->show();
+    shown = box;
   };
   return show;
 }
@@ -258,7 +268,8 @@ void TGraphicItem::Paint(TCanvas& canvas) {
 void TGraphicItem::MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,
                              float Y) {
   TFileItem::MouseDown(Button, Shift, X, Y);
-  if (idStyle == vsThumb && idIconRect.rect().contains(X, Y) && controls::ButtonEvents().PopUpCommandMenu)
+  if (idStyle == vsThumb && idIconRect.rect().contains(X, Y) &&
+      controls::ButtonEvents().PopUpCommandMenu)
     controls::ButtonEvents().PopUpCommandMenu(Path());
 }
 

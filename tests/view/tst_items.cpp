@@ -3,6 +3,9 @@
 
 #include "view/itemfactory.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 
 using namespace dizad;
@@ -19,20 +22,34 @@ class TestItems : public QObject {
     QTest::addColumn<qint64>("size");
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("group");
-    QTest::newRow("zero") << qint64(0) << "0 bytes" << "0 bytes";
-    QTest::newRow("negative") << qint64(-5) << "0 bytes" << "-5 bytes";
-    QTest::newRow("1024") << qint64(1024) << "1024 bytes" << "1024 bytes";
-    QTest::newRow("1025") << qint64(1025) << "1 KB" << "1 KB";
-    QTest::newRow("1536") << qint64(1536) << "1.5 KB" << "1.5 KB";
-    QTest::newRow("1024000") << qint64(1024000) << "1000 KB" << "1000 KB";
-    QTest::newRow("1024001") << qint64(1024001) << "1000 KB" << "1 MB";
-    QTest::newRow("1048576") << qint64(1048576) << "1024 KB" << "1.02 MB";
-    QTest::newRow("1073741824") << qint64(1073741824) << "1024 MB" << "1.05 GB";
-    QTest::newRow("1073741825") << qint64(1073741825) << "1 GB" << "1.05 GB";
-    QTest::newRow("2e9") << qint64(2000000000) << "1.86 GB" << "1.95 GB";
-    QTest::newRow("5e9") << qint64(5000000000) << "4.66 GB" << "4.88 GB";
-    QTest::newRow("5GiB") << qint64(5368709120) << "5 GB" << "5.24 GB";
-    QTest::newRow("2TB") << qint64(2048000000000) << "1907.35 GB" << "2 TB";
+    QTest::newRow("zero") << qint64(0) << "0 bytes"
+                          << "0 bytes";
+    QTest::newRow("negative") << qint64(-5) << "0 bytes"
+                              << "-5 bytes";
+    QTest::newRow("1024") << qint64(1024) << "1024 bytes"
+                          << "1024 bytes";
+    QTest::newRow("1025") << qint64(1025) << "1 KB"
+                          << "1 KB";
+    QTest::newRow("1536") << qint64(1536) << "1.5 KB"
+                          << "1.5 KB";
+    QTest::newRow("1024000") << qint64(1024000) << "1000 KB"
+                             << "1000 KB";
+    QTest::newRow("1024001") << qint64(1024001) << "1000 KB"
+                             << "1 MB";
+    QTest::newRow("1048576") << qint64(1048576) << "1024 KB"
+                             << "1.02 MB";
+    QTest::newRow("1073741824") << qint64(1073741824) << "1024 MB"
+                                << "1.05 GB";
+    QTest::newRow("1073741825") << qint64(1073741825) << "1 GB"
+                                << "1.05 GB";
+    QTest::newRow("2e9") << qint64(2000000000) << "1.86 GB"
+                         << "1.95 GB";
+    QTest::newRow("5e9") << qint64(5000000000) << "4.66 GB"
+                         << "4.88 GB";
+    QTest::newRow("5GiB") << qint64(5368709120) << "5 GB"
+                          << "5.24 GB";
+    QTest::newRow("2TB") << qint64(2048000000000) << "1907.35 GB"
+                         << "2 TB";
   }
   void fileSizes() {
     QFETCH(qint64, size);
@@ -45,15 +62,21 @@ class TestItems : public QObject {
   void groupClassById_data() {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("caption");
-    const std::pair<const char*, const char*> table[] = {
-        {"#Folders", "Folders"},          {"#FixedDrives", "Local Storage Devices"},
-        {"#RemovableDrives", "Removable Devices"}, {"#RAMDrives", "RAM Devices"},
-        {"#CDROMDrives", "CD-ROM Devices"}, {"#RemoteDrives", "Remote Devices"},
-        {"#PortableDevices", "Portable Devices"}, {"#Graphics", "Graphical Files"},
-        {"#Audio", "Audio Files"},        {"#Video", "Video Files"},
-        {"#Documents", "Document Files"}, {"#Executable", "Executable Files"},
-        {"#Hidden", "Hidden Files"},      {"#Unknown", "Files"},
-        {"Plain", "Files"}};
+    const std::pair<const char*, const char*> table[] = {{"#Folders", "Folders"},
+                                                         {"#FixedDrives", "Local Storage Devices"},
+                                                         {"#RemovableDrives", "Removable Devices"},
+                                                         {"#RAMDrives", "RAM Devices"},
+                                                         {"#CDROMDrives", "CD-ROM Devices"},
+                                                         {"#RemoteDrives", "Remote Devices"},
+                                                         {"#PortableDevices", "Portable Devices"},
+                                                         {"#Graphics", "Graphical Files"},
+                                                         {"#Audio", "Audio Files"},
+                                                         {"#Video", "Video Files"},
+                                                         {"#Documents", "Document Files"},
+                                                         {"#Executable", "Executable Files"},
+                                                         {"#Hidden", "Hidden Files"},
+                                                         {"#Unknown", "Files"},
+                                                         {"Plain", "Files"}};
     for (const auto& [id, caption] : table) QTest::newRow(id) << id << caption;
   }
   void groupClassById() {
@@ -123,7 +146,8 @@ class TestItems : public QObject {
       QVERIFY(!row->HitTest());
       QCOMPARE(row->Position().y(), float(30 + i * 21));
     }
-    QCOMPARE(rows.mid(0, 3), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    QCOMPARE(rows.mid(0, 3),
+             (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     QVERIFY(rows[3].endsWith(QStringLiteral(".txt")) && rows[4].endsWith(QStringLiteral(".txt")));
     // the sub-item task is done when every card was looked at
     QTRY_VERIFY(!folder->vfTaskManager->TaskActive(QStringLiteral("LoadSubitemsTask")));
@@ -229,6 +253,35 @@ class TestItems : public QObject {
     a->MouseDown(controls::TMouseButton::Left, toolkit::ssLeft, 1, 1);
     QCOMPARE(b->idState, isNormal);
     QCOMPARE(fx.ExplorerControl()->SelCount(), 1);
+  }
+
+  // A click on a card's note shows the comment in a box of its own that
+  // stays until it is closed; the click returns at once (no loop of its
+  // own runs inside the handler), and the comment is shown as plain text.
+  void noteShowsWithoutBlocking() {
+    TFolderNote note;
+    note.fnNote = QStringLiteral("<b>Taxes</b> of 2025");
+    note.MouseDown(controls::TMouseButton::Left, toolkit::ssLeft, 1, 1);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    const auto boxes = [] {
+      QList<QMessageBox*> shown;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) shown << box;
+      return shown;
+    };
+    QCOMPARE(boxes().size(), 1);
+    QMessageBox* box = boxes().front();
+    QCOMPARE(box->text(), note.fnNote);
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    QVERIFY(!box->isModal());
+    // Another note replaces the box; closing it frees it.
+    note.fnNote = QStringLiteral("second");
+    note.MouseDown(controls::TMouseButton::Left, toolkit::ssLeft, 1, 1);
+    QTRY_COMPARE(boxes().size(), 1);
+    QCOMPARE(boxes().front()->text(), QStringLiteral("second"));
+    QPointer<QMessageBox> last = boxes().front();
+    last->close();
+    QTRY_VERIFY(last.isNull());
   }
 
   // A double click opens the file with the desktop's default application.
