@@ -193,6 +193,7 @@ void TGroupData::SizeChanged(qint64 Delta) {
 }
 
 void TGroupData::SetStyle(TViewStyle StyleName) {
+  if (!gdStyled) return;
   for (auto& p : gdPointers) p.ItemData->idStyle = StyleName;
   gdLayoutDirty = true;
   if (gdVirtualFolder) gdVirtualFolder->Arrange();
@@ -382,6 +383,7 @@ void TGroupData::Paint(controls::TCanvas& canvas) {
 
 void TGroupData::MouseEnter(TControl* Sender) {
   TSmartCtrl::MouseEnter(Sender);
+  if (!gdStyled) return;
   for (auto* b : {gButtonThumb, gButtonList, gButtonIcons, gButtonTiles}) b->SetVisible(true);
 }
 
@@ -406,6 +408,7 @@ void setDrive(TGroupData* g, const QString& group, const QString& icon, bool cou
   g->gdDriveIconGroup = group;
   g->gdDriveIconID = icon;
   g->gdDriveCount = count;
+  g->gdStyled = false;
 }
 const QString kQuickDrive = QStringLiteral("QuickDrive");
 }  // namespace

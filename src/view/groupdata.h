@@ -52,6 +52,9 @@ class TGroupData : public controls::TSmartCtrl, public controls::TCollapsibleGro
   // standard header. Drive headers show the count only when gdDriveCount.
   QString gdDriveIconGroup, gdDriveIconID;
   bool gdDriveCount = true;
+  // The items can be shown in other styles (the style buttons show on
+  // hover). Drive cards have one look: their groups offer none.
+  bool gdStyled = true;
 
   bool Collapsed() const override { return gdCollapsed; }
   void SetCollapsed(bool Value) override;

@@ -146,10 +146,14 @@ void TItemData::ResizeToStyle(float WantedWidth, float WantedHeight, QRectF& Rec
   (void)WantedHeight;
   switch (idStyle) {
     case vsIcon:
-      SetSize(64, 64);
+      // Room for the icon and two lines of its name below it.
+      SetSize(IconCellWidth, IconCellHeight);
       Rect = LocalRect();
+      idIconRect = QRectF((IconCellWidth - 32) / 2.0f, 8, 32, 32);
+      idColumnStyle = vsIcon;
       break;
     case vsTile:
+    case vsThumb:  // an entry without a picture of its own shows as a tile
       SetSize(270, 74);
       Rect = LocalRect();
       idIconRect = QRectF(16, 8, 32, 32);
@@ -395,7 +399,7 @@ void TItemData::PaintColumns(TCanvas& canvas) {
 void TItemData::Paint(TCanvas& canvas) {
   TSmartCtrl::Paint(canvas);
   const float H = Height();
-  if (idStyle == vsTile) {
+  if (idStyle == vsTile || (idStyle == vsThumb && idColumnStyle == vsTile)) {
     DrawStateBack(canvas, kItems, QStringLiteral("Item.File.Back"),
                   QStringLiteral("Item.File.Back.Hot"), QStringLiteral("Item.File.Back.Selected"),
                   QStringLiteral("Item.File.Back.HotSelected"), LocalRect());
@@ -410,8 +414,16 @@ void TItemData::Paint(TCanvas& canvas) {
     if (SmartSkin) SmartSkin->Draw(kItems, QStringLiteral("Item.File.List.Left"), canvas,
                                    QRectF(0, 0, 90, H));
     DrawIcon(canvas, idIconRect, 24);
+  } else if (idStyle == vsIcon) {
+    DrawStateBack(canvas, kItems, QStringLiteral("Item.File.Back"),
+                  QStringLiteral("Item.File.Back.Hot"), QStringLiteral("Item.File.Back.Selected"),
+                  QStringLiteral("Item.File.Back.HotSelected"), LocalRect());
+    DrawIcon(canvas, idIconRect, 32);
+    drawText(canvas, QRectF(4, 44, Width() - 8, H - 48), idCaption, regularFont(), 0xFF000000,
+             TTextAlign::Center, TTextAlign::Leading, true);
   }
-  if (idStyle == vsTile || idStyle == vsList) PaintColumns(canvas);
+  if (idStyle == vsTile || idStyle == vsList || (idStyle == vsThumb && idColumnStyle == vsTile))
+    PaintColumns(canvas);
 }
 
 void TItemData::PaintRow(TCanvas& canvas, bool FolderIcon) {

@@ -4,8 +4,10 @@
 #include "view/itemfactory.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSet>
 #include <QTemporaryDir>
 
 using namespace dizad;
@@ -118,6 +120,60 @@ class TestItems : public QObject {
     QCOMPARE(first->Width(), 270.0f);
   }
 
+  // Every style button draws the items of every group: a style that draws
+  // nothing leaves a blank area that still takes clicks. Folder cards show
+  // as cards again with the thumbnail button, preview rows and all.
+  void everyStyleDrawsItsItems_data() {
+    QTest::addColumn<int>("style");
+    QTest::newRow("thumbnails") << int(vsThumb);
+    QTest::newRow("list") << int(vsList);
+    QTest::newRow("tiles") << int(vsTile);
+    QTest::newRow("icons") << int(vsIcon);
+  }
+  void everyStyleDrawsItsItems() {
+    QFETCH(int, style);
+    QTemporaryDir dir;
+    const QString d = dir.path() + QLatin1Char('/');
+    QDir().mkpath(d + QStringLiteral("alpha/inner"));
+    QDir().mkpath(d + QStringLiteral("beta"));
+    test::writeFile(d + QStringLiteral("notes.txt"), 10);
+    test::writeFile(d + QStringLiteral("song.mp3"), 10);
+    QImage(64, 48, QImage::Format_RGB32).save(d + QStringLiteral("photo.png"));
+    TViewFixture fx(1000, 1600);
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    QTRY_VERIFY(folder->Idle());
+    // Distinct colours inside an item: a blank item shows the background
+    // alone.
+    const auto colours = [&fx](TItemData* item) {
+      const QImage shot = fx.Host().RenderToImage();
+      const QRectF r = QRectF(item->LocalToAbsolute(QPointF(0, 0)), item->BoundsRect().size()).adjusted(2, 2, -2, -2);
+      QSet<QRgb> seen;
+      for (int y = int(r.top()); y < int(r.bottom()); ++y)
+        for (int x = int(r.left()); x < int(r.right()); ++x) seen.insert(shot.pixel(x, y));
+      return seen.size();
+    };
+    for (int g = 0; g < folder->vfGroups.Count(); ++g) {
+      auto* group = static_cast<TGroupData*>(folder->vfGroups.GetControl(g));
+      group->SetStyle(TViewStyle(style));
+      for (int i = 0; i < group->ItemsCount(); ++i) {
+        TItemData* item = nullptr;
+        group->GetItem(item, i);
+        QVERIFY2(item->Visible(), qPrintable(item->idFileData.Name));
+        QVERIFY2(colours(item) > 4, qPrintable(group->gdID + QLatin1Char(' ') + item->idFileData.Name));
+        QVERIFY(item->Position().y() + item->Height() <= group->gdGroupRectFull.height());
+      }
+    }
+    // Folder cards come back as cards, with their rows.
+    TGroupData* folders = test::groupById(folder, QStringLiteral("#Folders"));
+    folders->SetThumbs();
+    auto* alpha = dynamic_cast<TFolderItem*>(folder->Item_Find(QStringLiteral("alpha")));
+    QVERIFY(alpha);
+    QCOMPARE(alpha->BoundsRect().size(), QSizeF(270, 143));
+    QTRY_VERIFY(alpha->idSubItems && alpha->idSubItems->Count() == 1);
+    QVERIFY(alpha->idSubItems->GetControl(0)->Visible());
+    QVERIFY(colours(alpha) > 4);
+  }
+
   // Folder cards preview five entries: folders first, then files; a
   // "ruvi.jpg" turns them off; hidden entries are not shown.
   void folderCardRows() {
@@ -195,6 +251,62 @@ class TestItems : public QObject {
     QTRY_COMPARE(bad->idImageLoaded.load(), imError);
     QCOMPARE(good->giImage.LogicalWidth(), 270.0f);
     QCOMPARE(good->giImage.LogicalHeight(), 68.0f);  // 400 x 100 fitted, rounded
+  }
+
+  // On a photo the selected and the hot picture stand out as clearly as a
+  // selected tile does: a tint over the photo and a broad frame, on a light
+  // photo as on a dark one.
+  void selectedPhotoStandsOut_data() {
+    QTest::addColumn<QColor>("photo");
+    QTest::newRow("light") << QColor(238, 240, 236);
+    QTest::newRow("dark") << QColor(30, 34, 40);
+    QTest::newRow("lime") << QColor(140, 194, 10);
+  }
+  void selectedPhotoStandsOut() {
+    QFETCH(QColor, photo);
+    QTemporaryDir dir;
+    QImage picture(540, 402, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x)
+        picture.setPixelColor(x, y, photo.lighter(90 + (x + y) % 20));
+    QVERIFY(picture.save(dir.path() + QStringLiteral("/photo.png")));
+    TViewFixture fx(1000, 700);
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    auto* item = dynamic_cast<TGraphicItem*>(folder->Item_Find(QStringLiteral("photo.png")));
+    QVERIFY(item);
+    QTRY_COMPARE(item->idImageLoaded.load(), imLoaded);
+    const QRect r = QRectF(item->LocalToAbsolute(QPointF(0, 0)), item->BoundsRect().size())
+                        .toAlignedRect();
+    const auto shot = [&] { return fx.Host().RenderToImage().copy(r); };
+    const QImage normal = shot();
+    const auto changed = [&normal](const QImage& other, const QRect& area) {
+      int n = 0;
+      for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+          const QColor a = normal.pixelColor(x, y), b = other.pixelColor(x, y);
+          if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                  std::abs(a.blue() - b.blue()) >=
+              30)
+            ++n;
+        }
+      return double(n) / double(area.width() * area.height());
+    };
+    // The photo's middle (a tint) and a band two pixels wide inside the
+    // edge (the frame).
+    const QRect middle(r.width() / 4, r.height() / 4, r.width() / 2, r.height() / 3);
+    const QRect leftEdge(1, 12, 2, r.height() - 24);
+    for (TItemSate state : {isSel, isHot, isHotSel}) {
+      item->SetState(state);
+      const QImage marked = shot();
+      QVERIFY2(changed(marked, leftEdge) > 0.9, qPrintable(QString::number(int(state))));
+      if (state != isHot)
+        QVERIFY2(changed(marked, middle) > 0.9,
+                 qPrintable(QString::number(changed(marked, middle)) + QLatin1Char(' ') +
+                            QColor(marked.pixel(middle.center())).name() + QLatin1Char(' ') +
+                            QColor(normal.pixel(middle.center())).name()));
+    }
+    item->SetState(isNormal);
+    QCOMPARE(changed(shot(), QRect(QPoint(0, 0), r.size())), 0.0);
   }
 
   // Items of one type share an icon entry, drawn together with the other
