@@ -191,8 +191,7 @@ void TFolderItem::LoadSubitems() {
 void TFolderItem::Init() {
   const bool card = IsCard();
   if (card) fiCoverAsked = true;
-  const skin::TFolderThemeInfo theme =
-      skin::readFolderTheme(Path(), card ? skin::ftpCover : 0u);
+  const skin::TFolderThemeInfo theme = skin::readFolderTheme(Path(), card ? skin::ftpCover : 0u);
   if (!theme.Found) return;
   if (!theme.Error.isEmpty()) toolkit::logLine(theme.Error);
   fiCover = theme.Cover;

@@ -146,7 +146,8 @@ class TestItems : public QObject {
     // alone.
     const auto colours = [&fx](TItemData* item) {
       const QImage shot = fx.Host().RenderToImage();
-      const QRectF r = QRectF(item->LocalToAbsolute(QPointF(0, 0)), item->BoundsRect().size()).adjusted(2, 2, -2, -2);
+      const QRectF r = QRectF(item->LocalToAbsolute(QPointF(0, 0)), item->BoundsRect().size())
+                           .adjusted(2, 2, -2, -2);
       QSet<QRgb> seen;
       for (int y = int(r.top()); y < int(r.bottom()); ++y)
         for (int x = int(r.left()); x < int(r.right()); ++x) seen.insert(shot.pixel(x, y));
@@ -159,7 +160,8 @@ class TestItems : public QObject {
         TItemData* item = nullptr;
         group->GetItem(item, i);
         QVERIFY2(item->Visible(), qPrintable(item->idFileData.Name));
-        QVERIFY2(colours(item) > 4, qPrintable(group->gdID + QLatin1Char(' ') + item->idFileData.Name));
+        QVERIFY2(colours(item) > 4,
+                 qPrintable(group->gdID + QLatin1Char(' ') + item->idFileData.Name));
         QVERIFY(item->Position().y() + item->Height() <= group->gdGroupRectFull.height());
       }
     }
@@ -275,8 +277,8 @@ class TestItems : public QObject {
     auto* item = dynamic_cast<TGraphicItem*>(folder->Item_Find(QStringLiteral("photo.png")));
     QVERIFY(item);
     QTRY_COMPARE(item->idImageLoaded.load(), imLoaded);
-    const QRect r = QRectF(item->LocalToAbsolute(QPointF(0, 0)), item->BoundsRect().size())
-                        .toAlignedRect();
+    const QRect r =
+        QRectF(item->LocalToAbsolute(QPointF(0, 0)), item->BoundsRect().size()).toAlignedRect();
     const auto shot = [&] { return fx.Host().RenderToImage().copy(r); };
     const QImage normal = shot();
     const auto changed = [&normal](const QImage& other, const QRect& area) {
