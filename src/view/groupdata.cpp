@@ -222,9 +222,10 @@ void TGroupData::ArrangeCaptions() {
   gdCaption.MaxSize = QSizeF(std::max(0.0f, W), kHeaderHeight);
   gdCountText.TopLeft = QPointF(gdCaption.TextRect().right() + 30, 0);
   gdCountText.Font = headerFont();
-  gdCountText.Text = gdSize > 0 ? QString(QString::number(gdItemsCnt) +
-                                          QStringLiteral(" Items  | ") + FormatGroupSize(gdSize))
-                                : QString(QString::number(gdItemsCnt) + QStringLiteral(" Items"));
+  // "1 Item", "0 Items", "2 Items": one entry is not plural.
+  const QString count = QString::number(gdItemsCnt) +
+                        (gdItemsCnt == 1 ? QStringLiteral(" Item") : QStringLiteral(" Items"));
+  gdCountText.Text = gdSize > 0 ? count + QStringLiteral("  | ") + FormatGroupSize(gdSize) : count;
   gdCountText.VerticalAlign = toolkit::TTextAlign::Center;
   gdCountText.Color = 0xFF9EDB01;
   gdCountText.MaxSize = QSizeF(std::max(0.0f, W), kHeaderHeight);

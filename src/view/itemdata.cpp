@@ -555,7 +555,8 @@ QString TAudioItem::PropertyText(int Index) const {
       else if (info->Channels == 2) parts << QStringLiteral("Stereo");
       else if (info->Channels > 2) parts << QString::number(info->Channels) + QStringLiteral(" channels");
       QStringList rate;
-      if (info->SampleRate > 0) rate << QString::number(info->SampleRate / 1000) + QStringLiteral(" khz");
+      if (info->SampleRate > 0)
+        rate << formatDecimal(info->SampleRate / 1000.0) + QStringLiteral(" kHz");
       if (info->Bitrate > 0) rate << QString::number(info->Bitrate) + QStringLiteral(" kbps");
       if (!rate.isEmpty()) parts << rate.join(QStringLiteral(", "));
       return parts.join(QStringLiteral(" | "));

@@ -58,7 +58,7 @@ class TestFolder : public QObject {
     TGroupData* graphics = test::groupById(folder, QStringLiteral("#Graphics"));
     QVERIFY(dynamic_cast<TGraphicsGroup*>(graphics));
     // Counts and sizes in the header.
-    QCOMPARE(graphics->gdCountText.Text, QStringLiteral("1 Items  | 1.95 KB"));
+    QCOMPARE(graphics->gdCountText.Text, QStringLiteral("1 Item  | 1.95 KB"));
     QCOMPARE(folders->gdCountText.Text, QStringLiteral("2 Items"));
     // Item kinds by type.
     TItemData* song = folder->Item_Find(QStringLiteral("song.mp3"));

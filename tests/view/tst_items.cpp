@@ -89,6 +89,54 @@ class TestItems : public QObject {
     QCOMPARE(group->gdOffsetY, id == QStringLiteral("#Audio") ? 8 : 15);
   }
 
+  // The header counts in words people write: one entry is not plural.
+  void countText_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one") << 1 << qint64(0) << QStringLiteral("1 Item");
+    QTest::newRow("one with size") << 1 << qint64(2000) << QStringLiteral("1 Item  | 1.95 KB");
+    QTest::newRow("none") << 0 << qint64(0) << QStringLiteral("0 Items");
+    QTest::newRow("two") << 2 << qint64(0) << QStringLiteral("2 Items");
+    QTest::newRow("eleven") << 11 << qint64(2048) << QStringLiteral("11 Items  | 2 KB");
+  }
+  void countText() {
+    QFETCH(int, count);
+    QFETCH(qint64, size);
+    QFETCH(QString, text);
+    TGroupData group;
+    group.gdItemsCnt = count;
+    group.gdSize = size;
+    group.ArrangeCaptions();
+    QCOMPARE(group.gdCountText.Text, text);
+  }
+
+  // The format line of a song: channels, then rate in kHz and bit rate.
+  void audioFormatText_data() {
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("bitrate");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("cd") << 2 << 44100 << 320 << QStringLiteral("Stereo | 44.1 kHz, 320 kbps");
+    QTest::newRow("mono 48") << 1 << 48000 << 0 << QStringLiteral("Mono | 48 kHz");
+    QTest::newRow("surround") << 6 << 96000 << 0 << QStringLiteral("6 channels | 96 kHz");
+  }
+  void audioFormatText() {
+    QFETCH(int, channels);
+    QFETCH(int, rate);
+    QFETCH(int, bitrate);
+    QFETCH(QString, text);
+    struct TProbe : TAudioItem {
+      using TAudioItem::PropertyText;
+    } song;
+    auto info = std::make_shared<TAudioInfo>();
+    info->Channels = channels;
+    info->SampleRate = rate;
+    info->Bitrate = bitrate;
+    song.aiInfo = info;
+    QCOMPARE(song.PropertyText(3), text);
+  }
+
   // A collapsed group takes header + 5 and hides its items; expanding lays
   // them out again. The count text follows what the group holds.
   void collapseAndStyles() {
