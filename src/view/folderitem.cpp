@@ -273,6 +273,10 @@ void TGraphicItem::Paint(TCanvas& canvas) {
                   QRectF(QPointF(0, H - 35), QPointF(W, H)));
   idIconRect = QRectF(QPointF(5, H - 29), QPointF(29, H - 5));
   DrawIcon(canvas, idIconRect, 32);
+  // The frame lies under the type badge, which overhangs the corner.
+  DrawStateBack(canvas, kItems, QString(), QStringLiteral("Item.Graphic.Frame.Hot"),
+                QStringLiteral("Item.Graphic.Frame.Selected"),
+                QStringLiteral("Item.Graphic.Frame.HotSelected"), LocalRect());
   SmartSkin->Draw(kItems, QStringLiteral("Item.Graphic.Extension"), canvas,
                   QRectF(QPointF(-10, -5), QPointF(30, 15)));
   canvas.Font = QFont(QStringLiteral("Segoe UI"));
@@ -285,9 +289,6 @@ void TGraphicItem::Paint(TCanvas& canvas) {
   SmartSkin->AssignFont(kItems, QStringLiteral("Item.Normal"), canvas);
   canvas.FillText(QRectF(QPointF(30, H - 33), QPointF(W - 4, H - 2)), idCaption, true, 1.0f,
                   TTextAlign::Center, TTextAlign::Center);
-  DrawStateBack(canvas, kItems, QString(), QStringLiteral("Item.Graphic.Frame.Hot"),
-                QStringLiteral("Item.Graphic.Frame.Selected"),
-                QStringLiteral("Item.Graphic.Frame.HotSelected"), LocalRect());
 }
 
 void TGraphicItem::MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,

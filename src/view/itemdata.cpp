@@ -367,17 +367,23 @@ void TItemData::DrawIcon(TCanvas& canvas, const QRectF& Rect, int Size) const {
 
 void TItemData::PaintColumns(TCanvas& canvas) {
   const float W = Width(), H = Height();
+  // A type without an extension ("*Folder") reads as its name; a folder or
+  // a drive has no size of its own to show.
+  const QString& token = idFileData.Extension;
+  const bool named = token.startsWith(QLatin1Char('*'));
+  const QString label = named ? token.mid(1) : token;
+  const bool sized = !named || token == QStringLiteral("*File");
   if (idColumnStyle == vsTile) {
-    drawText(canvas, QRectF(5, 48, 54, 15), idFileData.Extension, boldFont(), 0xFFFFFFFF,
-             TTextAlign::Center, TTextAlign::Center);
+    drawText(canvas, QRectF(5, 48, 54, 15), label, boldFont(), 0xFFFFFFFF, TTextAlign::Center,
+             TTextAlign::Center);
     drawText(canvas, QRectF(70, 2, 190, 54), idCaption, regularFont(), 0xFF000000,
              TTextAlign::Leading, TTextAlign::Leading, true);
-    if (!idFileData.Extension.startsWith(QLatin1Char('*')) || idFileData.Extension == QStringLiteral("*File"))
+    if (sized)
       drawText(canvas, QRectF(W - 105, H - 20, 100, 20), FormatFileSize(idFileData.Size),
                regularFont(), 0xFFC50000, TTextAlign::Trailing, TTextAlign::Center);
   } else if (idColumnStyle == vsList) {
-    drawText(canvas, QRectF(37, 14, 52, 16), idFileData.Extension, boldFont(), 0xFFFFFFFF,
-             TTextAlign::Center, TTextAlign::Center);
+    drawText(canvas, QRectF(37, 14, 52, 16), label, boldFont(), 0xFFFFFFFF, TTextAlign::Center,
+             TTextAlign::Center);
     drawText(canvas, QRectF(100, 2, 300, 41), idCaption, regularFont(), 0xFF000000,
              TTextAlign::Leading, TTextAlign::Leading, true);
     static const quint32 colors[4] = {0xFF585858, 0xFF4E4E4E, 0xFF585858, 0xFF4E4E4E};
@@ -391,8 +397,9 @@ void TItemData::PaintColumns(TCanvas& canvas) {
       drawText(canvas, QRectF(W - 92, 4, 85, 17),
                idFileData.DateModified.toLocalTime().toString(QStringLiteral("dd.MM.yyyy")),
                regularFont(), 0xFF585858, TTextAlign::Trailing, TTextAlign::Leading);
-    drawText(canvas, QRectF(W - 92, 24, 85, 17), FormatFileSize(idFileData.Size), regularFont(),
-             0xFFC50000, TTextAlign::Trailing, TTextAlign::Leading);
+    if (sized)
+      drawText(canvas, QRectF(W - 92, 24, 85, 17), FormatFileSize(idFileData.Size), regularFont(),
+               0xFFC50000, TTextAlign::Trailing, TTextAlign::Leading);
   }
 }
 
