@@ -153,6 +153,8 @@ void TVirtualFolder::MakeSlice() {
   QElapsedTimer clock;
   clock.start();
   size_t made = 0;
+  // The list the last slice was filing goes on.
+  vfFilingBatch = vfBatchCursor > 0 ? vfBatchSerial : 0;
   while (vfPendingPos < vfPending.size()) {
     while (vfBatchCursor < vfBatchStarts.size() && vfBatchStarts[vfBatchCursor] <= vfPendingPos) {
       ++vfBatchCursor;
