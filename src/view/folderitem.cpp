@@ -13,6 +13,7 @@
 #include "view/folderkinds.h"
 #include "view/virtualfolder.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -44,9 +45,11 @@ std::function<void(const QString&)>& TFolderNote::MessageBox() {
   static QPointer<QMessageBox> shown;
   static std::function<void(const QString&)> show = [](const QString& text) {
     if (shown) shown->close();
-    auto* box =
-        new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Dizad"), QString(), QMessageBox::Ok);
+    // Over the window the click came from, and gone with it.
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Dizad"), QString(),
+                                QMessageBox::Ok, QApplication::activeWindow());
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_QuitOnClose, false);
     box->setModal(false);
     box->setTextFormat(Qt::PlainText);  // a comment is text, never markup
     box->setText(text);
