@@ -68,6 +68,47 @@ int main(int argc, char** argv) {
       "worst: step %d at position %d; processor time of the GUI thread per step: median "
       "%.2f ms, worst %.2f ms (the rest of a slow step is waiting for a core)\n",
       worstStep, worstPos, median(cpu), *std::max_element(cpu.begin(), cpu.end()));
+  // The wheel glide as the user runs it: notches turned quickly, each step
+  // run by the folder's glide timer. A step is timed from the timer event
+  // that runs it to the end of the frame painted for it.
+  {
+    struct TTimerClock : QObject {
+      QElapsedTimer Since;
+      double CpuAt = 0;
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Timer) {
+          Since.start();
+          CpuAt = threadCpuMs();
+        }
+        return false;
+      }
+    } clock;
+    QCoreApplication::instance()->installEventFilter(&clock);
+    std::vector<double> timed, timedCpu;
+    view::TVirtualFolder::ScrollMoved() = [&](view::TVirtualFolder*) {
+      if (!clock.Since.isValid()) return;  // the first step runs in the wheel handler
+      (void)window.Host().RenderToImage();
+      timed.push_back(msSince(clock.Since));
+      timedCpu.push_back(threadCpuMs() - clock.CpuAt);
+      clock.Since.invalidate();
+    };
+    folder->SetScrollPos(15);
+    bool handled = false;
+    for (int turn = 0; turn < 8 && folder->vfScrollPos < maxPos; ++turn) {
+      for (int notch = 0; notch < 5; ++notch) folder->MouseWheel(0, -120, handled);
+      runUntil([folder] { return !folder->vfScrolling; });
+    }
+    view::TVirtualFolder::ScrollMoved() = nullptr;
+    QCoreApplication::instance()->removeEventFilter(&clock);
+    if (!timed.empty())
+      std::printf(
+          "timer glide at %d items: %zu steps to position %d, a step with its frame takes median "
+          "%.2f ms, worst %.2f ms (processor time of the GUI thread: median %.2f ms, worst "
+          "%.2f ms)\n",
+          folder->vfItems.Count(), timed.size(), folder->vfScrollPos, median(timed),
+          *std::max_element(timed.begin(), timed.end()), median(timedCpu),
+          *std::max_element(timedCpu.begin(), timedCpu.end()));
+  }
   // A rubber band dragged over the folder: each pointer move selects what
   // lies under the band.
   std::vector<double> band;

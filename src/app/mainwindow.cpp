@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 
 namespace dizad::app {
 
@@ -22,13 +23,25 @@ QString TZR_Main::Caption() {
 TZR_Main::TZR_Main(const QStringList& StartPaths) : Memo1(&toolkit::LogMemo()) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setWindowTitle(Caption());
-  SetClientSize(ClientWidth, ClientHeight);
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame(QPoint(0, 0), size());
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  // A small screen, or a large scale, leaves less room than the window
+  // wants: it opens as large as the room allows, all of it on the screen.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect first =
+      screen ? FirstGeometry(screen->availableGeometry()) : QRect(0, 0, ClientWidth, ClientHeight);
+  SetClientSize(first.width(), first.height());
+  move(first.topLeft());
   FormCreate(StartPaths);
+}
+
+QRect TZR_Main::FirstGeometry(const QRect& Available) {
+  if (Available.isEmpty()) return QRect(0, 0, ClientWidth, ClientHeight);
+  QRect frame(QPoint(0, 0), QSize(std::min(ClientWidth, Available.width()),
+                                  std::min(ClientHeight, Available.height())));
+  // Halves of odd leftovers go to the right and bottom, so the window never
+  // starts before the area.
+  frame.moveTopLeft(Available.topLeft() + QPoint((Available.width() - frame.width()) / 2,
+                                                 (Available.height() - frame.height()) / 2));
+  return frame;
 }
 
 TZR_Main::~TZR_Main() {

@@ -1,5 +1,6 @@
 #pragma once
-// TZR_Main: Dizad's one top-level window. Borderless, 1185 x 654, centred, with
+// TZR_Main: Dizad's one top-level window. Borderless, 1185 x 654 (less on a
+// screen that has not that much room), centred, with
 // a rounded 6 x 6 window region rebuilt on every show and resize. Its creation
 // builds the visible system in a fixed order (skin, explorer, notice area,
 // tab bar, path bar, first tabs), publishes the process-wide references and
@@ -15,6 +16,7 @@
 #include "toolkit/host.h"
 #include "toolkit/memo.h"
 
+#include <QRect>
 #include <QRegion>
 #include <QStringList>
 
@@ -31,6 +33,9 @@ class TZR_Main : public toolkit::THostForm, public chrome::TCaptionWindow {
   static constexpr int ClientWidth = 1185;
   static constexpr int ClientHeight = 654;
   static QString Caption();
+  // Where the window opens on a screen whose free area is Available: its
+  // own size, cut to what the area holds, centred in the area.
+  static QRect FirstGeometry(const QRect& Available);
 
   // True while the user drags the window by the tab bar.
   bool zrFormDragging = false;

@@ -2,6 +2,7 @@
 
 #include "toolkit/errors.h"
 #include "toolkit/memo.h"
+#include "toolkit/notice.h"
 #include "toolkit/sync.h"
 
 #include <sys/socket.h>
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFont>
 #include <QIcon>
-#include <QMessageBox>
 #include <QPixmapCache>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -58,12 +58,14 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 
 void HandleException(std::exception_ptr error) {
   const QString message = exceptionMessage(error);
-  logLine(QStringLiteral("Error: ") + message);
   if (reporter()) {
+    logLine(QStringLiteral("Error: ") + message);
     reporter()(message);
     return;
   }
-  ShowMessage(message);
+  // The window's notice area tells the user (and the log keeps it); the
+  // handler has returned, nothing waits for the user to read it.
+  ShowNotice(message, TNoticeKind::Error);
 }
 
 void setExceptionReporter(TExceptionReporter r) {
@@ -71,8 +73,7 @@ void setExceptionReporter(TExceptionReporter r) {
 }
 
 void ShowMessage(const QString& text) {
-  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Dizad"), text, QMessageBox::Ok);
-  box.exec();
+  ShowNotice(text, TNoticeKind::Info);
 }
 
 void Beep() {

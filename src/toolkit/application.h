@@ -3,7 +3,8 @@
 //
 // TApplication is the QApplication of Dizad. Every event handler runs inside
 // its notify(), so an error that escapes a handler is caught there, reported
-// through HandleException (message box + log line) and the program goes on.
+// through HandleException (a notice in the window + log line) and the program
+// goes on.
 // Lives on the GUI thread.
 
 #include <QApplication>
@@ -21,16 +22,17 @@ class TApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Reports an error that escaped a handler: writes a log line and shows a
-// message box, unless a test has installed its own reporter.
+// Reports an error that escaped a handler: raises an error notice (which the
+// log keeps too), unless a test has installed its own reporter.
 void HandleException(std::exception_ptr error);
 
-// Replaces the message box of HandleException (the log line is still written);
-// pass an empty function to restore the box. GUI thread only.
+// Replaces the notice of HandleException (the log line is still written);
+// pass an empty function to restore the notice. GUI thread only.
 using TExceptionReporter = std::function<void(const QString& message)>;
 void setExceptionReporter(TExceptionReporter reporter);
 
-// Plain message box with the program's caption. GUI thread only.
+// A plain message for the user: an information notice in the window's notice
+// area. Returns at once. GUI thread only.
 void ShowMessage(const QString& text);
 
 // The system's alert sound.

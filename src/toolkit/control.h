@@ -147,14 +147,14 @@ class TControl {
   std::shared_ptr<TControl*> WeakHandle();
 
   // Frees the control once no handler runs any more: a control may release
-  // itself from its own handler, and a navigation or tab close that arrives
-  // between the steps of a glide (whose loop processes messages) may release
-  // the glide's control, without freeing the object the running code stands
-  // in. The control is hidden at once and freed after the outermost handler
+  // itself, or its owner, from its own handler (a click that navigates, a
+  // tab closed from its folder) without freeing the object the running code
+  // stands in. No handler runs a loop of its own, so this is a safety net.
+  // The control is hidden at once and freed after the outermost handler
   // has returned, or on the next turn of the event loop when none runs. A
   // control owned by a list elsewhere is freed by that list, not this way.
   void Release();
-  // True once Release was called: loops that process messages stop.
+  // True once Release was called: timers and posted work of it stop.
   bool GoingAway() const { return FGoingAway; }
 
  protected:

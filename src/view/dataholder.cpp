@@ -18,10 +18,6 @@ namespace dizad::view {
 
 namespace {
 
-// Float steps add up to a hair below or above 1; a fade ends on the frame
-// whose step reaches 1 within this.
-constexpr float kFadeEnd = 1.0f - 1e-4f;
-
 // The ratio pictures of Control are made at: its window's screen, or the
 // highest among the screens while it is not in a window.
 qreal ratioOf(const toolkit::TControl* Control) {
@@ -68,7 +64,9 @@ void drawFolderPicture(controls::TCanvas& Canvas, TVirtualFolder* Folder, float 
 
 // --- TDataHolder -------------------------------------------------------------------
 
-TDataHolder::TDataHolder() {
+TDataHolder::TDataHolder()
+    : dhFade({dhAniTimer, dhAnimating, dhAniStep, dhFolderFrom, dhFolderTo}, HolderFolderFadeStep,
+             [](TVirtualFolder* f) { f->vfAniBitmap.SetSize(0, 0); }) {
   dhAniTimer.SetInterval(HolderFadeInterval);
   dhAniTimer.OnTimer = [this] { DoAnimate(this); };
 }
@@ -221,16 +219,10 @@ void TDataHolder::ShowFolder(TVirtualFolder* VirtualFolder, bool Animate) {
   if (!dhActive && !Visible()) SleepFolder(VirtualFolder);
 
   if (Animate) {
-    // A fade still running goes on from where it is to the new folder; the
-    // folders of both stay hidden and are painted through their pictures.
-    dhAniStep = 0;
-    if (dhFolderFrom && dhFolderFrom != prev && dhFolderFrom != VirtualFolder)
-      dhFolderFrom->vfAniBitmap.SetSize(0, 0);
-    dhFolderFrom = prev;
-    dhFolderTo = VirtualFolder;
+    // The folders of the fade stay hidden and are painted through their
+    // pictures.
+    dhFade.Start(prev, VirtualFolder);
     VirtualFolder->SetVisible(false);
-    dhAnimating = true;
-    dhAniTimer.SetEnabled(true);
     Repaint();
   } else if (dhAnimating) {
     StopFade();
@@ -239,26 +231,15 @@ void TDataHolder::ShowFolder(TVirtualFolder* VirtualFolder, bool Animate) {
 }
 
 void TDataHolder::StopFade() {
-  dhAniTimer.SetEnabled(false);
-  dhAnimating = false;
-  // The pictures are made afresh for every fade; keep no memory for them.
-  for (TVirtualFolder* f : {dhFolderFrom, dhFolderTo})
-    if (f) f->vfAniBitmap.SetSize(0, 0);
-  dhFolderFrom = dhFolderTo = nullptr;
+  dhFade.Stop();
   if (dhFolder) dhFolder->SetVisible(true);
   Repaint();
 }
 
 void TDataHolder::DoAnimate(TControl*) {
-  if (!dhAnimating) {
-    dhAniTimer.SetEnabled(false);
-    return;
-  }
-  dhAniStep += HolderFolderFadeStep;
-  if (dhAniStep >= kFadeEnd) {
-    dhAniStep = 1;
-    StopFade();
-  }
+  const auto frame = dhFade.Advance();
+  if (frame == TCrossFade<TVirtualFolder>::fmIdle) return;
+  if (frame == TCrossFade<TVirtualFolder>::fmEnded) StopFade();
   Repaint();
 }
 
@@ -396,14 +377,14 @@ void TDataHolder::ReleaseFolder(TVirtualFolder* VirtualFolder) {
   auto it = std::find(dhFolderList.begin(), dhFolderList.end(), VirtualFolder);
   if (it == dhFolderList.end()) return;
   dhFolderList.erase(it);
-  if (dhFolderTo == VirtualFolder || dhFolderFrom == VirtualFolder) StopFade();
+  if (dhFade.Involves(VirtualFolder)) StopFade();
   if (dhFolderPrev == VirtualFolder) dhFolderPrev = nullptr;
   if (dhFolder == VirtualFolder) dhFolder = nullptr;
   SleepFolder(VirtualFolder);
   dhSleeping.erase(std::remove(dhSleeping.begin(), dhSleeping.end(), VirtualFolder),
                    dhSleeping.end());
-  // It may be in the middle of one of its own handlers (a wheel glide that
-  // let this navigation in): it goes once that has returned.
+  // It may be in the middle of one of its own handlers (the click that
+  // navigated away): it goes once that has returned.
   VirtualFolder->Release();
 }
 
@@ -439,9 +420,9 @@ void TDataHolder::PaintChildren(controls::TCanvas& canvas) {
     TSmartCtrl::PaintChildren(canvas);
     return;
   }
-  canvas.FillRect(LocalRect(), TExplorer::Brush);
-  if (dhFolderFrom) drawFolderPicture(canvas, dhFolderFrom, 1.0f);
-  if (dhFolderTo) drawFolderPicture(canvas, dhFolderTo, dhAniStep);
+  dhFade.Paint(canvas, LocalRect(), TExplorer::Brush, [&canvas](TVirtualFolder* f, float opacity) {
+    drawFolderPicture(canvas, f, opacity);
+  });
 }
 
 void TDataHolder::DrawToAni(qreal Ratio) {
@@ -458,16 +439,15 @@ void TDataHolder::DrawToAni(qreal Ratio) {
 
 void TDataHolder::Resize() {
   TSmartCtrl::Resize();
-  // The folders of a fade are hidden, so alignment passes them by; their
-  // pictures must still cover the holder.
-  for (TVirtualFolder* f : {dhFolderFrom, dhFolderTo})
-    if (f && !f->Visible()) f->SetBounds(0, 0, Width(), Height());
+  dhFade.Fit(Width(), Height());
   if (!dhAniBitmap.IsEmpty()) fitBitmap(dhAniBitmap, Width(), Height(), ratioOf(this));
 }
 
 // --- THolderManager ----------------------------------------------------------------
 
-THolderManager::THolderManager() {
+THolderManager::THolderManager()
+    : hmFade({hmAniTimer, hmAnimating, hmAniStep, hmHolderFrom, hmHolderTo}, HolderTabFadeStep,
+             [](TDataHolder* h) { h->dhAniBitmap.SetSize(0, 0); }) {
   hmAniTimer.SetInterval(HolderFadeInterval);
   hmAniTimer.OnTimer = [this] { DoAnimate(this); };
 }
@@ -513,20 +493,13 @@ void THolderManager::HolderActivate(TDataHolder* DataHolder, bool Animate) {
   if (old && old != DataHolder) old->HolderHidden();
 
   if (Animate && DataHolder != old) {
-    // A fade still running goes on from the tab it was heading for.
-    hmAniStep = 0;
-    if (hmHolderFrom && hmHolderFrom != old && hmHolderFrom != DataHolder)
-      hmHolderFrom->dhAniBitmap.SetSize(0, 0);
-    hmHolderFrom = old;
-    hmHolderTo = DataHolder;
+    hmFade.Start(old, DataHolder);
     hmActive = DataHolder;
     DataHolder->dhActive = true;
     // Shown once so that it is laid out, then painted through its picture.
     DataHolder->SetVisible(true);
     DataHolder->SetVisible(false);
     if (old) old->SetBounds(0, 0, Width(), Height());
-    hmAnimating = true;
-    hmAniTimer.SetEnabled(true);
     DataHolder->HolderShown();
     Repaint();
     return;
@@ -541,39 +514,29 @@ void THolderManager::HolderActivate(TDataHolder* DataHolder, bool Animate) {
 bool THolderManager::HolderRemove(TDataHolder* DataHolder) {
   const int index = DataHolder ? hmList.IndexOf(DataHolder) : -1;
   if (index < 0) return false;
-  if (hmHolderFrom == DataHolder || hmHolderTo == DataHolder) StopFade();
+  if (hmFade.Involves(DataHolder)) StopFade();
   if (hmActive == DataHolder) {
     DataHolder->HolderHidden();
     hmActive = nullptr;
   }
   DataHolder->dhActive = false;
   hmList.Extract(index);
-  // Its own handler may be running (a folder's glide that let the close
-  // in): it goes once that has returned.
+  // Its own handler may be running (a folder's control that closed its
+  // tab): it goes once that has returned.
   DataHolder->Release();
   return true;
 }
 
 void THolderManager::StopFade() {
-  hmAniTimer.SetEnabled(false);
-  hmAnimating = false;
-  for (TDataHolder* h : {hmHolderFrom, hmHolderTo})
-    if (h) h->dhAniBitmap.SetSize(0, 0);
-  hmHolderFrom = hmHolderTo = nullptr;
+  hmFade.Stop();
   if (hmActive) hmActive->SetVisible(true);
   Repaint();
 }
 
 void THolderManager::DoAnimate(TControl*) {
-  if (!hmAnimating) {
-    hmAniTimer.SetEnabled(false);
-    return;
-  }
-  hmAniStep += HolderTabFadeStep;
-  if (hmAniStep >= kFadeEnd) {
-    hmAniStep = 1;
-    StopFade();
-  }
+  const auto frame = hmFade.Advance();
+  if (frame == TCrossFade<TDataHolder>::fmIdle) return;
+  if (frame == TCrossFade<TDataHolder>::fmEnded) StopFade();
   Repaint();
 }
 
@@ -582,19 +545,17 @@ void THolderManager::PaintChildren(controls::TCanvas& canvas) {
     TSmartCtrl::PaintChildren(canvas);
     return;
   }
-  canvas.FillRect(LocalRect(), TExplorer::Brush);
   const qreal ratio = canvas.DevicePixelRatio();
-  for (TDataHolder* h : {hmHolderFrom, hmHolderTo}) {
-    if (!h) continue;
-    h->DrawToAni(ratio);
-    canvas.DrawBitmap(h->dhAniBitmap, h->BoundsRect(), h == hmHolderTo ? hmAniStep : 1.0f);
-  }
+  hmFade.Paint(canvas, LocalRect(), TExplorer::Brush,
+               [&canvas, ratio](TDataHolder* h, float opacity) {
+                 h->DrawToAni(ratio);
+                 canvas.DrawBitmap(h->dhAniBitmap, h->BoundsRect(), opacity);
+               });
 }
 
 void THolderManager::Resize() {
   TSmartCtrl::Resize();
-  for (TDataHolder* h : {hmHolderFrom, hmHolderTo})
-    if (h && !h->Visible()) h->SetBounds(0, 0, Width(), Height());
+  hmFade.Fit(Width(), Height());
 }
 
 }  // namespace dizad::view

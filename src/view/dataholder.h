@@ -24,8 +24,8 @@
 //
 // Freeing: folders dropped from the cache and holders closed as tabs go
 // through the toolkit's deferred freeing (Release), because the request may
-// come from inside one of their own handlers (a wheel glide that processes
-// messages). Every reference to them here is cleared at once.
+// come from inside one of their own handlers (a click on a folder card that
+// navigates). Every reference to them here is cleared at once.
 //
 // Ownership: a holder owns its folders (dhFolderList, and the released ones
 // until they are freed); the manager owns its holders (hmList). Folders are
@@ -56,6 +56,85 @@ constexpr int HolderFadeInterval = 16;
 constexpr float HolderFolderFadeStep = 0.25f;
 constexpr float HolderTabFadeStep = 0.2f;
 
+// A cross-fade between two panes: the folders of a holder, or the holders of
+// the manager. The owner keeps the fade's fields under their own names; the
+// fade runs on them: a frame every HolderFadeInterval, the step growing by
+// StepSize a frame from 0 to 1, the incoming pane drawn over the outgoing one
+// at the step's opacity. Forget drops a pane's picture. GUI thread.
+template <typename TPane>
+class TCrossFade {
+ public:
+  struct TFields {
+    toolkit::TTimer& Timer;
+    bool& Animating;
+    float& Step;
+    TPane*& From;
+    TPane*& To;
+  };
+  enum TFrame { fmIdle, fmRunning, fmEnded };
+
+  TCrossFade(TFields Fields, float StepSize, std::function<void(TPane*)> Forget)
+      : cfFields(Fields), cfStepSize(StepSize), cfForget(std::move(Forget)) {}
+
+  // Fades from From to To. A fade still running goes on from where it was
+  // heading: only the picture of a pane it leaves behind is dropped.
+  void Start(TPane* From, TPane* To) {
+    cfFields.Step = 0;
+    if (cfFields.From && cfFields.From != From && cfFields.From != To) cfForget(cfFields.From);
+    cfFields.From = From;
+    cfFields.To = To;
+    cfFields.Animating = true;
+    cfFields.Timer.SetEnabled(true);
+  }
+  // One frame: fmEnded when the step reached 1 (the owner then stops the
+  // fade), fmIdle when no fade runs (the timer goes off).
+  TFrame Advance() {
+    if (!cfFields.Animating) {
+      cfFields.Timer.SetEnabled(false);
+      return fmIdle;
+    }
+    cfFields.Step += cfStepSize;
+    // Float steps add up to a hair below or above 1.
+    if (cfFields.Step >= 1.0f - 1e-4f) {
+      cfFields.Step = 1;
+      return fmEnded;
+    }
+    return fmRunning;
+  }
+  // Ends the fade; the pictures are made afresh for every fade, so none is
+  // kept.
+  void Stop() {
+    cfFields.Timer.SetEnabled(false);
+    cfFields.Animating = false;
+    for (TPane* pane : {cfFields.From, cfFields.To})
+      if (pane) cfForget(pane);
+    cfFields.From = cfFields.To = nullptr;
+  }
+  bool Involves(const TPane* Pane) const {
+    return Pane && (cfFields.From == Pane || cfFields.To == Pane);
+  }
+  // Paints a frame into Rect: the background, the outgoing pane, the
+  // incoming one over it. Draw paints one pane's picture at an opacity.
+  template <typename TDraw>
+  void Paint(controls::TCanvas& Canvas, const QRectF& Rect, quint32 Background,
+             TDraw&& Draw) const {
+    Canvas.FillRect(Rect, Background);
+    if (cfFields.From) Draw(cfFields.From, 1.0f);
+    if (cfFields.To) Draw(cfFields.To, cfFields.Step);
+  }
+  // The panes of a fade are hidden, so alignment passes them by; their
+  // pictures must still cover the owner.
+  void Fit(float Width, float Height) const {
+    for (TPane* pane : {cfFields.From, cfFields.To})
+      if (pane && !pane->Visible()) pane->SetBounds(0, 0, Width, Height);
+  }
+
+ private:
+  TFields cfFields;
+  float cfStepSize;
+  std::function<void(TPane*)> cfForget;
+};
+
 class TDataHolder : public controls::TSmartCtrl {
  public:
   TDataHolder();
@@ -83,6 +162,8 @@ class TDataHolder : public controls::TSmartCtrl {
   TVirtualFolder* dhFolderTo = nullptr;
   // The holder's picture for the manager's fade, at the screen's ratio.
   toolkit::TBitmap dhAniBitmap;
+  // Runs the folder fade on the fields above.
+  TCrossFade<TVirtualFolder> dhFade;
 
   // Raised after the holder showed a folder as its current one (a
   // navigation, back, forward, re-showing). The explorer assigns it.
@@ -187,6 +268,8 @@ class THolderManager : public controls::TSmartCtrl {
   // The two holders of a running fade; cleared before either goes.
   TDataHolder* hmHolderFrom = nullptr;
   TDataHolder* hmHolderTo = nullptr;
+  // Runs the tab fade on the fields above.
+  TCrossFade<TDataHolder> hmFade;
 
   // Appends the holder (the manager owns it from now on) as a hidden child.
   void HolderAdd(TDataHolder* DataHolder);

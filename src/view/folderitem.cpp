@@ -13,8 +13,10 @@
 #include "view/folderkinds.h"
 #include "view/virtualfolder.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace dizad::view {
 
@@ -26,7 +28,8 @@ namespace {
 const QString kItems = QStringLiteral("Items");
 
 QString childPath(const QString& folder, const QString& name) {
-  return folder.endsWith(QLatin1Char('/')) ? QString(folder + name) : QString(folder + QLatin1Char('/') + name);
+  return folder.endsWith(QLatin1Char('/')) ? QString(folder + name)
+                                           : QString(folder + QLatin1Char('/') + name);
 }
 
 }  // namespace
@@ -36,12 +39,22 @@ QString childPath(const QString& folder, const QString& name) {
 TFolderNote::TFolderNote() = default;
 
 std::function<void(const QString&)>& TFolderNote::MessageBox() {
+  // A comment is read at leisure: it stays in a box of its own until the
+  // user closes it, while the window goes on answering (the click that
+  // opened it returns at once). One box at a time: a new note replaces it.
+  static QPointer<QMessageBox> shown;
   static std::function<void(const QString&)> show = [](const QString& text) {
-    QMessageBox box;
-    box.setTextFormat(Qt::PlainText);  // a comment is text, never markup
-    box.setText(text);
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    if (shown) shown->close();
+    // Over the window the click came from, and gone with it.
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Dizad"), QString(),
+                                QMessageBox::Ok, QApplication::activeWindow());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_QuitOnClose, false);
+    box->setModal(false);
+    box->setTextFormat(Qt::PlainText);  // a comment is text, never markup
+    box->setText(text);
+    box->show();
+    shown = box;
   };
   return show;
 }
@@ -67,40 +80,58 @@ TFolderItem::TFolderItem() {
   fiFolderNote->SetVisible(false);
 }
 
-void TFolderItem::ResizeToStyle(float, float, QRectF& Rect) {
+void TFolderItem::ResizeToStyle(float WantedWidth, float WantedHeight, QRectF& Rect) {
+  if (!IsCard()) {
+    // Tiles, list, icons: the folder is one entry among the others.
+    TItemData::ResizeToStyle(WantedWidth, WantedHeight, Rect);
+    ArrangeSubitems();
+    return;
+  }
   SetSize(270, 143);
   Rect = LocalRect();
   ArrangeSubitems();
+  // Shown as something else when the folder worker came by, the card has
+  // not looked for its cover yet.
+  if (idParentItem == nullptr && idPreviewTried && !fiCoverAsked.exchange(true) &&
+      idVirtualFolder) {
+    idPreviewTried = false;
+    idVirtualFolder->RequeueItem(this);
+  }
 }
 
 void TFolderItem::ArrangeSubitems() {
   const float W = Width();
   fiFolderNote->SetBounds(W - 20, -10, 24, 24);
+  fiFolderNote->SetVisible(IsCard() && !fiFolderNote->fnNote.isEmpty());
   if (!idSubItems) return;
   float y = SubitemSpacing + 27;
   for (int i = 0; i < idSubItems->Count(); ++i) {
     TControl* row = idSubItems->GetControl(i);
     row->SetBounds(5, y, W - 10, 18);
-    row->SetVisible(i < MaxRows && idStyle == vsSmartFolder);
+    row->SetVisible(i < MaxRows && IsCard());
     y += 18 + SubitemSpacing;
   }
 }
 
 void TFolderItem::Paint(TCanvas& canvas) {
-  TSmartCtrl::Paint(canvas);
-  const float W = Width(), H = Height();
+  const float W = Width();
   if (idStyle == vsQDrive) {
+    TSmartCtrl::Paint(canvas);
     PaintRow(canvas, true);
     return;
   }
-  if (idStyle != vsSmartFolder || !SmartSkin) return;
+  if (!IsCard()) {
+    TItemData::Paint(canvas);
+    return;
+  }
+  TSmartCtrl::Paint(canvas);
+  if (!SmartSkin) return;
   DrawStateBack(canvas, kItems, QStringLiteral("Item.Folder.Back"),
                 QStringLiteral("Item.Folder.Back.Hot"), QStringLiteral("Item.Folder.Back.Selected"),
                 QStringLiteral("Item.Folder.Back.HotSelected"), LocalRect());
   if (fiBackloaded) canvas.DrawBitmap(fiBackground, LocalRect(), 1.0f, false);
   SmartSkin->Draw(kItems, QStringLiteral("Item.Folder.Top"), canvas, QRectF(0, 0, W, 25));
   SmartSkin->Draw(QStringLiteral("Icons:Icon.Folder.16"), canvas, QRectF(4, 4, 16, 16));
-  (void)H;
   if (W > 25) {
     canvas.Font = QFont(QStringLiteral("Segoe UI"));
     canvas.FillColor = 0xFF000000;
@@ -161,20 +192,21 @@ void TFolderItem::LoadSubitems() {
 }
 
 void TFolderItem::Init() {
-  const skin::TFolderThemeInfo theme =
-      skin::readFolderTheme(Path(), idStyle == vsSmartFolder ? skin::ftpCover : 0u);
+  const bool card = IsCard();
+  if (card) fiCoverAsked = true;
+  const skin::TFolderThemeInfo theme = skin::readFolderTheme(Path(), card ? skin::ftpCover : 0u);
   if (!theme.Found) return;
   if (!theme.Error.isEmpty()) toolkit::logLine(theme.Error);
   fiCover = theme.Cover;
   const QString comment = theme.Comment;
   toolkit::Synchronize([this, &comment] {
     fiFolderNote->fnNote = comment;
-    fiFolderNote->SetVisible(!comment.isEmpty() && idStyle == vsSmartFolder);
+    fiFolderNote->SetVisible(!comment.isEmpty() && IsCard());
   });
 }
 
 void TFolderItem::CreateBackground() {
-  if (fiCover.IsEmpty() || idStyle != vsSmartFolder) return;
+  if (fiCover.IsEmpty() || !IsCard()) return;
   toolkit::Synchronize([this] {
     fiBackground = std::move(fiCover);
     fiCover = toolkit::TBitmap();
@@ -191,11 +223,9 @@ TGraphicItem::TGraphicItem() {
 }
 
 void TGraphicItem::ResizeToStyle(float WantedWidth, float WantedHeight, QRectF& Rect) {
+  // Icons, tiles and list as every file; the thumbnail its own.
   TFileItem::ResizeToStyle(WantedWidth, WantedHeight, Rect);
-  if (idStyle == vsIcon) {
-    SetSize(256, 180);
-    Rect = LocalRect();
-  } else if (idStyle == vsThumb) {
+  if (idStyle == vsThumb) {
     SetSize(270, 201);
     Rect = LocalRect();
     idColumnStyle = vsIcon;
@@ -237,10 +267,19 @@ void TGraphicItem::Paint(TCanvas& canvas) {
     canvas.DrawBitmap(giImage, pixels, dest, 1.0f, true);
   }
   if (!SmartSkin) return;
+  // The card's own state lies under the photo: over it, a tint and a broad
+  // frame show what is hot and selected, on a light photo as on a dark one.
+  DrawStateBack(canvas, kItems, QString(), QStringLiteral("Item.Graphic.Tint.Hot"),
+                QStringLiteral("Item.Graphic.Tint.Selected"),
+                QStringLiteral("Item.Graphic.Tint.HotSelected"), LocalRect());
   SmartSkin->Draw(kItems, QStringLiteral("Item.Graphic.Bottom"), canvas,
                   QRectF(QPointF(0, H - 35), QPointF(W, H)));
   idIconRect = QRectF(QPointF(5, H - 29), QPointF(29, H - 5));
   DrawIcon(canvas, idIconRect, 32);
+  // The frame lies under the type badge, which overhangs the corner.
+  DrawStateBack(canvas, kItems, QString(), QStringLiteral("Item.Graphic.Frame.Hot"),
+                QStringLiteral("Item.Graphic.Frame.Selected"),
+                QStringLiteral("Item.Graphic.Frame.HotSelected"), LocalRect());
   SmartSkin->Draw(kItems, QStringLiteral("Item.Graphic.Extension"), canvas,
                   QRectF(QPointF(-10, -5), QPointF(30, 15)));
   canvas.Font = QFont(QStringLiteral("Segoe UI"));
@@ -258,7 +297,8 @@ void TGraphicItem::Paint(TCanvas& canvas) {
 void TGraphicItem::MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,
                              float Y) {
   TFileItem::MouseDown(Button, Shift, X, Y);
-  if (idStyle == vsThumb && idIconRect.rect().contains(X, Y) && controls::ButtonEvents().PopUpCommandMenu)
+  if (idStyle == vsThumb && idIconRect.rect().contains(X, Y) &&
+      controls::ButtonEvents().PopUpCommandMenu)
     controls::ButtonEvents().PopUpCommandMenu(Path());
 }
 

@@ -53,6 +53,10 @@ class TFolderItem : public TItemData {
   void Init() override;
   void CreateBackground() override;
   bool WantsPreview() const override { return idParentItem == nullptr; }
+  // Shown as a card: its own style, and the thumbnail style of its group
+  // (the card is a folder's thumbnail). Tiles, list and icons show it as
+  // every other entry is shown.
+  bool IsCard() const { return idStyle == vsSmartFolder || idStyle == vsThumb; }
 
   // The rows a card shows: sub-folders first, then files; at most five.
   static constexpr int MaxRows = 5;
@@ -61,6 +65,9 @@ class TFolderItem : public TItemData {
   // The theme's cover, read by Init and shown by CreateBackground. Folder
   // worker only.
   toolkit::TBitmap fiCover;
+  // Init looked for the cover (it does so for a card only): a card that
+  // was shown otherwise at first looks again when it becomes a card.
+  std::atomic<bool> fiCoverAsked{false};
 };
 
 class TGraphicItem : public TFileItem {

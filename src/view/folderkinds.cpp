@@ -44,20 +44,14 @@ shell::TDriveType volumeKindOf(const QString& local) {
 
 void sortByName(std::vector<shell::TItemIdList>& Entries) {
   // A directory lists in no useful order; people look for names in the
-  // order they read them: letter case aside, "file2" before "file10".
-  // Made once per thread: the sub-item task sorts the rows of every card.
-  thread_local const QCollator collator = [] {
-    QCollator c;
-    c.setNumericMode(true);
-    c.setCaseSensitivity(Qt::CaseInsensitive);
-    return c;
-  }();
+  // order they read them (nameSortKey). Groups keep this order when entries
+  // arrive later (TGroupData::AddItem).
   std::vector<std::pair<QCollatorSortKey, size_t>> keys;
   keys.reserve(Entries.size());
   for (size_t i = 0; i < Entries.size(); ++i)
-    keys.emplace_back(collator.sortKey(Entries[i]->DisplayName.isEmpty() ? Entries[i]->Name
-                                                                        : Entries[i]->DisplayName),
-                      i);
+    keys.emplace_back(
+        nameSortKey(Entries[i]->DisplayName.isEmpty() ? Entries[i]->Name : Entries[i]->DisplayName),
+        i);
   std::stable_sort(keys.begin(), keys.end(),
                    [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
   std::vector<shell::TItemIdList> sorted;

@@ -75,15 +75,68 @@ void TGroupData::SetCollapsed(bool Value) {
   if (gdVirtualFolder) gdVirtualFolder->Arrange();
 }
 
-void TGroupData::AddItem(TItemData* ItemData) {
-  gdPointers.push_back(TItemPointer{0, ItemData});
+bool TGroupData::FiledBefore(const TItemData* A, const TItemData* B) {
+  const shell::TItemIdList& a = A->idShell.srListR;
+  const shell::TItemIdList& b = B->idShell.srListR;
+  const bool folderA = a && a->IsFolderLike();
+  const bool folderB = b && b->IsFolderLike();
+  if (folderA != folderB) return folderA;
+  const auto nameOf = [](const TItemData* item, const shell::TItemIdList& rec) {
+    return rec && !rec->DisplayName.isEmpty() ? rec->DisplayName : item->idFileData.Name;
+  };
+  const int order = compareNames(nameOf(A, a), nameOf(B, b));
+  if (order != 0) return order < 0;
+  // Names equal to a reader ("a" and "A") still keep one order.
+  return A->idFileData.Name < B->idFileData.Name;
+}
+
+void TGroupData::AddItem(TItemData* ItemData, quint32 Batch) {
+  size_t at = gdPointers.size();
+  const bool follows = Batch != 0 && Batch == gdTrustedBatch;
+  if (!follows && !gdPointers.empty() && FiledBefore(ItemData, gdPointers.back().ItemData)) {
+    at = size_t(std::upper_bound(gdPointers.begin(), gdPointers.end(), ItemData,
+                                 [](const TItemData* item, const TItemPointer& p) {
+                                   return FiledBefore(item, p.ItemData);
+                                 }) -
+                gdPointers.begin());
+  }
+  gdTrustedBatch = at == gdPointers.size() ? Batch : 0;
+  if (at == gdPointers.size()) {
+    gdPointers.push_back(TItemPointer{0, ItemData});
+  } else {
+    // What was shown is hidden first: the indices will mean other items.
+    ShowRange(0, 0);
+    gdShownFirst = gdShownEnd = 0;
+    gdPointers.insert(gdPointers.begin() + std::ptrdiff_t(at), TItemPointer{0, ItemData});
+    gdLayoutDirty = true;
+  }
   // Only shown items are children (ShowRange attaches them), so painting
   // and pointer searches cost what is shown, not what the group holds.
   HideItem(ItemData);
   ItemData->idGroup = this;
   gdSize += ItemData->idFileData.Size;
   gdItemsCnt += 1;
-  // Appended items are laid out after the others without redoing them.
+  // Appended items are laid out after the others without redoing them; one
+  // filed among them lays the group out again.
+}
+
+void TGroupData::RefileItem(TItemData* ItemData) {
+  const int i = GetItemIndex(ItemData);
+  if (i < 0) return;
+  const size_t at = size_t(i);
+  const bool afterPrevious = at == 0 || !FiledBefore(ItemData, gdPointers[at - 1].ItemData);
+  const bool beforeNext =
+      at + 1 == gdPointers.size() || !FiledBefore(gdPointers[at + 1].ItemData, ItemData);
+  if (afterPrevious && beforeNext) return;
+  ShowRange(0, 0);
+  gdShownFirst = gdShownEnd = 0;
+  gdPointers.erase(gdPointers.begin() + std::ptrdiff_t(at));
+  const auto place = std::upper_bound(
+      gdPointers.begin(), gdPointers.end(), ItemData,
+      [](const TItemData* item, const TItemPointer& p) { return FiledBefore(item, p.ItemData); });
+  gdPointers.insert(place, TItemPointer{0, ItemData});
+  gdTrustedBatch = 0;
+  gdLayoutDirty = true;
 }
 
 void TGroupData::HideItem(TItemData* ItemData) {
@@ -140,6 +193,7 @@ void TGroupData::SizeChanged(qint64 Delta) {
 }
 
 void TGroupData::SetStyle(TViewStyle StyleName) {
+  if (!gdStyled) return;
   for (auto& p : gdPointers) p.ItemData->idStyle = StyleName;
   gdLayoutDirty = true;
   if (gdVirtualFolder) gdVirtualFolder->Arrange();
@@ -168,9 +222,10 @@ void TGroupData::ArrangeCaptions() {
   gdCaption.MaxSize = QSizeF(std::max(0.0f, W), kHeaderHeight);
   gdCountText.TopLeft = QPointF(gdCaption.TextRect().right() + 30, 0);
   gdCountText.Font = headerFont();
-  gdCountText.Text = gdSize > 0 ? QString(QString::number(gdItemsCnt) + QStringLiteral(" Items  | ") +
-                                              FormatGroupSize(gdSize))
-                                : QString(QString::number(gdItemsCnt) + QStringLiteral(" Items"));
+  // "1 Item", "0 Items", "2 Items": one entry is not plural.
+  const QString count = QString::number(gdItemsCnt) +
+                        (gdItemsCnt == 1 ? QStringLiteral(" Item") : QStringLiteral(" Items"));
+  gdCountText.Text = gdSize > 0 ? count + QStringLiteral("  | ") + FormatGroupSize(gdSize) : count;
   gdCountText.VerticalAlign = toolkit::TTextAlign::Center;
   gdCountText.Color = 0xFF9EDB01;
   gdCountText.MaxSize = QSizeF(std::max(0.0f, W), kHeaderHeight);
@@ -329,6 +384,7 @@ void TGroupData::Paint(controls::TCanvas& canvas) {
 
 void TGroupData::MouseEnter(TControl* Sender) {
   TSmartCtrl::MouseEnter(Sender);
+  if (!gdStyled) return;
   for (auto* b : {gButtonThumb, gButtonList, gButtonIcons, gButtonTiles}) b->SetVisible(true);
 }
 
@@ -353,6 +409,7 @@ void setDrive(TGroupData* g, const QString& group, const QString& icon, bool cou
   g->gdDriveIconGroup = group;
   g->gdDriveIconID = icon;
   g->gdDriveCount = count;
+  g->gdStyled = false;
 }
 const QString kQuickDrive = QStringLiteral("QuickDrive");
 }  // namespace

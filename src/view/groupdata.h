@@ -52,11 +52,23 @@ class TGroupData : public controls::TSmartCtrl, public controls::TCollapsibleGro
   // standard header. Drive headers show the count only when gdDriveCount.
   QString gdDriveIconGroup, gdDriveIconID;
   bool gdDriveCount = true;
+  // The items can be shown in other styles (the style buttons show on
+  // hover). Drive cards have one look: their groups offer none.
+  bool gdStyled = true;
 
   bool Collapsed() const override { return gdCollapsed; }
   void SetCollapsed(bool Value) override;
 
-  virtual void AddItem(TItemData* ItemData);
+  // Files the item at its place in name order (folders first). Batch names
+  // a list handed over in that order already (0: none): its items follow
+  // each other without comparisons, so a folder of 100,000 entries files
+  // them at the cost of appending.
+  virtual void AddItem(TItemData* ItemData, quint32 Batch = 0);
+  // The item was renamed: it moves to its place in name order.
+  void RefileItem(TItemData* ItemData);
+  // Whether A goes before B in a group: folders first, then names as people
+  // read them (nameSortKey).
+  static bool FiledBefore(const TItemData* A, const TItemData* B);
   int ItemsCount() const { return int(gdPointers.size()); }
   bool GetItem(TItemData*& ItemData, int I) const;
   int GetItemIndex(const TItemData* ItemData) const;
@@ -99,6 +111,9 @@ class TGroupData : public controls::TSmartCtrl, public controls::TCollapsibleGro
   // the first item index of each row.
   std::vector<float> gdRowBottom;
   std::vector<int> gdRowFirst;
+  // The batch whose last item was appended at the end; the next item of
+  // that batch follows it.
+  quint32 gdTrustedBatch = 0;
 
  private:
   // Lays out the items from index From on (0: all of them).

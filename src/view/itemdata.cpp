@@ -146,10 +146,14 @@ void TItemData::ResizeToStyle(float WantedWidth, float WantedHeight, QRectF& Rec
   (void)WantedHeight;
   switch (idStyle) {
     case vsIcon:
-      SetSize(64, 64);
+      // Room for the icon and two lines of its name below it.
+      SetSize(IconCellWidth, IconCellHeight);
       Rect = LocalRect();
+      idIconRect = QRectF((IconCellWidth - 32) / 2.0f, 8, 32, 32);
+      idColumnStyle = vsIcon;
       break;
     case vsTile:
+    case vsThumb:  // an entry without a picture of its own shows as a tile
       SetSize(270, 74);
       Rect = LocalRect();
       idIconRect = QRectF(16, 8, 32, 32);
@@ -363,17 +367,23 @@ void TItemData::DrawIcon(TCanvas& canvas, const QRectF& Rect, int Size) const {
 
 void TItemData::PaintColumns(TCanvas& canvas) {
   const float W = Width(), H = Height();
+  // A type without an extension ("*Folder") reads as its name; a folder or
+  // a drive has no size of its own to show.
+  const QString& token = idFileData.Extension;
+  const bool named = token.startsWith(QLatin1Char('*'));
+  const QString label = named ? token.mid(1) : token;
+  const bool sized = !named || token == QStringLiteral("*File");
   if (idColumnStyle == vsTile) {
-    drawText(canvas, QRectF(5, 48, 54, 15), idFileData.Extension, boldFont(), 0xFFFFFFFF,
-             TTextAlign::Center, TTextAlign::Center);
+    drawText(canvas, QRectF(5, 48, 54, 15), label, boldFont(), 0xFFFFFFFF, TTextAlign::Center,
+             TTextAlign::Center);
     drawText(canvas, QRectF(70, 2, 190, 54), idCaption, regularFont(), 0xFF000000,
              TTextAlign::Leading, TTextAlign::Leading, true);
-    if (!idFileData.Extension.startsWith(QLatin1Char('*')) || idFileData.Extension == QStringLiteral("*File"))
+    if (sized)
       drawText(canvas, QRectF(W - 105, H - 20, 100, 20), FormatFileSize(idFileData.Size),
                regularFont(), 0xFFC50000, TTextAlign::Trailing, TTextAlign::Center);
   } else if (idColumnStyle == vsList) {
-    drawText(canvas, QRectF(37, 14, 52, 16), idFileData.Extension, boldFont(), 0xFFFFFFFF,
-             TTextAlign::Center, TTextAlign::Center);
+    drawText(canvas, QRectF(37, 14, 52, 16), label, boldFont(), 0xFFFFFFFF, TTextAlign::Center,
+             TTextAlign::Center);
     drawText(canvas, QRectF(100, 2, 300, 41), idCaption, regularFont(), 0xFF000000,
              TTextAlign::Leading, TTextAlign::Leading, true);
     static const quint32 colors[4] = {0xFF585858, 0xFF4E4E4E, 0xFF585858, 0xFF4E4E4E};
@@ -387,15 +397,16 @@ void TItemData::PaintColumns(TCanvas& canvas) {
       drawText(canvas, QRectF(W - 92, 4, 85, 17),
                idFileData.DateModified.toLocalTime().toString(QStringLiteral("dd.MM.yyyy")),
                regularFont(), 0xFF585858, TTextAlign::Trailing, TTextAlign::Leading);
-    drawText(canvas, QRectF(W - 92, 24, 85, 17), FormatFileSize(idFileData.Size), regularFont(),
-             0xFFC50000, TTextAlign::Trailing, TTextAlign::Leading);
+    if (sized)
+      drawText(canvas, QRectF(W - 92, 24, 85, 17), FormatFileSize(idFileData.Size), regularFont(),
+               0xFFC50000, TTextAlign::Trailing, TTextAlign::Leading);
   }
 }
 
 void TItemData::Paint(TCanvas& canvas) {
   TSmartCtrl::Paint(canvas);
   const float H = Height();
-  if (idStyle == vsTile) {
+  if (idStyle == vsTile || (idStyle == vsThumb && idColumnStyle == vsTile)) {
     DrawStateBack(canvas, kItems, QStringLiteral("Item.File.Back"),
                   QStringLiteral("Item.File.Back.Hot"), QStringLiteral("Item.File.Back.Selected"),
                   QStringLiteral("Item.File.Back.HotSelected"), LocalRect());
@@ -410,8 +421,16 @@ void TItemData::Paint(TCanvas& canvas) {
     if (SmartSkin) SmartSkin->Draw(kItems, QStringLiteral("Item.File.List.Left"), canvas,
                                    QRectF(0, 0, 90, H));
     DrawIcon(canvas, idIconRect, 24);
+  } else if (idStyle == vsIcon) {
+    DrawStateBack(canvas, kItems, QStringLiteral("Item.File.Back"),
+                  QStringLiteral("Item.File.Back.Hot"), QStringLiteral("Item.File.Back.Selected"),
+                  QStringLiteral("Item.File.Back.HotSelected"), LocalRect());
+    DrawIcon(canvas, idIconRect, 32);
+    drawText(canvas, QRectF(4, 44, Width() - 8, H - 48), idCaption, regularFont(), 0xFF000000,
+             TTextAlign::Center, TTextAlign::Leading, true);
   }
-  if (idStyle == vsTile || idStyle == vsList) PaintColumns(canvas);
+  if (idStyle == vsTile || idStyle == vsList || (idStyle == vsThumb && idColumnStyle == vsTile))
+    PaintColumns(canvas);
 }
 
 void TItemData::PaintRow(TCanvas& canvas, bool FolderIcon) {
@@ -543,7 +562,8 @@ QString TAudioItem::PropertyText(int Index) const {
       else if (info->Channels == 2) parts << QStringLiteral("Stereo");
       else if (info->Channels > 2) parts << QString::number(info->Channels) + QStringLiteral(" channels");
       QStringList rate;
-      if (info->SampleRate > 0) rate << QString::number(info->SampleRate / 1000) + QStringLiteral(" khz");
+      if (info->SampleRate > 0)
+        rate << formatDecimal(info->SampleRate / 1000.0) + QStringLiteral(" kHz");
       if (info->Bitrate > 0) rate << QString::number(info->Bitrate) + QStringLiteral(" kbps");
       if (!rate.isEmpty()) parts << rate.join(QStringLiteral(", "));
       return parts.join(QStringLiteral(" | "));

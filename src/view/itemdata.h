@@ -122,6 +122,10 @@ class TItemData : public controls::TSmartCtrl {
   void MouseLeave(TControl* Sender) override;
   void SetVisible(bool Value) override;
 
+  // The size of an item in the icon style.
+  static constexpr float IconCellWidth = 96;
+  static constexpr float IconCellHeight = 84;
+
   // The skin ids of the state backgrounds, by state name.
   static const QString& SkinID(const QString& StateName);
 

@@ -3,6 +3,8 @@
 #include "view/explorer.h"
 
 #include <QHash>
+#include <QLocale>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -133,6 +135,45 @@ void resetTokenMemo() {
   std::lock_guard lock(memoLock());
   memo().clear();
   ++memoGeneration;
+}
+
+namespace {
+
+// One collator per thread (a collator is not to be shared between threads):
+// the listing, the sub-item task and the GUI thread each sort names.
+const QCollator& nameCollator() {
+  thread_local const QCollator collator = [] {
+    QLocale locale = QLocale::system();
+    // The "C" locale compares code points: upper case before lower case and
+    // numbers digit by digit. Nobody reads names that way.
+    if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator c(locale);
+    c.setNumericMode(true);
+    c.setCaseSensitivity(Qt::CaseInsensitive);
+    c.setIgnorePunctuation(false);
+    return c;
+  }();
+  return collator;
+}
+
+}  // namespace
+
+QString withoutAccents(const QString& Name) {
+  const bool ascii =
+      std::all_of(Name.begin(), Name.end(), [](QChar c) { return c.unicode() < 0x80; });
+  if (ascii) return Name;
+  // Decomposed, an accented letter is its base letter followed by marks.
+  QString decomposed = Name.normalized(QString::NormalizationForm_D);
+  decomposed.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+  return decomposed;
+}
+
+QCollatorSortKey nameSortKey(const QString& Name) {
+  return nameCollator().sortKey(withoutAccents(Name));
+}
+
+int compareNames(const QString& A, const QString& B) {
+  return nameCollator().compare(withoutAccents(A), withoutAccents(B));
 }
 
 }  // namespace dizad::view

@@ -5,6 +5,7 @@
 
 #include "shell/shellfolder.h"
 
+#include <QCollator>
 #include <QDateTime>
 #include <QRectF>
 #include <QString>
@@ -96,5 +97,15 @@ QString smartGroupOfToken(const QString& Token);
 QString sharedToken(const QString& Token);
 // Forgets the memo (tests that swap registries).
 void resetTokenMemo();
+
+// The order people expect names in, as every file browser shows them: letter
+// case and accents aside, numbers by value ("file2" before "file10"), by the
+// rules of the user's language (a neutral one when the system says "C").
+// The key of a name for many comparisons, and one comparison. Any thread.
+QCollatorSortKey nameSortKey(const QString& Name);
+int compareNames(const QString& A, const QString& B);
+// The name without its accents ("Résumé" gives "Resume"); a name of plain
+// ASCII is returned as it is.
+QString withoutAccents(const QString& Name);
 
 }  // namespace dizad::view

@@ -14,7 +14,6 @@
 
 #include <malloc.h>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -30,6 +29,10 @@ constexpr int kGroupSpacing = 20;
 constexpr int kMargin = 15;
 // How long one step of the wheel glide is shown.
 constexpr int kGlideFrameMs = 12;
+// How far one notch glides: steps of 50, 45 .. 10.
+constexpr int kGlideDistance = 270;
+// A wheel spun for long glides at most this far ahead of where it is.
+constexpr int kGlideMaxLeft = 40 * kGlideDistance;
 
 // Every item of items and, depth first, their preview rows.
 void withSubItems(const std::vector<TItemData*>& items, std::vector<TItemData*>& out) {
@@ -84,6 +87,8 @@ void TVirtualFolder::StopWorkers() {
 // --- loading ----------------------------------------------------------------
 
 void TVirtualFolder::Sleep() {
+  // A folder that is left stops where it is.
+  StopGlide();
   vfAsleep = true;
   Icons_Pause();
   Thumbnail_Pause();
@@ -121,7 +126,10 @@ void TVirtualFolder::AddEntries(std::vector<shell::TItemIdList> Entries, bool Fi
   if (vfPendingPos >= vfPending.size()) {
     vfPending.clear();
     vfPendingPos = 0;
+    vfBatchStarts.clear();
+    vfBatchCursor = 0;
   }
+  if (!Entries.empty()) vfBatchStarts.push_back(vfPending.size());
   vfPending.insert(vfPending.end(), std::make_move_iterator(Entries.begin()),
                    std::make_move_iterator(Entries.end()));
   // One growth for the whole batch instead of many rehashes and copies.
@@ -145,11 +153,20 @@ void TVirtualFolder::MakeSlice() {
   QElapsedTimer clock;
   clock.start();
   size_t made = 0;
+  // The list the last slice was filing goes on.
+  vfFilingBatch = vfBatchCursor > 0 ? vfBatchSerial : 0;
   while (vfPendingPos < vfPending.size()) {
+    while (vfBatchCursor < vfBatchStarts.size() && vfBatchStarts[vfBatchCursor] <= vfPendingPos) {
+      ++vfBatchCursor;
+      vfFilingBatch = ++vfBatchSerial;
+      if (vfBatchSerial == 0) vfFilingBatch = vfBatchSerial = 1;
+    }
     shell::TItemIdList entry = std::move(vfPending[vfPendingPos++]);
     Item_Create(entry, false);
     if ((++made & 63) == 0 && clock.elapsed() >= SliceBudgetMs) break;
   }
+  // Whatever is filed between slices (a change on disk) is compared.
+  vfFilingBatch = 0;
   // A frame every LoadingFrameMs shows the groups filling in; laying out
   // and painting after every slice of a big folder would cost more than
   // making its items.
@@ -175,6 +192,8 @@ void TVirtualFolder::MakeSlice() {
   // its storage back, not only its elements.
   std::vector<shell::TItemIdList>().swap(vfPending);
   vfPendingPos = 0;
+  std::vector<size_t>().swap(vfBatchStarts);
+  vfBatchCursor = 0;
   if (vfEnumDone && vfWorking) {
     vfWorking = false;
     LoadingFinished();
@@ -272,7 +291,7 @@ void TVirtualFolder::Item_CreatePointer(TItemData* ItemData) {
 
 void TVirtualFolder::Item_SetGroup(TItemData* ItemData) {
   TGroupData* group = GroupFind(ItemData, true);
-  if (group) group->AddItem(ItemData);
+  if (group) group->AddItem(ItemData, vfFilingBatch);
 }
 
 TGroupData* TVirtualFolder::GroupFind(TItemData* ItemData, bool CreateIfNotFound) {
@@ -356,6 +375,7 @@ void TVirtualFolder::Item_Rename(const QString& OldName, const QString& NewName)
     Item_Regroup(item);
   } else if (item->idGroup) {
     item->idGroup->SizeChanged(item->idFileData.Size - oldSize);
+    item->idGroup->RefileItem(item);
   }
   RequeueItem(item);
   RequestArrange();
@@ -676,41 +696,73 @@ int TVirtualFolder::SelCount() const {
 void TVirtualFolder::MouseWheel(controls::TShiftState Shift, int WheelDelta, bool& Handled) {
   TSmartCtrl::MouseWheel(Shift, WheelDelta, Handled);
   Handled = true;
-  vfScrollDir = WheelDelta;
+  if (WheelDelta == 0) return;
   if (vfScrollMax <= 0) {
+    StopGlide();
+    vfScrollDir = WheelDelta;
     if (vfScrollPos != 0) vfScrollPos = 0;
     Arrange();
     return;
   }
+  // Every notch counts: a quick turn of ten notches goes ten glides' way,
+  // faster; a notch the other way turns the glide round.
+  const bool sameWay = vfScrolling && (WheelDelta < 0) == (vfScrollDir < 0);
+  vfScrollDir = WheelDelta;
+  vfGlideLeft = std::min(sameWay ? vfGlideLeft + kGlideDistance : kGlideDistance, kGlideMaxLeft);
+  if (vfScrolling) return;  // the running glide takes it on its next frame
   vfScrolling = true;
-  vfScrollTemp = 10;
-  // Each step is shown for a frame; messages are served meanwhile, so a
-  // navigation may release this folder: the loop then stops at once.
-  std::shared_ptr<bool> alive = vfAlive;
-  const auto frame = [this, &alive]() -> bool {
-    Arrange();
-    if (ScrollMoved()) ScrollMoved()(this);
-    Repaint();
-    QEventLoop loop;
-    QTimer::singleShot(kGlideFrameMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return *alive && !GoingAway();
-  };
-  if (WheelDelta < 0) {
-    do {
-      vfScrollPos += vfScrollTemp * 5;
-      vfScrollTemp = std::max(1, vfScrollTemp - 1);
-      if (vfScrollPos >= vfScrollMax) vfScrollPos = vfScrollMax;
-      if (!frame()) return;
-    } while (WheelDelta == vfScrollDir && vfScrollTemp > 1 && vfScrollPos < vfScrollMax + 50);
-  } else {
-    do {
-      vfScrollPos -= vfScrollTemp * 5;
-      vfScrollTemp -= 1;
-      if (vfScrollPos <= vfScrollMin) vfScrollPos = vfScrollMin;
-      if (!frame()) return;
-    } while (WheelDelta == vfScrollDir && vfScrollTemp > 1 && vfScrollPos > vfScrollMin);
+  vfGlideTimer.SetInterval(kGlideFrameMs);
+  vfGlideTimer.OnTimer = [this] { GlideStep(); };
+  // The first step is shown at once; the others follow frame by frame.
+  GlideStep();
+  if (vfScrolling) vfGlideTimer.SetEnabled(true);
+}
+
+int TVirtualFolder::GlideCounter(int Left) {
+  // The counter t whose steps t x 5, (t-1) x 5 .. 10 cover Left: one notch
+  // (270) gives 10, so a single notch glides 50, 45 .. 10 as it always did,
+  // and more notches start faster.
+  int t = 2;
+  while (5 * (t * (t + 1) / 2 - 1) < Left) ++t;
+  return t;
+}
+
+void TVirtualFolder::GlideStep() {
+  if (!vfScrolling || GoingAway() || vfGlideLeft <= 0 || vfScrollMax <= 0) {
+    StopGlide();
+    return;
   }
+  vfScrollTemp = GlideCounter(vfGlideLeft);
+  const int step = std::min(vfGlideLeft, vfScrollTemp * 5);
+  vfGlideLeft -= step;
+  bool atEnd = false;
+  if (vfScrollDir < 0) {
+    vfScrollPos += step;
+    if (vfScrollPos >= vfScrollMax) {
+      vfScrollPos = vfScrollMax;
+      atEnd = true;
+    }
+  } else {
+    vfScrollPos -= step;
+    if (vfScrollPos <= vfScrollMin) {
+      vfScrollPos = vfScrollMin;
+      atEnd = true;
+    }
+  }
+  if (atEnd || vfGlideLeft <= 0) {
+    // The last frame lays out as a still folder does.
+    vfGlideLeft = 0;
+    vfGlideTimer.SetEnabled(false);
+    vfScrolling = false;
+  }
+  Arrange();
+  if (ScrollMoved()) ScrollMoved()(this);
+  Repaint();
+}
+
+void TVirtualFolder::StopGlide() {
+  vfGlideTimer.SetEnabled(false);
+  vfGlideLeft = 0;
   vfScrolling = false;
 }
 

@@ -29,6 +29,7 @@
 #include "tasks/folderthread.h"
 #include "tasks/taskmanager.h"
 #include "toolkit/bitmap.h"
+#include "toolkit/timer.h"
 #include "view/viewtypes.h"
 
 #include <QElapsedTimer>
@@ -69,6 +70,9 @@ class TVirtualFolder : public controls::TSmartCtrl {
   bool vfChanged = true;
   bool vfWorking = false;  // true while entries are still arriving
   bool vfSmartGrouping = true;
+  // The wheel glide: vfScrollTemp is the step counter (a step moves
+  // vfScrollTemp x 5), vfScrollDir the delta of the latest notch,
+  // vfScrolling true while the glide runs. GUI thread.
   int vfScrollTemp = 0;
   int vfScrollDir = 0;
   bool vfScrolling = false;
@@ -165,7 +169,12 @@ class TVirtualFolder : public controls::TSmartCtrl {
   void MouseMove(controls::TShiftState Shift, float X, float Y) override;
   void MouseUp(controls::TMouseButton Button, controls::TShiftState Shift, float X,
                float Y) override;
+  // Starts or extends the wheel glide: every notch adds one glide's
+  // distance (kGlideDistance); a notch the other way reverses it. The glide
+  // runs from a timer, a step per frame, and stops when the folder rests.
   void MouseWheel(controls::TShiftState Shift, int WheelDelta, bool& Handled) override;
+  // Stops a running glide where it is.
+  void StopGlide();
   bool IsSelecting(controls::TShiftState Shift, float EndPoint_X, float EndPoint_Y);
   void SelRectangle(controls::TShiftState Shift);
   void DeselectAll();
@@ -248,8 +257,16 @@ class TVirtualFolder : public controls::TSmartCtrl {
   // Runs the sub-item task again when shown items still wait for theirs.
   void RequestSubitems();
   void UpdateVisibleItems();
+  // One frame of the wheel glide.
+  void GlideStep();
+  // The step counter of a glide with Left pixels to go.
+  static int GlideCounter(int Left);
 
   std::shared_ptr<bool> vfAlive;  // GUI thread
+  // The glide's frames, and the distance it still has to go (pixels, in the
+  // direction of vfScrollDir). GUI thread.
+  toolkit::TTimer vfGlideTimer;
+  int vfGlideLeft = 0;
 
   // What the workers call: a small object of its own, so that a worker
   // finishing its pass never reads the folder's type while the folder is
@@ -270,6 +287,14 @@ class TVirtualFolder : public controls::TSmartCtrl {
   // Pending entries and the slice machinery. GUI thread only.
   std::vector<shell::TItemIdList> vfPending;
   size_t vfPendingPos = 0;
+  // Where each list handed over (sorted by its kind) begins in vfPending,
+  // and the serial of the list being filed: items of one list follow each
+  // other in their groups without comparisons. 0 while no list is filed
+  // (a live change is filed by comparing).
+  std::vector<size_t> vfBatchStarts;
+  size_t vfBatchCursor = 0;
+  quint32 vfBatchSerial = 0;
+  quint32 vfFilingBatch = 0;
   bool vfEnumDone = true;
   bool vfSlicePosted = false;
   QElapsedTimer vfSliceFrame;  // since the last frame shown while loading

@@ -15,8 +15,10 @@
 #include "toolkit/rounding.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,6 +37,40 @@ class TestMainWindow : public QObject {
       QVERIFY(SmartSkin->FindData(QStringLiteral("TabBar"), QStringLiteral("TabBar.Back")));
     }
     QVERIFY(SmartSkin == nullptr);
+  }
+
+  // The window opens in the free area of its screen: its own size when
+  // there is room, cut to the area otherwise (a small screen, or one at
+  // scale 2), and centred in it.
+  void firstGeometryFitsTheScreen_data() {
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("window");
+    QTest::newRow("desktop") << QRect(0, 0, 1600, 1000) << QRect(207, 173, 1185, 654);
+    QTest::newRow("with a panel") << QRect(0, 32, 1920, 1048) << QRect(367, 229, 1185, 654);
+    QTest::newRow("exactly") << QRect(0, 0, 1185, 654) << QRect(0, 0, 1185, 654);
+    QTest::newRow("scale 2 on 1600 x 1000") << QRect(0, 0, 800, 500) << QRect(0, 0, 800, 500);
+    QTest::newRow("narrow") << QRect(0, 0, 1024, 768) << QRect(0, 57, 1024, 654);
+    QTest::newRow("second screen") << QRect(1600, 0, 683, 384) << QRect(1600, 0, 683, 384);
+  }
+  void firstGeometryFitsTheScreen() {
+    QFETCH(QRect, available);
+    QFETCH(QRect, window);
+    QCOMPARE(app::TZR_Main::FirstGeometry(available), window);
+  }
+
+  // Created on this screen, the window lies inside its free area, centred.
+  void opensInsideTheScreen() {
+    app::TZR_Main window;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(area.contains(QRect(window.pos(), window.size())),
+             qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                            .arg(window.x())
+                            .arg(window.y())
+                            .arg(window.width())
+                            .arg(window.height())
+                            .arg(area.width())
+                            .arg(area.height())));
+    QCOMPARE(window.Root()->Width(), float(window.width()));
   }
 
   void createsTheVisibleSystemInOrder() {

@@ -9,20 +9,18 @@
 #include "shell/thumbnail.h"
 #include "skin/smartskin.h"
 #include "toolkit/host.h"
+#include "toolkit/notice.h"
 #include "toolkit/rounding.h"
 #include "toolkit/sync.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
-#include <QTimer>
 #include <mutex>
 
 using namespace dizad::controls;
@@ -577,17 +575,19 @@ class TestSmartButton : public QObject {
     QCOMPARE(group.Writes, 2);
   }
 
+  // The cloud button only says it is not there yet: a notice, and the
+  // click returns at once (no box waits for the user inside it).
   void cloudButtonOnlyShowsItsMessage() {
     TButtonGoogleDrive b;
-    QString text;
-    QTimer::singleShot(0, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) return;
-      text = box->text();
-      box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->accept();
-    });
+    std::vector<dizad::toolkit::TNotice> notices;
+    dizad::toolkit::SetNoticeSink(
+        [&notices](const dizad::toolkit::TNotice& n) { notices.push_back(n); });
     b.MouseDown(TMouseButton::Left, 0, 3, 3);
-    QCOMPARE(text, QStringLiteral("Not yet Implemented :)"));
+    dizad::toolkit::SetNoticeSink({});
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QCOMPARE(notices.size(), size_t(1));
+    QCOMPARE(notices.front().Text, QStringLiteral("Not yet Implemented :)"));
+    QCOMPARE(notices.front().Kind, dizad::toolkit::TNoticeKind::Info);
     QCOMPARE(int(b.sbState), int(bsNormal));
   }
 

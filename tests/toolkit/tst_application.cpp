@@ -2,12 +2,15 @@
 
 #include "toolkit/application.h"
 #include "toolkit/memo.h"
+#include "toolkit/notice.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <QTest>
+#include <stdexcept>
+#include <vector>
 
 using namespace dizad::toolkit;
 
@@ -33,6 +36,24 @@ class TestApplication : public QObject {
     QCOMPARE(::setrlimit(RLIMIT_NOFILE, &saved), 0);
     QVERIFY2(LogMemo().Contains(QStringLiteral("Cannot watch for termination signals")),
              qPrintable(LogMemo().Lines().join(QLatin1Char('\n'))));
+  }
+
+  // An error that escaped a handler and a plain message reach the user as
+  // notices and return at once: no box with a loop of its own waits for a
+  // click inside the handler.
+  void errorsAndMessagesBecomeNotices() {
+    std::vector<TNotice> got;
+    SetNoticeSink([&got](const TNotice& n) { got.push_back(n); });
+    HandleException(std::make_exception_ptr(std::runtime_error("the disk is on fire")));
+    ShowMessage(QStringLiteral("Not yet there"));
+    SetNoticeSink({});
+    QCOMPARE(got.size(), size_t(2));
+    QVERIFY2(got[0].Text.contains(QStringLiteral("the disk is on fire")), qPrintable(got[0].Text));
+    QCOMPARE(got[0].Kind, TNoticeKind::Error);
+    QCOMPARE(got[1].Text, QStringLiteral("Not yet there"));
+    QCOMPARE(got[1].Kind, TNoticeKind::Info);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY(LogMemo().Contains(QStringLiteral("the disk is on fire")));
   }
 };
 

@@ -400,10 +400,16 @@ class TestDrives : public QObject {
       QCOMPARE(at(15), places[3]);
       QCOMPARE(at(16), places[4]);
     }
-    // In another style the card has no room for rows.
+    // Drive cards have one look: their group offers no other style (one
+    // would leave blank cards), and a style request changes nothing.
+    QVERIFY(!card.Group->gdStyled);
     card.Group->SetTiles();
     card.Layout();
-    for (int i = 0; i < folders; ++i) QVERIFY(!card.Item->idSubItems->GetControl(i)->Visible());
+    QCOMPARE(card.Item->idStyle, vsQDrive);
+    int stillVisible = 0;
+    for (int i = 0; i < folders; ++i)
+      if (card.Item->idSubItems->GetControl(i)->Visible()) ++stillVisible;
+    QCOMPARE(stillVisible, shown);
   }
 
   // Optical and network drives list nothing; a drive that stopped answering

@@ -219,8 +219,8 @@ class TestExplorer : public QObject {
     QCOMPARE(FExplorer->ActiveTab(), 0);
   }
 
-  // A tab closed while one of its own handlers runs (a folder's wheel glide
-  // that let the close in) is freed after that handler has returned.
+  // A tab closed while one of its own handlers runs (a control of its folder
+  // that closed it) is freed after that handler has returned.
   void tabClosedInsideItsHandlerOutlivesIt() {
     FExplorer->TabAdd(dir(QStringLiteral("A")), true);
     TControlRef<TDataHolder> b(FExplorer->TabAdd(dir(QStringLiteral("B")), true));

@@ -15,6 +15,15 @@ using dizad::test::TViewFixture;
 
 namespace {
 
+QString q(const char* text) {
+  return QString::fromUtf8(text);
+}
+QStringList nameList(std::initializer_list<const char*> texts) {
+  QStringList list;
+  for (const char* t : texts) list << q(t);
+  return list;
+}
+
 class TestFolder : public QObject {
   Q_OBJECT
 
@@ -50,7 +59,7 @@ class TestFolder : public QObject {
     TGroupData* graphics = test::groupById(folder, QStringLiteral("#Graphics"));
     QVERIFY(dynamic_cast<TGraphicsGroup*>(graphics));
     // Counts and sizes in the header.
-    QCOMPARE(graphics->gdCountText.Text, QStringLiteral("1 Items  | 1.95 KB"));
+    QCOMPARE(graphics->gdCountText.Text, QStringLiteral("1 Item  | 1.95 KB"));
     QCOMPARE(folders->gdCountText.Text, QStringLiteral("2 Items"));
     // Item kinds by type.
     TItemData* song = folder->Item_Find(QStringLiteral("song.mp3"));
@@ -103,6 +112,7 @@ class TestFolder : public QObject {
   }
 
   // One notch glides 270 pixels in nine painted steps, or stops at the end.
+  // The glide runs from a timer: the handler returns at once.
   void wheelGlides() {
     QTemporaryDir dir;
     for (int i = 0; i < 300; ++i)
@@ -111,37 +121,186 @@ class TestFolder : public QObject {
     TLocalFolder* folder = fx.OpenFolder(dir.path());
     QVERIFY(folder->vfScrollMax > 1000);
     bool handled = false;
-    int steps = 0;
-    TVirtualFolder::ScrollMoved() = [&steps](TVirtualFolder*) { ++steps; };
+    std::vector<int> positions;
+    TVirtualFolder::ScrollMoved() = [&positions](TVirtualFolder* f) {
+      positions.push_back(f->vfScrollPos);
+    };
     folder->MouseWheel(0, -120, handled);
+    QVERIFY(handled);
+    QVERIFY(folder->vfScrolling);
+    QCOMPARE(positions, std::vector<int>{50});  // the first step at once
+    QTRY_VERIFY(!folder->vfScrolling);
     TVirtualFolder::ScrollMoved() = nullptr;
-    QCOMPARE(folder->vfScrollPos, 270);
-    QCOMPARE(steps, 9);
+    QCOMPARE(positions, (std::vector<int>{50, 95, 135, 170, 200, 225, 245, 260, 270}));
     folder->MouseWheel(0, 120, handled);
+    QTRY_VERIFY(!folder->vfScrolling);
     QCOMPARE(folder->vfScrollPos, 0);
     // Near the end the glide stops at the maximum.
     folder->SetScrollPos(folder->vfScrollMax - 100 + 15);
     folder->MouseWheel(0, -120, handled);
+    QTRY_VERIFY(!folder->vfScrolling);
     QCOMPARE(folder->vfScrollPos, folder->vfScrollMax);
   }
 
-  // A folder released between two steps of its glide (a navigation or a tab
-  // close served inside the glide) stops gliding and is freed afterwards.
+  // Every notch counts: notches that arrive while a glide runs extend it, a
+  // notch the other way turns it round.
+  void quickNotchesAllCount() {
+    QTemporaryDir dir;
+    for (int i = 0; i < 3000; ++i)
+      test::writeFile(dir.path() + QStringLiteral("/f%1.txt").arg(i), 100);
+    TViewFixture fx(1000, 700);
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    QVERIFY(folder->vfScrollMax > 10 * 270);
+    bool handled = false;
+    // A quick turn: each notch arrives while the glide of the ones before
+    // runs (here one per frame), and the folder goes ten glides' way.
+    int notches = 1;
+    TVirtualFolder::ScrollMoved() = [&notches, &handled](TVirtualFolder* f) {
+      if (notches < 10) {
+        ++notches;
+        f->MouseWheel(0, -120, handled);
+      }
+    };
+    folder->MouseWheel(0, -120, handled);
+    QTRY_VERIFY(!folder->vfScrolling);
+    TVirtualFolder::ScrollMoved() = nullptr;
+    QCOMPARE(notches, 10);
+    QCOMPARE(folder->vfScrollPos, 10 * 270);
+    // Ten in one go (a flick of the wheel), and one more while they glide.
+    folder->SetScrollPos(15);
+    for (int i = 0; i < 10; ++i) folder->MouseWheel(0, -120, handled);
+    QTRY_VERIFY(folder->vfScrollPos > 270);
+    folder->MouseWheel(0, -120, handled);
+    QTRY_VERIFY(!folder->vfScrolling);
+    QCOMPARE(folder->vfScrollPos, 11 * 270);
+    // Turned round mid-glide: the rest of the glide is dropped, the new
+    // notch goes its own distance back.
+    folder->MouseWheel(0, -120, handled);
+    folder->MouseWheel(0, -120, handled);
+    const int turnedAt = folder->vfScrollPos;
+    folder->MouseWheel(0, 120, handled);
+    QTRY_VERIFY(!folder->vfScrolling);
+    QCOMPARE(folder->vfScrollPos, turnedAt - 270);
+    // A folder that is left stops gliding where it is.
+    for (int i = 0; i < 5; ++i) folder->MouseWheel(0, -120, handled);
+    folder->Sleep();
+    QVERIFY(!folder->vfScrolling);
+    const int restedAt = folder->vfScrollPos;
+    folder->Wake();
+    folder->MouseWheel(0, 120, handled);
+    QTRY_VERIFY(!folder->vfScrolling);
+    QCOMPARE(folder->vfScrollPos, restedAt - 270);
+  }
+
+  // A folder released or freed in the middle of its glide stops gliding;
+  // nothing of it runs afterwards.
+  void glideStopsWhenReleased_data() {
+    QTest::addColumn<bool>("freeAtOnce");
+    QTest::newRow("released") << false;
+    QTest::newRow("freed") << true;
+  }
   void glideStopsWhenReleased() {
+    QFETCH(bool, freeAtOnce);
     QTemporaryDir dir;
     for (int i = 0; i < 300; ++i) test::writeFile(dir.path() + QStringLiteral("/f%1.txt").arg(i));
     TViewFixture fx(1000, 700);
     TLocalFolder* folder = fx.OpenFolder(dir.path());
     toolkit::TControlRef<TLocalFolder> ref(folder);
     int steps = 0;
-    TVirtualFolder::ScrollMoved() = [&steps](TVirtualFolder* f) {
-      if (++steps == 3) f->Release();
+    TVirtualFolder::ScrollMoved() = [&steps, freeAtOnce](TVirtualFolder* f) {
+      if (++steps != 3) return;
+      if (freeAtOnce)
+        toolkit::Queue([f] { delete f; });
+      else
+        f->Release();
     };
     bool handled = false;
-    folder->MouseWheel(0, -120, handled);
-    TVirtualFolder::ScrollMoved() = nullptr;
-    QCOMPARE(steps, 3);
+    for (int i = 0; i < 3; ++i) folder->MouseWheel(0, -120, handled);
     QTRY_VERIFY(ref.get() == nullptr);
+    // Another folder's glide runs to its end: the freed one took no step.
+    TLocalFolder* other = fx.OpenFolder(dir.path());
+    const int before = steps;
+    other->MouseWheel(0, -120, handled);
+    QTRY_VERIFY(!other->vfScrolling);
+    TVirtualFolder::ScrollMoved() = nullptr;
+    // Released, it stops at once; a deletion posted from a step may let one
+    // more step in before it runs.
+    QVERIFY(before == 3 || (freeAtOnce && before == 4));
+    QCOMPARE(steps, before + 9);
+  }
+
+  // Names compare as people read them, whatever the locale (the tests run
+  // in C.UTF-8): case and accents aside, numbers by value.
+  void namesCompareAsPeopleReadThem_data() {
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("order");
+    QTest::newRow("case aside") << q("notes.txt") << q("Thesis draft.odt") << -1;
+    QTest::newRow("upper and lower") << q("apple") << q("Banana") << -1;
+    QTest::newRow("numbers by value") << q("file2") << q("file10") << -1;
+    QTest::newRow("numbers inside") << q("IMG_9 copy") << q("IMG_10 copy") << -1;
+    QTest::newRow("accents aside") << q("Éclair") << q("eclipse") << -1;
+    QTest::newRow("accent before") << q("README.md") << q("Résumé") << -1;
+    QTest::newRow("same to a reader") << q("Résumé") << q("RESUME") << 0;
+    QTest::newRow("same letters") << q("ÅNGSTRÖM") << q("angstrom") << 0;
+  }
+  void namesCompareAsPeopleReadThem() {
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, order);
+    const auto sign = [](int v) { return (v > 0) - (v < 0); };
+    QCOMPARE(sign(compareNames(a, b)), order);
+    QCOMPARE(sign(compareNames(b, a)), -order);
+    QCOMPARE(sign(nameSortKey(a).compare(nameSortKey(b))), order);
+  }
+
+  // Every group is in name order, and entries that arrive live (created,
+  // renamed) take their places in it, not the end.
+  void groupsKeepNameOrder() {
+    QTemporaryDir dir;
+    const QStringList names = {QStringLiteral("Zebra.txt"),        QStringLiteral("file10.txt"),
+                               QStringLiteral("Thesis draft.txt"), QStringLiteral("notes.txt"),
+                               QStringLiteral("README.txt"),       QStringLiteral("Résumé.txt"),
+                               QStringLiteral("file2.txt"),        QStringLiteral("Éclair.txt"),
+                               QStringLiteral("apple.txt")};
+    for (const QString& n : names) test::writeFile(dir.path() + QLatin1Char('/') + n, 10);
+    for (const QString& n :
+         {QStringLiteral("Bravo"), QStringLiteral("alpha"), QStringLiteral("Ça")})
+      QDir(dir.path()).mkdir(n);
+    TViewFixture fx(1000, 700);
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    TGroupData* files = folder->Item_Find(QStringLiteral("notes.txt"))->idGroup;
+    QCOMPARE(test::itemNames(files),
+             (nameList({"apple.txt", "Éclair.txt", "file2.txt", "file10.txt", "notes.txt",
+                        "README.txt", "Résumé.txt", "Thesis draft.txt", "Zebra.txt"})));
+    TGroupData* folders = test::groupById(folder, QStringLiteral("#Folders"));
+    QCOMPARE(test::itemNames(folders), nameList({"alpha", "Bravo", "Ça"}));
+    // Live: created and renamed entries go to their places.
+    test::writeFile(dir.path() + QStringLiteral("/file3.txt"), 10);
+    test::writeFile(dir.path() + QStringLiteral("/Delta.txt"), 10);
+    QVERIFY(QFile::rename(dir.path() + QStringLiteral("/apple.txt"),
+                          dir.path() + QStringLiteral("/yak.txt")));
+    QDir(dir.path()).mkdir(QStringLiteral("beta"));
+    const QStringList want =
+        nameList({"Delta.txt", "Éclair.txt", "file2.txt", "file3.txt", "file10.txt", "notes.txt",
+                  "README.txt", "Résumé.txt", "Thesis draft.txt", "yak.txt", "Zebra.txt"});
+    QTRY_COMPARE_WITH_TIMEOUT(test::itemNames(files), want, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(test::itemNames(folders), nameList({"alpha", "beta", "Bravo", "Ça"}),
+                              20000);
+    // Laid out in that order too.
+    QTRY_VERIFY(!folder->vfGroups.Count() || [files] {
+      TItemData* previous = nullptr;
+      for (int i = 0; i < files->ItemsCount(); ++i) {
+        TItemData* item = nullptr;
+        files->GetItem(item, i);
+        if (previous && item->Position().y() == previous->Position().y() &&
+            item->Position().x() <= previous->Position().x())
+          return false;
+        if (previous && item->Position().y() < previous->Position().y()) return false;
+        previous = item;
+      }
+      return true;
+    }());
   }
 
   // Only items in the visible band are shown; scrolling swaps them.

@@ -8,7 +8,7 @@ for i in 1 2 3; do echo "$i" >"$dir/top$i.txt"; done
 for i in 1 2 3 4 5 6 7 8 9; do : >"$dir/inner/picture$i.png"; done
 e2e_start "$dir"
 e2e_check "the folder card is shown" e2e_wait e2e_drawn 15 135 270 143
-# Each folder is known by its first group's header: "Folders 1 Items" here,
+# Each folder is known by its first group's header: "Folders 1 Item" here,
 # the pictures' group inside.
 e2e_settled 15 82 1125 33
 first=$(e2e_grab first 15 82 1125 33)
