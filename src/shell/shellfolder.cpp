@@ -465,7 +465,8 @@ TItemIdList localEntry(const QString& path) {
   return makeRecord(ctx, buffer.data(), isLink ? DT_LNK : DT_UNKNOWN, nullptr);
 }
 
-std::vector<TItemIdList> localEntries(const QString& dirPath, const std::vector<QByteArray>& names) {
+std::vector<TItemIdList> localEntries(const QString& dirPath,
+                                      const std::vector<QByteArray>& names) {
   std::vector<TItemIdList> out(names.size());
   if (names.empty()) return out;
   QString parent = dirPath;
@@ -482,8 +483,8 @@ std::vector<TItemIdList> localEntries(const QString& dirPath, const std::vector<
     const QByteArray& name = names[i];
     if (name.isEmpty() || name.contains('/')) continue;
     struct stat lst;
-    const bool isLink =
-        fstatat(dfd.get(), name.constData(), &lst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(lst.st_mode);
+    const bool isLink = fstatat(dfd.get(), name.constData(), &lst, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        S_ISLNK(lst.st_mode);
     out[i] = makeRecord(ctx, name.constData(), isLink ? DT_LNK : DT_UNKNOWN, nullptr);
   }
   return out;

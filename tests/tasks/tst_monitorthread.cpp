@@ -305,7 +305,8 @@ class TestMonitorThread : public QObject {
   // goes with the last watch.
   void oneInstanceForEveryFolder() {
     QCOMPARE(TMonitorThread::WatchCount(), 0);
-    QCOMPARE(dizad::test::inotifyInstances(), 0);
+    // Whatever else keeps one (GIO's volume monitor) is not ours to count.
+    const int before = dizad::test::inotifyInstances();
     std::vector<std::unique_ptr<TRecordingFolder>> folders;
     std::vector<std::unique_ptr<TMonitorThread>> monitors;
     for (int i = 0; i < 20; ++i) {
@@ -316,7 +317,7 @@ class TestMonitorThread : public QObject {
       QVERIFY(monitors.back()->Watching());
     }
     QCOMPARE(TMonitorThread::WatchCount(), 20);
-    QCOMPARE(dizad::test::inotifyInstances(), 1);
+    QCOMPARE(dizad::test::inotifyInstances(), before + 1);
     // Each report reaches its own folder only.
     writeFile(path(QStringLiteral("d0/first.txt")));
     writeFile(path(QStringLiteral("d19/last.txt")));
@@ -329,7 +330,7 @@ class TestMonitorThread : public QObject {
     QCOMPARE(folders[19]->LastSender, monitors[19].get());
     monitors.clear();
     QCOMPARE(TMonitorThread::WatchCount(), 0);
-    QCOMPARE(dizad::test::inotifyInstances(), 0);
+    QCOMPARE(dizad::test::inotifyInstances(), before);
   }
 
   // Two folders on one directory share the kernel's descriptor: both hear
