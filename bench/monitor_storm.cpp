@@ -1,0 +1,118 @@
+// The longest stall of the GUI thread while another program creates many
+// entries in the shown folder, more than the kernel's queue of changes holds
+// (16,384 by default): a 10 ms timer records how late each tick came from
+// the first creation until the view shows every entry, and the view's
+// entries are then compared with the directory's.
+//
+//   bench_monitor_storm [COUNT]   (run from the repository root; default 20000)
+//
+// The folder is FOLDER_ROOT/storm (see folderbench.h), emptied first.
+
+#include "folderbench.h"
+
+#include "toolkit/memo.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace dizad;
+using namespace dizad::bench;
+
+namespace {
+
+QStringList viewNames(const view::TVirtualFolder* folder) {
+  QStringList names;
+  for (int i = 0; i < folder->vfItems.Count(); ++i)
+    names << static_cast<const view::TItemData*>(folder->vfItems.GetControl(i))->idFileData.Name;
+  names.sort();
+  return names;
+}
+
+QStringList diskNames(const QString& dir) {
+  QStringList names =
+      QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  names.sort();
+  return names;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const TBenchStart start(argc, argv);
+  const int count = start.Number(0, 20000);
+  const QString path = benchRoot() + QStringLiteral("/storm");
+  QDir(path).removeRecursively();
+  QDir().mkpath(path);
+  const QByteArray dir = QFile::encodeName(path) + '/';
+
+  TBenchWindow window;
+  TCountingFolder* folder = window.Open(path);
+  if (!runUntil([folder] { return settled(folder); })) {
+    std::fprintf(stderr, "%s did not open\n", qPrintable(path));
+    return 1;
+  }
+  toolkit::LogMemo().Clear();
+
+  QElapsedTimer clock;
+  QTimer ticker;
+  ticker.setTimerType(Qt::PreciseTimer);
+  ticker.setInterval(10);
+  double last = 0, worst = 0, worstAt = 0, lastCpu = threadCpuMs(), worstBusy = 0;
+  int ticks = 0, late50 = 0, itemsAtWorst = 0;
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const double now = msSince(clock);
+    const double lateness = now - last - 10;
+    const double cpu = threadCpuMs();
+    worstBusy = std::max(worstBusy, cpu - lastCpu);
+    lastCpu = cpu;
+    if (lateness > worst) {
+      worst = lateness;
+      worstAt = now;
+      itemsAtWorst = folder->vfItems.Count();
+    }
+    if (lateness > 50) ++late50;
+    ++ticks;
+    last = now;
+  });
+  std::atomic<bool> made{false};
+  std::atomic<int> failed{0};
+  double madeAt = 0;
+  clock.start();
+  ticker.start();
+  // Another program: one create and one close-after-write record per entry.
+  std::thread storm([&] {
+    for (int i = 0; i < count; ++i) {
+      const QByteArray name = dir + "storm " + QByteArray::number(i) + ".txt";
+      const int fd = open(name.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+      if (fd < 0) {
+        ++failed;
+        continue;
+      }
+      close(fd);
+    }
+    made = true;
+  });
+  const bool ok = runUntil(
+      [&] {
+        if (!made) return false;
+        if (madeAt == 0) madeAt = msSince(clock);
+        return folder->vfItems.Count() == count && settled(folder);
+      },
+      300000);
+  ticker.stop();
+  storm.join();
+  const double total = msSince(clock);
+  const bool same = viewNames(folder) == diskNames(path);
+  const int overflows = toolkit::LogMemo().Contains(QStringLiteral("event queue overflow")) ? 1 : 0;
+  std::printf(
+      "%d entries created in %.0f ms%s; the view showed them all %s after %.0f ms "
+      "(queue overflow seen: %s)\n"
+      "worst GUI stall %.1f ms (at %.0f ms, %d items by then), %d of %d ticks more than 50 ms "
+      "late; longest GUI-thread run between two ticks %.1f ms\n"
+      "end state matches the disk: %s (%d items, %d entries)\n",
+      count - failed.load(), madeAt, failed ? " (some failed)" : "", ok ? "" : "NOT (timed out)",
+      total, overflows ? "yes" : "no", worst, worstAt, itemsAtWorst, late50, ticks, worstBusy,
+      same ? "yes" : "NO", folder->vfItems.Count(), int(diskNames(path).size()));
+  QDir(path).removeRecursively();
+  return ok && same ? 0 : 1;
+}
