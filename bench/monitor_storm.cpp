@@ -52,21 +52,26 @@ int main(int argc, char** argv) {
     return 1;
   }
   toolkit::LogMemo().Clear();
+  const int arrangesBefore = folder->Arranges;
 
   QElapsedTimer clock;
   QTimer ticker;
   ticker.setTimerType(Qt::PreciseTimer);
   ticker.setInterval(10);
-  double last = 0, worst = 0, worstAt = 0, lastCpu = threadCpuMs(), worstBusy = 0;
+  double last = 0, worst = 0, worstAt = 0, lastCpu = threadCpuMs(), worstBusy = 0, busyAtWorst = 0;
   int ticks = 0, late50 = 0, itemsAtWorst = 0;
   QObject::connect(&ticker, &QTimer::timeout, [&] {
     const double now = msSince(clock);
     const double lateness = now - last - 10;
+    // How much of the gap the GUI thread itself ran (the rest it waited
+    // for a core: the storm's own threads, other programs).
     const double cpu = threadCpuMs();
-    worstBusy = std::max(worstBusy, cpu - lastCpu);
+    const double busy = cpu - lastCpu;
+    worstBusy = std::max(worstBusy, busy);
     lastCpu = cpu;
     if (lateness > worst) {
       worst = lateness;
+      busyAtWorst = busy;
       worstAt = now;
       itemsAtWorst = folder->vfItems.Count();
     }
@@ -107,12 +112,14 @@ int main(int argc, char** argv) {
   std::printf(
       "%d entries created in %.0f ms%s; the view showed them all %s after %.0f ms "
       "(queue overflow seen: %s)\n"
-      "worst GUI stall %.1f ms (at %.0f ms, %d items by then), %d of %d ticks more than 50 ms "
+      "worst GUI stall %.1f ms (at %.0f ms, %d items by then; the GUI thread ran %.1f ms of it), "
+      "%d of %d ticks more than 50 ms "
       "late; longest GUI-thread run between two ticks %.1f ms\n"
       "end state matches the disk: %s (%d items, %d entries)\n",
       count - failed.load(), madeAt, failed ? " (some failed)" : "", ok ? "" : "NOT (timed out)",
-      total, overflows ? "yes" : "no", worst, worstAt, itemsAtWorst, late50, ticks, worstBusy,
-      same ? "yes" : "NO", folder->vfItems.Count(), int(diskNames(path).size()));
+      total, overflows ? "yes" : "no", worst, worstAt, itemsAtWorst, busyAtWorst, late50, ticks,
+      worstBusy, same ? "yes" : "NO", folder->vfItems.Count(), int(diskNames(path).size()));
+  std::printf("arranges during the storm: %d\n", folder->Arranges - arrangesBefore);
   QDir(path).removeRecursively();
   return ok && same ? 0 : 1;
 }

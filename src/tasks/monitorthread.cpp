@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <QHash>
 #include <atomic>
@@ -58,6 +59,8 @@ struct TMovedFrom {
   uint32_t Cookie;
   QString Name;
 };
+
+class TReadBatch;
 
 class TMonitorHub {
  public:
@@ -167,6 +170,13 @@ class TMonitorHub {
   }
 
   void Execute();
+  // Turns the records in Buffer into reports; returns how many there were.
+  size_t Parse(TReadBatch& Batch, const char* Buffer, ssize_t Length);
+
+  static constexpr std::chrono::milliseconds GatherWindow{10};
+  static constexpr std::chrono::milliseconds GatherGap{2};
+  static constexpr size_t GatherLimit = 8192;
+  static constexpr int MonitorNice = 5;
 
   std::mutex hbLock;
   toolkit::TFileHandle hbInotify;  // guarded by hbLock; read by the thread while it runs
@@ -315,7 +325,46 @@ void deliver(std::vector<TWatchBatch>& Batches) {
   Batches.clear();
 }
 
+size_t TMonitorHub::Parse(TReadBatch& Batch, const char* Buffer, ssize_t Length) {
+  size_t records = 0;
+  for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= Length;) {
+    const auto* event = reinterpret_cast<const inotify_event*>(Buffer + at);
+    ++records;
+    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    if (event->mask & IN_Q_OVERFLOW) {
+      std::vector<std::pair<int, TLinks>> all;
+      {
+        std::lock_guard lock(hbLock);
+        for (const auto& [wd, links] : hbWatches) all.emplace_back(wd, links);
+      }
+      toolkit::logLine(QStringLiteral("Directory monitor lost changes (event queue overflow); "
+                                      "%1 watched folders reload their entries:")
+                           .arg(all.size()));
+      for (const auto& w : all)
+        if (!w.second.empty())
+          toolkit::logLine(QStringLiteral("  \"") + w.second.front()->Path + QStringLiteral("\""));
+      Batch.Overflowed(all);
+      continue;
+    }
+    if (event->mask & goneMask) {
+      // A directory moved away keeps its watch in the kernel: end it here.
+      const TLinks links = Drop(event->wd, (event->mask & IN_MOVE_SELF) != 0);
+      if (!links.empty()) Batch.Gone(event->wd, links);
+      continue;
+    }
+    if (event->len == 0) continue;  // the directory itself, not an entry
+    // The name is padded with NULs up to len.
+    Batch.Record(event->wd, event->mask, event->cookie, event->name,
+                 strnlen(event->name, event->len));
+  }
+  return records;
+}
+
 void TMonitorHub::Execute() {
+  // Reading records and their entries must not take a core from the GUI
+  // thread that applies them: a storm then only fills the kernel's queue,
+  // and an overflow costs one re-reading.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), MonitorNice);
   // The instance stays open while the thread runs: Remove closes it only
   // after joining.
   const int fd = [this] {
@@ -352,43 +401,37 @@ void TMonitorHub::Execute() {
       deliver(batch.Batches);
       continue;
     }
-    const ssize_t length = read(fd, buffer, sizeof buffer);
-    if (length < 0) {
-      pending = std::move(batch.Pending);
-      if (errno == EINTR || errno == EAGAIN) continue;
-      toolkit::logLine(QStringLiteral("Directory monitor stopped: ") +
-                       toolkit::SystemErrorText(errno));
-      return;
-    }
-    for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= length;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      if (event->mask & IN_Q_OVERFLOW) {
-        std::vector<std::pair<int, TLinks>> all;
-        {
-          std::lock_guard lock(hbLock);
-          for (const auto& [wd, links] : hbWatches) all.emplace_back(wd, links);
+    // Records that keep coming (a program writing thousands of entries) are
+    // gathered for up to GatherWindow into one hand-over; a lone change
+    // waits at most GatherGap.
+    const auto deadline = std::chrono::steady_clock::now() + GatherWindow;
+    size_t records = 0;
+    bool failed = false;
+    for (;;) {
+      const ssize_t length = read(fd, buffer, sizeof buffer);
+      if (length < 0) {
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN) {
+          toolkit::logLine(QStringLiteral("Directory monitor stopped: ") +
+                           toolkit::SystemErrorText(errno));
+          failed = true;
         }
-        toolkit::logLine(QStringLiteral("Directory monitor lost changes (event queue overflow); "
-                                        "%1 watched folders reload their entries:")
-                             .arg(all.size()));
-        for (const auto& w : all)
-          if (!w.second.empty())
-            toolkit::logLine(QStringLiteral("  \"") + w.second.front()->Path +
-                             QStringLiteral("\""));
-        batch.Overflowed(all);
-        continue;
+        break;
       }
-      if (event->mask & goneMask) {
-        // A directory moved away keeps its watch in the kernel: end it here.
-        const TLinks links = Drop(event->wd, (event->mask & IN_MOVE_SELF) != 0);
-        if (!links.empty()) batch.Gone(event->wd, links);
-        continue;
-      }
-      if (event->len == 0) continue;  // the directory itself, not an entry
-      // The name is padded with NULs up to len.
-      batch.Record(event->wd, event->mask, event->cookie, event->name,
-                   strnlen(event->name, event->len));
+      records += Parse(batch, buffer, length);
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (records >= GatherLimit || left.count() <= 0 || hbHold || hbTerminated) break;
+      pollfd more[2] = {{wake, POLLIN, 0}, {fd, POLLIN, 0}};
+      const int gap = int(std::min<qint64>(left.count(), GatherGap.count()));
+      if (poll(more, 2, gap) <= 0 || more[0].revents != 0 || more[1].revents == 0) break;
+    }
+    if (failed) {
+      // What was read still goes to the folders.
+      batch.FlushPending();
+      batch.ReadRecords();
+      deliver(batch.Batches);
+      return;
     }
     // A moved-from at the end of the read waits for the next one.
     pending = std::move(batch.Pending);

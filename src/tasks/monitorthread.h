@@ -29,9 +29,12 @@
 // statx, the same record a listing gives), so the GUI thread only applies
 // reports and never touches the disk for them; Record is none when the entry
 // was gone again when read. Every report of one read goes to the GUI thread
-// in one posted hand-over, in order; the thread does not wait for it. A
-// folder that stops watching gets nothing more, even from a hand-over already
-// posted.
+// in one posted hand-over, in order; the thread does not wait for it. Records
+// that keep coming are read for a few milliseconds more into the same
+// hand-over, so a storm costs the GUI thread few hand-overs. A folder that
+// stops watching gets nothing more, even from a hand-over already posted.
+// The thread runs at a lower priority than the GUI thread: under load it
+// falls behind (and at worst costs an overflow) rather than the window.
 //
 // Names are the entries' bytes decoded with toolkit::DecodeFileName, the same
 // text the shell folder gives the entry when it lists the directory, so a

@@ -44,6 +44,13 @@ shell::TDriveType volumeKindOf(const QString& local) {
   return entry ? shell::driveTypeOfMount(*entry) : shell::TDriveType::Fixed;
 }
 
+// Two records of one entry show the same.
+bool sameEntry(const shell::TItemIdList& a, const shell::TItemIdList& b) {
+  return a && b && a->HasFindData == b->HasFindData && a->Size == b->Size &&
+         a->Modified == b->Modified && a->Kind == b->Kind && a->Hidden == b->Hidden &&
+         a->ReadOnly == b->ReadOnly && a->Symlink == b->Symlink;
+}
+
 }  // namespace
 
 void sortByName(std::vector<shell::TItemIdList>& Entries) {
@@ -180,7 +187,8 @@ void TLocalFolder::Wake() {
 }
 
 bool TLocalFolder::Idle() const {
-  return !lfReloading && lfReports.empty() && lfRemovals.empty() && TVirtualFolder::Idle();
+  return !lfReloading && lfReports.empty() && lfRemovals.empty() && !lfFrameDue &&
+         TVirtualFolder::Idle();
 }
 
 void TLocalFolder::Monitor_Start() {
@@ -246,6 +254,8 @@ void TLocalFolder::ApplyReports() {
   if (vfWorking || lfReloading) return;
   QElapsedTimer clock;
   clock.start();
+  // The frame of a storm is shown first, inside the slice's budget.
+  ShowFrameIfDue();
   while (!lfReports.empty()) {
     const tasks::TFolderItemInfo info = std::move(lfReports.front());
     lfReports.pop_front();
@@ -253,7 +263,22 @@ void TLocalFolder::ApplyReports() {
     if (lfReloading) return;
     if (clock.elapsed() >= SliceBudgetMs) break;
   }
+  if (lfReports.empty()) ShowFrame();
   PostApply();
+}
+
+void TLocalFolder::ShowFrameIfDue() {
+  if (!lfFrameDue) return;
+  if (lfFrame.isValid() && lfFrame.elapsed() < LoadingFrameMs) return;
+  ShowFrame();
+}
+
+void TLocalFolder::ShowFrame() {
+  if (!lfFrameDue) return;
+  lfFrameDue = false;
+  Arrange();
+  Repaint();
+  lfFrame.start();
 }
 
 void TLocalFolder::ApplyReport(const tasks::TFolderItemInfo& Info) {
@@ -269,7 +294,9 @@ void TLocalFolder::ApplyReport(const tasks::TFolderItemInfo& Info) {
   const auto create = [this](const shell::TItemIdList& rec) {
     if (!rec || !vfShell.srFolder) return;
     if (TItemData* item = Item_Create(rec, false)) RequeueItem(item);
-    RequestArrange();
+    // Laying out a big group for every slice of a storm would cost more
+    // than making its items: a frame every LoadingFrameMs shows them.
+    lfFrameDue = true;
   };
   switch (Info.Action) {
     case tasks::faRemoved:
@@ -284,10 +311,12 @@ void TLocalFolder::ApplyReport(const tasks::TFolderItemInfo& Info) {
       // No record: the entry was gone again when the monitor read it, and
       // its removal follows.
       if (!Info.Record) break;
-      if (current(Info.Name))
-        Item_Refresh(Info.Name, Info.Record);
-      else
+      if (TItemData* item = current(Info.Name)) {
+        // Closing a file after writing, or touching it, often changes nothing shown.
+        if (!sameEntry(item->idShell.srListR, Info.Record)) Item_Refresh(Info.Name, Info.Record);
+      } else {
         create(Info.Record);
+      }
       break;
     case tasks::faRenamed:
       if (current(Info.OldName)) {
@@ -385,7 +414,7 @@ void TLocalFolder::ReloadSlice() {
   QElapsedTimer clock;
   clock.start();
   const auto spent = [&clock] { return clock.elapsed() >= SliceBudgetMs; };
-  bool changed = false;
+  ShowFrameIfDue();
   // Nothing else removes items while a re-reading is applied (reports wait),
   // so the positions and items found stay valid from slice to slice.
   while (lfReloadPhase == 0 && !spent()) {
@@ -405,23 +434,18 @@ void TLocalFolder::ReloadSlice() {
     std::vector<TItemData*> part(lfReloadGone.end() - std::ptrdiff_t(n), lfReloadGone.end());
     lfReloadGone.resize(lfReloadGone.size() - n);
     Items_Remove(part);
-    changed = true;
+    lfFrameDue = true;
   }
   while (lfReloadPhase == 2 && lfReloadPos < lfReloadEntries.size()) {
     const shell::TItemIdList& rec = lfReloadEntries[lfReloadPos++];
     if (TItemData* item = Item_Find(rec->Name)) {
-      const shell::TItemIdList& had = item->idShell.srListR;
-      if (!had || had->Size != rec->Size || had->Modified != rec->Modified ||
-          had->Kind != rec->Kind || had->Hidden != rec->Hidden || had->ReadOnly != rec->ReadOnly ||
-          had->Symlink != rec->Symlink)
-        Item_Refresh(rec->Name, rec);
+      if (!sameEntry(item->idShell.srListR, rec)) Item_Refresh(rec->Name, rec);
     } else if (TItemData* made = Item_Create(rec, false)) {
       RequeueItem(made);
     }
-    changed = true;
+    lfFrameDue = true;
     if ((lfReloadPos & 31) == 0 && spent()) break;
   }
-  if (changed) RequestArrange();
   if (lfReloadPhase == 2 && lfReloadPos >= lfReloadEntries.size()) {
     FinishReload();
     return;
@@ -436,8 +460,8 @@ void TLocalFolder::FinishReload() {
   std::vector<shell::TItemIdList>().swap(lfReloadEntries);
   lfReloadNames.reset();
   lfReloadGone.clear();
-  Arrange();
-  Repaint();
+  lfFrameDue = true;
+  ShowFrame();
   // The reports that came meanwhile.
   PostApply();
 }

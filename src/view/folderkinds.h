@@ -15,6 +15,7 @@
 #include "tasks/monitorthread.h"
 #include "view/virtualfolder.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <deque>
 #include <unordered_set>
@@ -83,6 +84,12 @@ class TLocalFolder : public TVirtualFolder, public tasks::TMonitorClient {
   static constexpr size_t ReloadRemovalChunk = 1000;
   void FlushRemovals();
   void ShowUnwatched(int Error);
+  // Arranges and paints what the reports or a re-reading changed: at once,
+  // or only when LoadingFrameMs passed since the last frame (a storm).
+  void ShowFrame();
+  void ShowFrameIfDue();
+  bool lfFrameDue = false;                  // GUI thread only
+  QElapsedTimer lfFrame;                    // since the last frame shown for reports
   std::vector<TItemData*> lfRemovals;       // GUI thread
   std::unordered_set<TItemData*> lfDoomed;  // GUI thread: the items of lfRemovals
   bool lfFlushPosted = false;

@@ -460,10 +460,12 @@ class TestMonitorThread : public QObject {
     TMonitorThread other(&bystander, path(QStringLiteral("quiet")));
     TMonitorThread::HoldReading(true);
     const QByteArray dir = EncodeFileName(FDir->path()) + '/';
-    // mkdir raises one record each.
-    for (int i = 0; i <= queueSize; ++i) {
+    // A file made and closed raises two records.
+    for (int i = 0; i <= queueSize / 2; ++i) {
       const QByteArray name = dir + 'f' + QByteArray::number(i);
-      QCOMPARE(::mkdir(name.constData(), 0755), 0);
+      const int fd = ::open(name.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+      QVERIFY(fd >= 0);
+      ::close(fd);
     }
     TMonitorThread::HoldReading(false);
     QTRY_VERIFY_WITH_TIMEOUT(folder.Lines.contains(QStringLiteral("reload")), 60000);
