@@ -1,5 +1,6 @@
 #include "testregistry.h"
 
+#include "loopmount.h"
 #include "procfds.h"
 #include "recorder.h"
 #include "shell/shellaccess.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -239,28 +241,49 @@ class TestMonitorThread : public QObject {
   // When the watched folder itself is deleted or moved away the folder gets
   // what went before, then one report that it is gone; watching it ends.
   void watchedFolderGoneIsReported_data() {
-    QTest::addColumn<bool>("moved");
-    QTest::newRow("deleted") << false;
-    QTest::newRow("moved away") << true;
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("deleted") << QStringLiteral("delete")
+                             << QStringList(
+                                    {QStringLiteral("removed f.txt"), QStringLiteral("gone")});
+    QTest::newRow("moved away") << QStringLiteral("move") << QStringList{QStringLiteral("gone")};
+    QTest::newRow("unmounted") << QStringLiteral("unmount") << QStringList{QStringLiteral("gone")};
   }
   void watchedFolderGoneIsReported() {
-    QFETCH(bool, moved);
-    QDir(FDir->path()).mkdir(QStringLiteral("watched"));
+    QFETCH(QString, how);
+    QFETCH(QStringList, expected);
+    const QString watched = path(QStringLiteral("watched"));
+    QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("watched")));
+    bool mounted = false;
+    const auto unmountAtEnd = qScopeGuard([&] {
+      if (mounted) dizad::test::releaseMount(watched);
+    });
+    if (how == QLatin1String("unmount")) {
+      const QString image = path(QStringLiteral("volume.img"));
+      const QString made = dizad::test::makeExt2Image(image, 4);
+      if (!made.isEmpty()) QSKIP(qPrintable(made));
+      const QString mount = dizad::test::runCommand(
+          QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), image, watched});
+      if (!mount.isEmpty()) QFAIL(qPrintable(QStringLiteral("mounting refused: ") + mount));
+      mounted = true;
+    }
     writeFile(path(QStringLiteral("watched/f.txt")));
     TRecordingFolder folder;
-    TMonitorThread monitor(&folder, path(QStringLiteral("watched")));
+    TMonitorThread monitor(&folder, watched);
     QVERIFY(monitor.Watching());
-    if (moved)
+    if (how == QLatin1String("move")) {
       QVERIFY(QDir(FDir->path()).rename(QStringLiteral("watched"), QStringLiteral("elsewhere")));
-    else
-      QVERIFY(QDir(path(QStringLiteral("watched"))).removeRecursively());
+    } else if (how == QLatin1String("delete")) {
+      QVERIFY(QDir(watched).removeRecursively());
+    } else {
+      QCOMPARE(dizad::test::runCommand(QStringLiteral("umount"), {watched}), QString());
+      mounted = false;
+    }
     QTRY_VERIFY_WITH_TIMEOUT(folder.Lines.contains(QStringLiteral("gone")), 20000);
     QTRY_VERIFY(monitor.Finished());
-    QCOMPARE(folder.Lines,
-             moved ? QStringList{QStringLiteral("gone")}
-                   : QStringList({QStringLiteral("removed f.txt"), QStringLiteral("gone")}));
+    QCOMPARE(folder.Lines, expected);
     // A moved directory is not followed to its new place.
-    if (moved) {
+    if (how == QLatin1String("move")) {
       writeFile(path(QStringLiteral("elsewhere/late.txt")));
       QDir(path(QStringLiteral("elsewhere"))).mkdir(QStringLiteral("late"));
       TRecordingFolder witness;
