@@ -178,6 +178,8 @@ void TLocalFolder::LoadingFinished() {
 
 void TLocalFolder::Wake() {
   TVirtualFolder::Wake();
+  // A re-reading waited for the folder to be shown.
+  PostApply();
   if (!lfUnwatched || lfGone || !Loaded()) return;
   // Not watched: whatever changed while the folder was not shown is only
   // found by reading it again. The watch is asked for again first: other
@@ -238,8 +240,15 @@ void TLocalFolder::OnMonitorNotify(tasks::TMonitorThread*,
   PostApply();
 }
 
+bool TLocalFolder::ReportsWait() const {
+  // A folder that is not shown re-reads itself when it is shown again: after
+  // an overflow, every watched folder would re-list at once.
+  return vfWorking || lfReloading ||
+         (vfAsleep && !lfReports.empty() && lfReports.front().Action == tasks::faReload);
+}
+
 void TLocalFolder::PostApply() {
-  if (lfApplyPosted || lfReports.empty()) return;
+  if (lfApplyPosted || lfReports.empty() || ReportsWait()) return;
   lfApplyPosted = true;
   toolkit::Queue([this, alive = AliveToken()] {
     if (!*alive) return;
@@ -249,14 +258,14 @@ void TLocalFolder::PostApply() {
 }
 
 void TLocalFolder::ApplyReports() {
-  // Held while the entries arrive and while a re-reading is applied; both
-  // post again when they are done.
-  if (vfWorking || lfReloading) return;
+  // Held while the entries arrive, while a re-reading is applied, and before
+  // a re-reading while the folder is not shown; each posts again when done.
+  if (ReportsWait()) return;
   QElapsedTimer clock;
   clock.start();
   // The frame of a storm is shown first, inside the slice's budget.
   ShowFrameIfDue();
-  while (!lfReports.empty()) {
+  while (!lfReports.empty() && !ReportsWait()) {
     const tasks::TFolderItemInfo info = std::move(lfReports.front());
     lfReports.pop_front();
     ApplyReport(info);

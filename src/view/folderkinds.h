@@ -30,7 +30,8 @@ class TDriveItem;
 // arriving and while a re-reading is applied. A report that the monitor lost
 // changes (faReload) re-lists the directory on the folder's task and applies
 // the difference in slices, so a storm of changes never holds the window;
-// a fresh listing makes every report before it moot, so they are dropped.
+// a fresh listing makes every report before it moot, so they are dropped,
+// and a folder that is not shown re-lists itself only when shown again.
 // When the kernel refuses the watch the folder says so once (a notice) and
 // reads itself again whenever it is shown; a directory that goes away is
 // told too.
@@ -67,6 +68,7 @@ class TLocalFolder : public TVirtualFolder, public tasks::TMonitorClient {
  private:
   void ApplyReport(const tasks::TFolderItemInfo& Info);
   // Applies waiting reports for about a slice; posts the rest.
+  bool ReportsWait() const;
   void PostApply();
   void ApplyReports();
   // Re-reads every entry after the monitor lost track (faReload): listed on

@@ -177,6 +177,28 @@ class TestFolderWatch : public QObject {
     QTRY_VERIFY(folder->Item_Find(QStringLiteral("after.txt")));
   }
 
+  // An overflow concerns every watched folder; one that is not shown
+  // re-lists itself only when it is shown again, not all at once.
+  void hiddenFolderRereadsWhenShown() {
+    const int limit = queueLimit();
+    if (limit <= 0 || limit > 1 << 17) QSKIP("the inotify queue is too large to fill here");
+    QTemporaryDir shownDir, hiddenDir;
+    TViewFixture fx;
+    TLocalFolder* shown = fx.OpenFolder(shownDir.path());
+    TLocalFolder* hidden = fx.OpenFolder(hiddenDir.path());
+    hidden->Sleep();
+    tasks::TMonitorThread::HoldReading(true);
+    QVERIFY(createFiles(shownDir.path(), QStringLiteral("storm"), limit / 2 + 100));
+    // Made after the queue is full: only the overflow tells of it.
+    test::writeFile(hiddenDir.filePath(QStringLiteral("lost.txt")));
+    tasks::TMonitorThread::HoldReading(false);
+    QTRY_COMPARE_WITH_TIMEOUT(folderNames(shown), diskNames(shownDir.path()), kSlow);
+    QTRY_VERIFY_WITH_TIMEOUT(shown->Idle(), kSlow);
+    QVERIFY(!hidden->Item_Find(QStringLiteral("lost.txt")));
+    hidden->Wake();
+    QTRY_VERIFY_WITH_TIMEOUT(hidden->Item_Find(QStringLiteral("lost.txt")), kSlow);
+  }
+
   // A watch the kernel refuses: the folder still shows its entries, says
   // once that it will not update live, and reads itself again whenever it is
   // shown again; once watches are possible again it is watched again.
