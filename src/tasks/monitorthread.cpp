@@ -91,7 +91,8 @@ class TMonitorHub {
       if (wd < 0) return errno;
       Link->Wd = wd;
       hbWatches[wd].push_back(Link);
-      start = !hbRunning;
+      // Also when the thread ended by itself (its descriptor failed).
+      start = !hbRunning || hbThread.Finished();
       hbRunning = true;
     }
     if (start) {
