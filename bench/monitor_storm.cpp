@@ -4,12 +4,18 @@
 // the first creation until the view shows every entry, and the view's
 // entries are then compared with the directory's.
 //
-//   bench_monitor_storm [COUNT]   (run from the repository root; default 20000)
+//   bench_monitor_storm [COUNT] [overflow]   (run from the repository root;
+//                                             default 20000)
+//
+// With "overflow" the monitor reads nothing while the entries are created
+// (its test hook), so the kernel's queue surely overflows and the folder
+// re-reads itself: the stall of re-listing and applying the difference.
 //
 // The folder is FOLDER_ROOT/storm (see folderbench.h), emptied first.
 
 #include "folderbench.h"
 
+#include "tasks/monitorthread.h"
 #include "toolkit/memo.h"
 
 #include <atomic>
@@ -40,6 +46,7 @@ QStringList diskNames(const QString& dir) {
 int main(int argc, char** argv) {
   const TBenchStart start(argc, argv);
   const int count = start.Number(0, 20000);
+  const bool hold = start.Args.size() > 1 && start.Args[1] == QLatin1String("overflow");
   const QString path = benchRoot() + QStringLiteral("/storm");
   QDir(path).removeRecursively();
   QDir().mkpath(path);
@@ -85,6 +92,7 @@ int main(int argc, char** argv) {
   clock.start();
   ticker.start();
   // Another program: one create and one close-after-write record per entry.
+  if (hold) tasks::TMonitorThread::HoldReading(true);
   std::thread storm([&] {
     for (int i = 0; i < count; ++i) {
       const QByteArray name = dir + "storm " + QByteArray::number(i) + ".txt";
@@ -95,6 +103,7 @@ int main(int argc, char** argv) {
       }
       close(fd);
     }
+    if (hold) tasks::TMonitorThread::HoldReading(false);
     made = true;
   });
   const bool ok = runUntil(
