@@ -465,4 +465,29 @@ TItemIdList localEntry(const QString& path) {
   return makeRecord(ctx, buffer.data(), isLink ? DT_LNK : DT_UNKNOWN, nullptr);
 }
 
+std::vector<TItemIdList> localEntries(const QString& dirPath,
+                                      const std::vector<QByteArray>& names) {
+  std::vector<TItemIdList> out(names.size());
+  if (names.empty()) return out;
+  QString parent = dirPath;
+  if (!parent.endsWith(QLatin1Char('/'))) parent += QLatin1Char('/');
+  const TFileHandle dfd(
+      open(toolkit::EncodeFileName(parent).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!dfd) return out;
+  struct statvfs vfs;
+  const bool readOnlyVolume = fstatvfs(dfd.get(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+  const auto hidden = readHiddenList(dfd.get());
+  std::vector<char> buffer;
+  const TScanContext ctx{dfd.get(), parent, readOnlyVolume, &buffer, &hidden};
+  for (size_t i = 0; i < names.size(); ++i) {
+    const QByteArray& name = names[i];
+    if (name.isEmpty() || name.contains('/')) continue;
+    struct stat lst;
+    const bool isLink = fstatat(dfd.get(), name.constData(), &lst, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        S_ISLNK(lst.st_mode);
+    out[i] = makeRecord(ctx, name.constData(), isLink ? DT_LNK : DT_UNKNOWN, nullptr);
+  }
+  return out;
+}
+
 }  // namespace dizad::shell

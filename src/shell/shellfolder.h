@@ -129,4 +129,9 @@ bool scanLocalDirectory(const QString& dirPath, std::vector<TItemIdList>& entrie
 // link); none when it does not exist.
 TItemIdList localEntry(const QString& path);
 
+// The records of several entries of one local directory, by their names'
+// bytes, with one opening of the directory: what a change report needs.
+// Element i is none when entry i does not exist (any more). Any thread.
+std::vector<TItemIdList> localEntries(const QString& dirPath, const std::vector<QByteArray>& names);
+
 }  // namespace dizad::shell

@@ -1,56 +1,81 @@
 #pragma once
-// Watches one local directory and reports changes of its entries to the
-// folder showing it.
+// Watches local directories and reports changes of their entries to the
+// folders showing them.
 //
-// The thread waits on inotify for the directory (not its sub-directories) and
-// on an eventfd that Shutdown signals; it never polls on a timer. Created or
-// moved-in entries are reported as new, deleted or moved-out ones as removed,
-// written, closed-after-writing or attribute changes as modified, and a rename
-// inside the directory as one report carrying the old and the new name.
+// The whole program shares one inotify instance, read by one monitor thread
+// that starts with the first watch and ends with the last. Each watched
+// folder holds a TMonitorThread: its registration, one watch descriptor on
+// the shared instance, added when the folder starts watching and removed when
+// it stops. Two folders on one directory (two tabs) get the same descriptor
+// from the kernel; the descriptor is counted, both get every report, and the
+// watch stays until the last of them stops.
+//
+// The thread waits on the inotify descriptor and on an eventfd that wakes it
+// for its end; it never polls on a timer. Created or moved-in entries are
+// reported as new, deleted or moved-out ones as removed, written,
+// closed-after-writing or attribute changes as modified, and a rename inside
+// a directory as one report carrying the old and the new name.
 //
 // A moved-from record is held until its moved-to partner arrives. The kernel
 // queues the pair back to back, but a read can end between them, so an unpaired
 // moved-from at the end of a read is kept for up to MoveGrace more: if the next
-// record is its partner the pair becomes a rename, otherwise (the entry left
-// the directory) it is reported as removed, before anything that follows it.
-// Consecutive modified records for one name in a read collapse into one report.
+// record is its partner the pair becomes a rename (or, across two watched
+// folders, a removal in one and a new entry in the other), otherwise (the
+// entry left the directory) it is reported as removed, before anything that
+// follows it. A modified record right after another report of the same name
+// adds nothing and is dropped.
 //
-// Reports of one read go to the folder together, on the GUI thread, in order,
-// and the thread waits until the folder has handled them. When the directory
-// itself is deleted, moved or unmounted the thread delivers what came before
-// and ends quietly: no report for the directory, no retry.
+// The thread also reads each new, modified or renamed entry's record (one
+// statx, the same record a listing gives), so the GUI thread only applies
+// reports and never touches the disk for them; Record is none when the entry
+// was gone again when read. Every report of one read goes to the GUI thread
+// in one posted hand-over, in order; the thread does not wait for it. Records
+// that keep coming are read for a few milliseconds more into the same
+// hand-over, so a storm costs the GUI thread few hand-overs. A folder that
+// stops watching gets nothing more, even from a hand-over already posted.
+// The thread runs at a lower priority than the GUI thread: under load it
+// falls behind (and at worst costs an overflow) rather than the window.
 //
 // Names are the entries' bytes decoded with toolkit::DecodeFileName, the same
 // text the shell folder gives the entry when it lists the directory, so a
 // report always names the item it concerns, UTF-8 or not.
 //
-// When changes come faster than the folder takes them the kernel's queue for
-// the watch overflows and changes are lost. The monitor then writes a line to
-// the log and sends a faReload report (no name): the folder must read all its
-// entries again, since any of them may have changed unseen. Watching goes on.
+// When changes come faster than the thread reads them the kernel's queue
+// overflows and changes are lost. The queue is shared, so the thread writes a
+// line to the log and sends a faReload report (no name) to every watched
+// folder: each must read all its entries again. Watching goes on. When a
+// watched directory itself is deleted, moved or unmounted, its folders get
+// what came before and then a faGone report; its watch ends.
 //
-// Field prefix: mt. Created, shut down and destroyed on the GUI thread.
+// When the kernel refuses a watch (ENOSPC: the per-user limit of watches;
+// EMFILE: of instances; ENOMEM) the registration says so (WatchError) and
+// nothing is reported for it: the folder must read itself again now and then.
+//
+// Field prefix: mt. Registrations are created, shut down and destroyed on
+// the GUI thread; reports arrive on the GUI thread.
 
 #include <QString>
-#include <atomic>
 #include <chrono>
-#include <vector>
+#include <memory>
 
-#include "toolkit/filehandle.h"
-#include "toolkit/sync.h"
+#include "shell/itemidlist.h"
 
 namespace dizad::tasks {
 
 class TMonitorThread;
+struct TWatchLink;
 
-enum TFolderAction { faNew, faRemoved, faModified, faRenamed, faReload };
+enum TFolderAction { faNew, faRemoved, faModified, faRenamed, faReload, faGone };
 
 // One change: the entry's name relative to the folder, the previous name for
-// a rename; both empty for faReload, which concerns the whole folder.
+// a rename; both empty for faReload and faGone, which concern the whole
+// folder. Record is the entry's record under Name as the monitor read it
+// (new, modified, renamed; none when it was gone by then).
 struct TFolderItemInfo {
   QString Name;
   QString OldName;
   TFolderAction Action = faNew;
+  shell::TItemIdList Record;
 };
 
 // The folder side of a monitor. Called on the GUI thread.
@@ -60,37 +85,46 @@ class TMonitorClient {
   virtual void OnMonitorNotify(TMonitorThread* Sender, const TFolderItemInfo& AFolderItem) = 0;
 };
 
+// One folder's watch on the shared monitor.
 class TMonitorThread {
  public:
   static constexpr std::chrono::milliseconds MoveGrace{100};
 
   // Starts watching Path at once. A directory that cannot be watched gives a
-  // thread that ends at once (Watching() false): the folder shows no live updates.
+  // registration that is not Watching (WatchError says why).
   TMonitorThread(TMonitorClient* VirtualFolder, const QString& Path);
   ~TMonitorThread();
   TMonitorThread(const TMonitorThread&) = delete;
   TMonitorThread& operator=(const TMonitorThread&) = delete;
 
-  // Forgets the folder (a report already waiting for the GUI thread then does
-  // nothing) and asks the thread to end. GUI thread.
+  // Forgets the folder (a hand-over already posted then gives it nothing)
+  // and removes the watch; the monitor thread ends with the last watch. GUI
+  // thread.
   void Shutdown();
 
-  bool Watching() const { return mtWatch >= 0; }
-  // True once the thread has ended (after Shutdown, a failed open, or the
-  // directory going away).
-  bool Finished() const { return mtThread.Finished(); }
+  // The watch is in place and its directory still there.
+  bool Watching() const;
+  // True when not watching: the watch was refused, shut down, or the
+  // directory went away.
+  bool Finished() const { return !Watching(); }
+  // The errno of a refused watch; 0 when the kernel took it.
+  int WatchError() const { return mtError; }
+  const QString& Path() const { return mtPath; }
+
+  // --- for tests ---------------------------------------------------------------
+  // Makes every later watch fail with Errno as if the kernel refused it (0:
+  // watches work again). GUI thread.
+  static void FailWatchesWith(int Errno);
+  // While held, the monitor thread reads nothing, so the kernel's queue fills
+  // as it would behind a slow reader. Any thread.
+  static void HoldReading(bool Hold);
+  // Watch descriptors in place on the shared instance. Any thread.
+  static int WatchCount();
 
  private:
-  void Execute();
-  void Deliver(std::vector<TFolderItemInfo>& Reports);
-
-  TMonitorClient* mtVirtualFolder;        // GUI thread only (read inside the hand-over)
-  const QString mtPath;                   // the watched directory; for the log
-  toolkit::TFileHandle mtFolderHandle;    // inotify; closed after the thread ended
-  int mtWatch = -1;                       // watch of the directory on mtFolderHandle
-  toolkit::TFileHandle mtShutdownHandle;  // eventfd; closed after the thread ended
-  std::atomic<bool> mtTerminated{false};  // written by the GUI thread, read by the monitor
-  toolkit::TThread mtThread;
+  const QString mtPath;
+  int mtError = 0;
+  std::shared_ptr<TWatchLink> mtLink;  // none when refused or shut down; GUI thread
 };
 
 }  // namespace dizad::tasks

@@ -3,8 +3,10 @@
 #include "core/virtualpath.h"
 #include "shell/shellaccess.h"
 #include "shell/volume.h"
+#include "toolkit/errors.h"
 #include "toolkit/filename.h"
 #include "toolkit/memo.h"
+#include "toolkit/notice.h"
 #include "toolkit/sync.h"
 #include "view/driveitem.h"
 #include "view/itemdata.h"
@@ -14,9 +16,11 @@
 #include <unistd.h>
 #include <QCollator>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QTimer>
 #include <QUrl>
+#include <cerrno>
 
 namespace dizad::view {
 
@@ -38,6 +42,13 @@ shell::TDriveType volumeKindOf(const QString& local) {
   for (const shell::TMountEntry& m : *table)
     if (m.MountPoint == point) entry = &m;
   return entry ? shell::driveTypeOfMount(*entry) : shell::TDriveType::Fixed;
+}
+
+// Two records of one entry show the same.
+bool sameEntry(const shell::TItemIdList& a, const shell::TItemIdList& b) {
+  return a && b && a->HasFindData == b->HasFindData && a->Size == b->Size &&
+         a->Modified == b->Modified && a->Kind == b->Kind && a->Hidden == b->Hidden &&
+         a->ReadOnly == b->ReadOnly && a->Symlink == b->Symlink;
 }
 
 }  // namespace
@@ -92,7 +103,8 @@ void TLocalFolder::StartListing(std::vector<quint32> Flags) {
       toolkit::Queue([this, alive] {
         if (!*alive) return;
         lfError = QStringLiteral("cannot be opened");
-        toolkit::logLine(vfPath + QStringLiteral(": ") + lfError);
+        toolkit::ShowNotice(QStringLiteral("Cannot open \"") + vfPath + QStringLiteral("\""),
+                            toolkit::TNoticeKind::Error);
         AddEntries({}, true);
       });
       return;
@@ -111,7 +123,8 @@ void TLocalFolder::StartListing(std::vector<quint32> Flags) {
       if (hiddenLast) {
         auto split = std::stable_partition(list.begin(), list.end(),
                                            [](const shell::TItemIdList& e) { return !e->Hidden; });
-        hidden.insert(hidden.end(), std::make_move_iterator(split), std::make_move_iterator(list.end()));
+        hidden.insert(hidden.end(), std::make_move_iterator(split),
+                      std::make_move_iterator(list.end()));
         list.erase(split, list.end());
       }
       toolkit::Queue([this, alive, list = std::move(list)]() mutable {
@@ -127,8 +140,9 @@ void TLocalFolder::StartListing(std::vector<quint32> Flags) {
       if ((flags & shell::SHCONTF_FOLDERS) && (flags & shell::SHCONTF_NONFOLDERS)) {
         // One reading serves both (a device is slow to read twice); the
         // folders still come first, as in every folder view.
-        auto split = std::stable_partition(
-            list.begin(), list.end(), [](const shell::TItemIdList& e) { return e->IsFolderLike(); });
+        auto split =
+            std::stable_partition(list.begin(), list.end(),
+                                  [](const shell::TItemIdList& e) { return e->IsFolderLike(); });
         std::vector<shell::TItemIdList> files(std::make_move_iterator(split),
                                               std::make_move_iterator(list.end()));
         list.erase(split, list.end());
@@ -142,7 +156,9 @@ void TLocalFolder::StartListing(std::vector<quint32> Flags) {
       if (!*alive) return;
       if (!error.isEmpty()) {
         lfError = error;
-        toolkit::logLine(vfPath + QStringLiteral(": ") + error);
+        toolkit::ShowNotice(QStringLiteral("Cannot read all of \"") + vfPath +
+                                QStringLiteral("\": ") + error,
+                            toolkit::TNoticeKind::Error);
       }
       AddEntries(std::move(hidden), true);
     });
@@ -153,16 +169,58 @@ void TLocalFolder::StartListing(std::vector<quint32> Flags) {
 void TLocalFolder::LoadingFinished() {
   TVirtualFolder::LoadingFinished();
   if (vfPathType == ptRemote && lfError.isEmpty()) Monitor_Start();
-  std::vector<tasks::TFolderItemInfo> reports;
-  reports.swap(lfDeferred);
-  for (const tasks::TFolderItemInfo& info : reports) ApplyReport(info);
+  // Reports that came while the entries arrived.
+  PostApply();
+}
+
+void TLocalFolder::Wake() {
+  TVirtualFolder::Wake();
+  // A re-reading waited for the folder to be shown.
+  PostApply();
+  if (!lfUnwatched || lfGone || !Loaded()) return;
+  // Not watched: whatever changed while the folder was not shown is only
+  // found by reading it again. The watch is asked for again first: other
+  // folders may have let theirs go.
+  Monitor_Start();
+  OnMonitorNotify(nullptr, tasks::TFolderItemInfo{QString(), QString(), tasks::faReload, nullptr});
+}
+
+bool TLocalFolder::Idle() const {
+  return !lfReloading && lfReports.empty() && lfRemovals.empty() && !lfFrameDue &&
+         TVirtualFolder::Idle();
 }
 
 void TLocalFolder::Monitor_Start() {
   if (lfMonitor) return;
   struct stat st {};
   if (::stat(toolkit::LocalPathBytes(vfPath).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-  lfMonitor = std::make_unique<tasks::TMonitorThread>(this, vfPath);
+  auto monitor = std::make_unique<tasks::TMonitorThread>(this, vfPath);
+  if (const int error = monitor->WatchError()) {
+    lfUnwatched = true;
+    ShowUnwatched(error);
+    return;
+  }
+  lfUnwatched = false;
+  lfMonitor = std::move(monitor);
+}
+
+void TLocalFolder::ShowUnwatched(int Error) {
+  // Once: a folder shown again asks again, quietly.
+  if (lfUnwatchedShown) return;
+  lfUnwatchedShown = true;
+  QString why;
+  switch (Error) {
+    case ENOSPC:
+      why = QStringLiteral("the system's limit of watched folders is reached");
+      break;
+    case EMFILE:
+      why = QStringLiteral("the system's limit of folder watchers is reached");
+      break;
+    default:
+      why = toolkit::SystemErrorText(Error);
+  }
+  toolkit::ShowNotice(QStringLiteral("\"") + vfPath + QStringLiteral("\" will not update live: ") +
+                      why + QStringLiteral("; it is read again each time it is shown"));
 }
 
 void TLocalFolder::Monitor_Stop() {
@@ -173,47 +231,125 @@ void TLocalFolder::Monitor_Stop() {
 
 void TLocalFolder::OnMonitorNotify(tasks::TMonitorThread*,
                                    const tasks::TFolderItemInfo& AFolderItem) {
-  if (vfWorking) {
-    lfDeferred.push_back(AFolderItem);
-    return;
+  // A fresh listing shows everything the reports before it would change.
+  if (AFolderItem.Action == tasks::faReload) lfReports.clear();
+  lfReports.push_back(AFolderItem);
+  PostApply();
+}
+
+bool TLocalFolder::ReportsWait() const {
+  // A folder that is not shown re-reads itself when it is shown again: after
+  // an overflow, every watched folder would re-list at once.
+  return vfWorking || lfReloading ||
+         (vfAsleep && !lfReports.empty() && lfReports.front().Action == tasks::faReload);
+}
+
+void TLocalFolder::PostApply() {
+  if (lfApplyPosted || lfReports.empty() || ReportsWait()) return;
+  lfApplyPosted = true;
+  toolkit::Queue([this, alive = AliveToken()] {
+    if (!*alive) return;
+    lfApplyPosted = false;
+    ApplyReports();
+  });
+}
+
+void TLocalFolder::ApplyReports() {
+  // Held while the entries arrive, while a re-reading is applied, and before
+  // a re-reading while the folder is not shown; each posts again when done.
+  if (ReportsWait()) return;
+  QElapsedTimer clock;
+  clock.start();
+  // The frame of a storm is shown first, inside the slice's budget.
+  ShowFrameIfDue();
+  while (!lfReports.empty() && !ReportsWait()) {
+    const tasks::TFolderItemInfo info = std::move(lfReports.front());
+    lfReports.pop_front();
+    ApplyReport(info);
+    if (lfReloading) return;
+    if (clock.elapsed() >= SliceBudgetMs) break;
   }
-  ApplyReport(AFolderItem);
+  if (lfReports.empty()) ShowFrame();
+  PostApply();
+}
+
+void TLocalFolder::ShowFrameIfDue() {
+  if (!lfFrameDue) return;
+  if (lfFrame.isValid() && lfFrame.elapsed() < LoadingFrameMs) return;
+  ShowFrame();
+}
+
+void TLocalFolder::ShowFrame() {
+  if (!lfFrameDue) return;
+  lfFrameDue = false;
+  Arrange();
+  Repaint();
+  lfFrame.start();
 }
 
 void TLocalFolder::ApplyReport(const tasks::TFolderItemInfo& Info) {
+  // An item waiting to be removed is not the entry a later report names.
+  const auto current = [this](const QString& name) -> TItemData* {
+    TItemData* item = Item_Find(name);
+    if (item && lfDoomed.count(item)) {
+      FlushRemovals();
+      item = Item_Find(name);
+    }
+    return item;
+  };
+  const auto create = [this](const shell::TItemIdList& rec) {
+    if (!rec || !vfShell.srFolder) return;
+    if (TItemData* item = Item_Create(rec, false)) RequeueItem(item);
+    // Laying out a big group for every slice of a storm would cost more
+    // than making its items: a frame every LoadingFrameMs shows them.
+    lfFrameDue = true;
+  };
   switch (Info.Action) {
     case tasks::faRemoved:
-      if (TItemData* item = Item_Find(Info.Name)) {
+      if (TItemData* item = Item_Find(Info.Name); item && !lfDoomed.count(item)) {
         lfRemovals.push_back(item);
+        lfDoomed.insert(item);
         RequestFlush();
       }
       break;
     case tasks::faNew:
     case tasks::faModified:
-      FlushRemovals();
-      if (Item_Find(Info.Name)) {
-        Item_Refresh(Info.Name);
-      } else if (vfShell.srFolder) {
-        if (shell::TItemIdList rec = vfShell.srFolder->ParseDisplayName(Info.Name)) {
-          if (TItemData* item = Item_Create(rec, false)) RequeueItem(item);
-          RequestArrange();
-        }
+      // No record: the entry was gone again when the monitor read it, and
+      // its removal follows.
+      if (!Info.Record) break;
+      if (TItemData* item = current(Info.Name)) {
+        // Closing a file after writing, or touching it, often changes nothing shown.
+        if (!sameEntry(item->idShell.srListR, Info.Record)) Item_Refresh(Info.Name, Info.Record);
+      } else {
+        create(Info.Record);
       }
       break;
     case tasks::faRenamed:
-      FlushRemovals();
-      if (Item_Find(Info.OldName)) {
-        Item_Rename(Info.OldName, Info.Name);
-      } else if (!Item_Find(Info.Name) && vfShell.srFolder) {
-        if (shell::TItemIdList rec = vfShell.srFolder->ParseDisplayName(Info.Name)) {
-          if (TItemData* item = Item_Create(rec, false)) RequeueItem(item);
-          RequestArrange();
+      if (current(Info.OldName)) {
+        if (Info.Record) {
+          Item_Rename(Info.OldName, Info.Name, Info.Record);
+        } else if (TItemData* item = Item_Find(Info.OldName)) {
+          // Renamed and gone again: the old name is gone all the same.
+          lfRemovals.push_back(item);
+          lfDoomed.insert(item);
+          RequestFlush();
         }
+      } else if (current(Info.Name)) {
+        if (Info.Record) Item_Refresh(Info.Name, Info.Record);
+      } else {
+        create(Info.Record);
       }
       break;
     case tasks::faReload:
-      FlushRemovals();
-      Reload();
+      StartReload();
+      break;
+    case tasks::faGone:
+      if (lfGone) break;
+      lfGone = true;
+      lfError = QStringLiteral("was deleted or moved away");
+      toolkit::ShowNotice(QStringLiteral("\"") + vfPath +
+                          QStringLiteral("\" was deleted or moved away"));
+      Monitor_Stop();
       break;
   }
 }
@@ -235,9 +371,7 @@ void TLocalFolder::FlushRemovals() {
   if (lfRemovals.empty()) return;
   std::vector<TItemData*> batch;
   batch.swap(lfRemovals);
-  // An entry may have been reported twice.
-  std::sort(batch.begin(), batch.end());
-  batch.erase(std::unique(batch.begin(), batch.end()), batch.end());
+  lfDoomed.clear();
   Items_Remove(batch);
   // At once: the groups hid what they showed, and a frame painted before a
   // queued arrange would show them empty.
@@ -245,26 +379,97 @@ void TLocalFolder::FlushRemovals() {
   Repaint();
 }
 
-void TLocalFolder::Reload() {
-  if (!vfShell.srFolder) return;
-  QString error;
-  const std::vector<shell::TItemIdList> entries = vfShell.srFolder->EnumAll(kFolders | kFiles, &error);
-  QSet<QString> present;
-  for (const shell::TItemIdList& rec : entries) present.insert(rec->Name);
-  std::vector<TItemData*> gone;
-  for (int i = 0; i < vfItems.Count(); ++i) {
-    auto* item = static_cast<TItemData*>(vfItems.GetControl(i));
-    if (!present.contains(item->idFileData.Name)) gone.push_back(item);
-  }
-  Items_Remove(gone);
-  for (const shell::TItemIdList& rec : entries) {
-    if (Item_Find(rec->Name)) {
-      Item_Refresh(rec->Name);
-    } else if (TItemData* item = Item_Create(rec, false)) {
-      RequeueItem(item);
+void TLocalFolder::StartReload() {
+  FlushRemovals();
+  const shell::TShellFolderPtr folder = vfShell.srFolder;
+  if (!folder) return;
+  lfReloading = true;
+  tasks::TSmartTask* task = vfTaskManager->CreateTask(QStringLiteral("ReloadTask"), false);
+  task->OnTaskExecute([this, folder, alive = AliveToken()](tasks::TSmartTask*) {
+    QString error;
+    std::vector<shell::TItemIdList> entries = folder->EnumAll(kFolders | kFiles, &error);
+    // A listing that failed outright tells nothing about the entries.
+    const bool failed = entries.empty() && !error.isEmpty();
+    auto names = std::make_shared<QSet<QString>>();
+    names->reserve(qsizetype(entries.size()));
+    for (const shell::TItemIdList& rec : entries) names->insert(rec->Name);
+    toolkit::Queue([this, alive, failed, entries = std::move(entries), names]() mutable {
+      if (!*alive) return;
+      if (failed) {
+        FinishReload();
+        return;
+      }
+      ApplyReload(std::move(entries), std::move(names));
+    });
+  });
+  task->Start();
+}
+
+void TLocalFolder::ApplyReload(std::vector<shell::TItemIdList> Entries,
+                               std::shared_ptr<const QSet<QString>> Names) {
+  lfReloadEntries = std::move(Entries);
+  lfReloadNames = std::move(Names);
+  lfReloadPhase = 0;
+  lfReloadScan = 0;
+  lfReloadPos = 0;
+  lfReloadGone.clear();
+  ReloadSlice();
+}
+
+void TLocalFolder::ReloadSlice() {
+  QElapsedTimer clock;
+  clock.start();
+  const auto spent = [&clock] { return clock.elapsed() >= SliceBudgetMs; };
+  ShowFrameIfDue();
+  // Nothing else removes items while a re-reading is applied (reports wait),
+  // so the positions and items found stay valid from slice to slice.
+  while (lfReloadPhase == 0 && !spent()) {
+    const int end = std::min(vfItems.Count(), lfReloadScan + 512);
+    for (; lfReloadScan < end; ++lfReloadScan) {
+      auto* item = static_cast<TItemData*>(vfItems.GetControl(lfReloadScan));
+      if (!lfReloadNames->contains(item->idFileData.Name)) lfReloadGone.push_back(item);
     }
+    if (lfReloadScan >= vfItems.Count()) lfReloadPhase = 1;
   }
-  RequestArrange();
+  while (lfReloadPhase == 1 && !spent()) {
+    if (lfReloadGone.empty()) {
+      lfReloadPhase = 2;
+      break;
+    }
+    const size_t n = std::min(lfReloadGone.size(), ReloadRemovalChunk);
+    std::vector<TItemData*> part(lfReloadGone.end() - std::ptrdiff_t(n), lfReloadGone.end());
+    lfReloadGone.resize(lfReloadGone.size() - n);
+    Items_Remove(part);
+    lfFrameDue = true;
+  }
+  while (lfReloadPhase == 2 && lfReloadPos < lfReloadEntries.size()) {
+    const shell::TItemIdList& rec = lfReloadEntries[lfReloadPos++];
+    if (TItemData* item = Item_Find(rec->Name)) {
+      if (!sameEntry(item->idShell.srListR, rec)) Item_Refresh(rec->Name, rec);
+    } else if (TItemData* made = Item_Create(rec, false)) {
+      RequeueItem(made);
+    }
+    lfFrameDue = true;
+    if ((lfReloadPos & 31) == 0 && spent()) break;
+  }
+  if (lfReloadPhase == 2 && lfReloadPos >= lfReloadEntries.size()) {
+    FinishReload();
+    return;
+  }
+  toolkit::Queue([this, alive = AliveToken()] {
+    if (*alive) ReloadSlice();
+  });
+}
+
+void TLocalFolder::FinishReload() {
+  lfReloading = false;
+  std::vector<shell::TItemIdList>().swap(lfReloadEntries);
+  lfReloadNames.reset();
+  lfReloadGone.clear();
+  lfFrameDue = true;
+  ShowFrame();
+  // The reports that came meanwhile.
+  PostApply();
 }
 
 // --- TPortableFolder ----------------------------------------------------------
@@ -343,7 +548,8 @@ void TQuickDriveFolder::StartListing() {
     shell::TItemIdList pidl;
     shell::TShellFolderPtr folder;
     std::vector<shell::TItemIdList> drives;
-    if (shell::ShellFolderFromPath(nullptr, QStringLiteral(">CSIDL_DRIVES"), pidl, folder) && folder)
+    if (shell::ShellFolderFromPath(nullptr, QStringLiteral(">CSIDL_DRIVES"), pidl, folder) &&
+        folder)
       drives = folder->EnumAll(kStorage);
     toolkit::Queue([this, alive, pidl, folder, drives = std::move(drives)]() mutable {
       if (!*alive) return;
@@ -400,8 +606,10 @@ void TQuickDriveFolder::ApplyListing(const std::vector<shell::TItemIdList>& Driv
   QSet<QString> shown;
   for (int i = 0; i < vfItems.Count(); ++i) {
     auto* item = static_cast<TItemData*>(vfItems.GetControl(i));
-    if (!listed.contains(item->Path())) gone.push_back(item);
-    else shown.insert(item->Path());
+    if (!listed.contains(item->Path()))
+      gone.push_back(item);
+    else
+      shown.insert(item->Path());
   }
   Items_Remove(gone);
   bool added = false;

@@ -2,7 +2,7 @@
 // The kinds of folder view, by where their entries come from:
 //  - TLocalFolder (and its copies for removable, optical and network
 //    volumes): a directory, listed off the GUI thread, folders first, hidden
-//    entries included, and watched by a monitor thread;
+//    entries included, and watched through the program's one monitor;
 //  - TQuickDriveFolder: the drive overview ("QDrive:\"), the computer folder,
 //    following mounts and unmounts;
 //  - TPortableFolder: a location of another GIO file system (a phone, a
@@ -15,16 +15,34 @@
 #include "tasks/monitorthread.h"
 #include "view/virtualfolder.h"
 
+#include <QElapsedTimer>
+#include <QSet>
+#include <deque>
+#include <unordered_set>
+
 namespace dizad::view {
 
 class TDriveItem;
 
+// A local folder follows its directory through the program's monitor
+// (monitorthread.h). Reports are applied on the GUI thread in slices of a
+// few milliseconds, in order; they wait while the entries are still
+// arriving and while a re-reading is applied. A report that the monitor lost
+// changes (faReload) re-lists the directory on the folder's task and applies
+// the difference in slices, so a storm of changes never holds the window;
+// a fresh listing makes every report before it moot, so they are dropped,
+// and a folder that is not shown re-lists itself only when shown again.
+// When the kernel refuses the watch the folder says so once (a notice) and
+// reads itself again whenever it is shown; a directory that goes away is
+// told too.
 class TLocalFolder : public TVirtualFolder, public tasks::TMonitorClient {
  public:
   TLocalFolder(TDataHolder* DataHolder, const QString& Path);
   ~TLocalFolder() override;
 
   void Open() override;
+  void Wake() override;
+  bool Idle() const override;
   void Monitor_Start() override;
   void Monitor_Stop() override;
   bool Monitor_Active() const override { return lfMonitor != nullptr; }
@@ -33,8 +51,13 @@ class TLocalFolder : public TVirtualFolder, public tasks::TMonitorClient {
 
   std::unique_ptr<tasks::TMonitorThread> lfMonitor;
 
-  // Why the location could not be listed (empty when it could).
+  // Why the location could not be listed (empty when it could), or that it
+  // went away while shown.
   QString lfError;
+  // The kernel refused the watch: the folder re-reads itself when shown.
+  bool lfUnwatched = false;
+  // The directory was deleted, moved or unmounted while watched.
+  bool lfGone = false;
 
  protected:
   void LoadingFinished() override;
@@ -43,18 +66,48 @@ class TLocalFolder : public TVirtualFolder, public tasks::TMonitorClient {
   void StartListing(std::vector<quint32> Flags);
 
  private:
-  // Re-reads every entry after the monitor lost track (faReload).
-  void Reload();
   void ApplyReport(const tasks::TFolderItemInfo& Info);
+  // Applies waiting reports for about a slice; posts the rest.
+  bool ReportsWait() const;
+  void PostApply();
+  void ApplyReports();
+  // Re-reads every entry after the monitor lost track (faReload): listed on
+  // the task, applied by ReloadSlice.
+  void StartReload();
+  void ApplyReload(std::vector<shell::TItemIdList> Entries,
+                   std::shared_ptr<const QSet<QString>> Names);
+  void ReloadSlice();
+  void FinishReload();
   // Removals are gathered and applied together RemovalSettleMs after the
   // first, so a burst of thousands costs a few passes and arranges.
   void RequestFlush();
   static constexpr int RemovalSettleMs = 50;
+  // Removals of a re-reading go in parts of this many items per slice.
+  static constexpr size_t ReloadRemovalChunk = 1000;
   void FlushRemovals();
-  std::vector<TItemData*> lfRemovals;  // GUI thread
+  void ShowUnwatched(int Error);
+  // Arranges and paints what the reports or a re-reading changed: at once,
+  // or only when LoadingFrameMs passed since the last frame (a storm).
+  void ShowFrame();
+  void ShowFrameIfDue();
+  bool lfFrameDue = false;                  // GUI thread only
+  QElapsedTimer lfFrame;                    // since the last frame shown for reports
+  std::vector<TItemData*> lfRemovals;       // GUI thread
+  std::unordered_set<TItemData*> lfDoomed;  // GUI thread: the items of lfRemovals
   bool lfFlushPosted = false;
-  // Reports that came while the entries were still arriving.
-  std::vector<tasks::TFolderItemInfo> lfDeferred;
+  // Reports not applied yet, oldest first. GUI thread only.
+  std::deque<tasks::TFolderItemInfo> lfReports;
+  bool lfApplyPosted = false;
+  bool lfUnwatchedShown = false;  // the notice was given
+  // A re-reading: its listing runs, or its difference is being applied.
+  // GUI thread only.
+  bool lfReloading = false;
+  int lfReloadPhase = 0;  // 0 find gone items, 1 remove them, 2 add and refresh
+  int lfReloadScan = 0;
+  size_t lfReloadPos = 0;
+  std::vector<shell::TItemIdList> lfReloadEntries;
+  std::shared_ptr<const QSet<QString>> lfReloadNames;
+  std::vector<TItemData*> lfReloadGone;
 };
 
 // A folder on a network share. It is first touched by its listing, off the

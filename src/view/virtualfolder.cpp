@@ -356,11 +356,12 @@ void TVirtualFolder::Items_Remove(const std::vector<TItemData*>& Items) {
   vfItems.DeleteControls(gone);
 }
 
-void TVirtualFolder::Item_Rename(const QString& OldName, const QString& NewName) {
+void TVirtualFolder::Item_Rename(const QString& OldName, const QString& NewName,
+                                 shell::TItemIdList Record) {
   TItemData* item = Item_Find(OldName);
   if (!item) return;
-  shell::TItemIdList rec =
-      vfShell.srFolder ? vfShell.srFolder->ParseDisplayName(NewName) : shell::TItemIdList();
+  shell::TItemIdList rec = std::move(Record);
+  if (!rec && vfShell.srFolder) rec = vfShell.srFolder->ParseDisplayName(NewName);
   if (!rec) return;
   vfNameIndex.remove(OldName);
   if (TItemData* other = Item_Find(NewName); other && other != item) {
@@ -381,10 +382,11 @@ void TVirtualFolder::Item_Rename(const QString& OldName, const QString& NewName)
   RequestArrange();
 }
 
-void TVirtualFolder::Item_Refresh(const QString& FileName) {
+void TVirtualFolder::Item_Refresh(const QString& FileName, shell::TItemIdList Record) {
   TItemData* item = Item_Find(FileName);
-  if (!item || !vfShell.srFolder) return;
-  shell::TItemIdList rec = vfShell.srFolder->ParseDisplayName(FileName);
+  if (!item || (!Record && !vfShell.srFolder)) return;
+  shell::TItemIdList rec =
+      Record ? std::move(Record) : vfShell.srFolder->ParseDisplayName(FileName);
   if (!rec) return;
   const QString oldGroup = item->GroupID();
   const qint64 oldSize = item->idFileData.Size;

@@ -136,10 +136,13 @@ class TVirtualFolder : public controls::TSmartCtrl {
   // The item named FileName, or nullptr (exact comparison).
   TItemData* Item_Find(const QString& FileName) const;
   void Item_Remove(const QString& FileName);
-  void Item_Rename(const QString& OldName, const QString& NewName);
+  // Record, when given, is the entry's record under its new name, read off
+  // the GUI thread; without it the entry is read here.
+  void Item_Rename(const QString& OldName, const QString& NewName,
+                   shell::TItemIdList Record = nullptr);
   // The entry changed on disk: its size, date and, when the name's type
-  // changed, its group follow.
-  void Item_Refresh(const QString& FileName);
+  // changed, its group follow. Record as for Item_Rename.
+  void Item_Refresh(const QString& FileName, shell::TItemIdList Record = nullptr);
   // Removes many items at once (one pass over the lists, one arrange).
   void Items_Remove(const std::vector<TItemData*>& Items);
   int GroupsCount(bool OnlyVisible) const;

@@ -1,5 +1,7 @@
 #include "testregistry.h"
 
+#include "loopmount.h"
+#include "procfds.h"
 #include "recorder.h"
 #include "shell/shellaccess.h"
 #include "tasks/monitorthread.h"
@@ -11,9 +13,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -49,7 +54,11 @@ class TRecordingFolder : public TMonitorClient {
       case faReload:
         Lines.append(QStringLiteral("reload") + AFolderItem.Name + AFolderItem.OldName);
         break;
+      case faGone:
+        Lines.append(QStringLiteral("gone") + AFolderItem.Name + AFolderItem.OldName);
+        break;
     }
+    Records.insert(AFolderItem.Name, AFolderItem.Record);
     if (Hook) Hook(AFolderItem);
   }
 
@@ -58,6 +67,8 @@ class TRecordingFolder : public TMonitorClient {
   std::function<void(const TFolderItemInfo&)> Hook;  // runs after each report is written down
   bool OffGuiThread = false;
   TMonitorThread* LastSender = nullptr;
+  // The record of the last report of each name.
+  QHash<QString, dizad::shell::TItemIdList> Records;
 };
 
 void writeFile(const QString& path, const QByteArray& data = QByteArrayLiteral("data")) {
@@ -227,24 +238,190 @@ class TestMonitorThread : public QObject {
     QCOMPARE(settle(folder), QStringList{expected});
   }
 
-  // When the watched folder itself is deleted the monitor reports what went
-  // before and ends by itself.
-  void watchedFolderDeletedEndsMonitor() {
-    QDir(FDir->path()).mkdir(QStringLiteral("watched"));
+  // When the watched folder itself is deleted or moved away the folder gets
+  // what went before, then one report that it is gone; watching it ends.
+  void watchedFolderGoneIsReported_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("deleted") << QStringLiteral("delete")
+                             << QStringList(
+                                    {QStringLiteral("removed f.txt"), QStringLiteral("gone")});
+    QTest::newRow("moved away") << QStringLiteral("move") << QStringList{QStringLiteral("gone")};
+    QTest::newRow("unmounted") << QStringLiteral("unmount") << QStringList{QStringLiteral("gone")};
+  }
+  void watchedFolderGoneIsReported() {
+    QFETCH(QString, how);
+    QFETCH(QStringList, expected);
+    const QString watched = path(QStringLiteral("watched"));
+    QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("watched")));
+    bool mounted = false;
+    const auto unmountAtEnd = qScopeGuard([&] {
+      if (mounted) dizad::test::releaseMount(watched);
+    });
+    if (how == QLatin1String("unmount")) {
+      const QString image = path(QStringLiteral("volume.img"));
+      const QString made = dizad::test::makeExt2Image(image, 4);
+      if (!made.isEmpty()) QSKIP(qPrintable(made));
+      const QString mount = dizad::test::runCommand(
+          QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), image, watched});
+      if (!mount.isEmpty()) QFAIL(qPrintable(QStringLiteral("mounting refused: ") + mount));
+      mounted = true;
+    }
     writeFile(path(QStringLiteral("watched/f.txt")));
     TRecordingFolder folder;
-    TMonitorThread monitor(&folder, path(QStringLiteral("watched")));
-    QVERIFY(!monitor.Finished());
-    QVERIFY(QDir(path(QStringLiteral("watched"))).removeRecursively());
-    QTRY_VERIFY_WITH_TIMEOUT(monitor.Finished(), 20000);
-    QCOMPARE(folder.Lines, QStringList{QStringLiteral("removed f.txt")});
+    TMonitorThread monitor(&folder, watched);
+    QVERIFY(monitor.Watching());
+    if (how == QLatin1String("move")) {
+      QVERIFY(QDir(FDir->path()).rename(QStringLiteral("watched"), QStringLiteral("elsewhere")));
+    } else if (how == QLatin1String("delete")) {
+      QVERIFY(QDir(watched).removeRecursively());
+    } else {
+      QCOMPARE(dizad::test::runCommand(QStringLiteral("umount"), {watched}), QString());
+      mounted = false;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(folder.Lines.contains(QStringLiteral("gone")), 20000);
+    QTRY_VERIFY(monitor.Finished());
+    QCOMPARE(folder.Lines, expected);
+    // A moved directory is not followed to its new place.
+    if (how == QLatin1String("move")) {
+      writeFile(path(QStringLiteral("elsewhere/late.txt")));
+      QDir(path(QStringLiteral("elsewhere"))).mkdir(QStringLiteral("late"));
+      TRecordingFolder witness;
+      TMonitorThread other(&witness, FDir->path());
+      QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("sync")));
+      QTRY_VERIFY_WITH_TIMEOUT(witness.Lines.contains(QStringLiteral("new sync")), 20000);
+      QCOMPARE(folder.Lines.size(), 1);
+    }
   }
 
-  void unwatchableFolderEndsAtOnce() {
+  // A watch the kernel refuses (missing folder, limit reached) is said so,
+  // and the registration reports nothing.
+  void refusedWatch_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("injected");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("missing folder") << QStringLiteral("does-not-exist") << 0 << ENOENT;
+    QTest::newRow("watch limit") << QString() << ENOSPC << ENOSPC;
+    QTest::newRow("instance limit") << QString() << EMFILE << EMFILE;
+  }
+  void refusedWatch() {
+    QFETCH(QString, name);
+    QFETCH(int, injected);
+    QFETCH(int, expected);
     TRecordingFolder folder;
-    TMonitorThread monitor(&folder, path(QStringLiteral("does-not-exist")));
+    TMonitorThread::FailWatchesWith(injected);
+    TMonitorThread monitor(&folder, name.isEmpty() ? FDir->path() : path(name));
+    TMonitorThread::FailWatchesWith(0);
     QVERIFY(!monitor.Watching());
-    QTRY_VERIFY(monitor.Finished());
+    QVERIFY(monitor.Finished());
+    QCOMPARE(monitor.WatchError(), expected);
+    // Watches work again once the kernel takes them.
+    TRecordingFolder later;
+    TMonitorThread working(&later, FDir->path());
+    QVERIFY(working.Watching());
+    QCOMPARE(working.WatchError(), 0);
+    QCOMPARE(settle(later), QStringList());
+    QCOMPARE(folder.Lines, QStringList());
+  }
+
+  // Many folders share one inotify instance and one thread; the instance
+  // goes with the last watch.
+  void oneInstanceForEveryFolder() {
+    QCOMPARE(TMonitorThread::WatchCount(), 0);
+    // Whatever else keeps one (GIO's volume monitor) is not ours to count.
+    const int before = dizad::test::inotifyInstances();
+    std::vector<std::unique_ptr<TRecordingFolder>> folders;
+    std::vector<std::unique_ptr<TMonitorThread>> monitors;
+    for (int i = 0; i < 20; ++i) {
+      const QString dir = path(QStringLiteral("d%1").arg(i));
+      QVERIFY(QDir().mkdir(dir));
+      folders.push_back(std::make_unique<TRecordingFolder>());
+      monitors.push_back(std::make_unique<TMonitorThread>(folders.back().get(), dir));
+      QVERIFY(monitors.back()->Watching());
+    }
+    QCOMPARE(TMonitorThread::WatchCount(), 20);
+    QCOMPARE(dizad::test::inotifyInstances(), before + 1);
+    // Each report reaches its own folder only.
+    writeFile(path(QStringLiteral("d0/first.txt")));
+    writeFile(path(QStringLiteral("d19/last.txt")));
+    QTRY_VERIFY_WITH_TIMEOUT(folders[19]->Lines.contains(QStringLiteral("new last.txt")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(folders[0]->Lines.contains(QStringLiteral("new first.txt")), 20000);
+    QVERIFY(!folders[19]->Lines.contains(QStringLiteral("new first.txt")));
+    QVERIFY(!folders[0]->Lines.contains(QStringLiteral("new last.txt")));
+    for (int i = 1; i < 19; ++i) QCOMPARE(folders[i]->Lines, QStringList());
+    // The sender is the folder's own registration.
+    QCOMPARE(folders[19]->LastSender, monitors[19].get());
+    monitors.clear();
+    QCOMPARE(TMonitorThread::WatchCount(), 0);
+    QCOMPARE(dizad::test::inotifyInstances(), before);
+  }
+
+  // Two folders on one directory share the kernel's descriptor: both hear
+  // every change, and one stopping leaves the other watching.
+  void twoFoldersOnOneDirectory() {
+    TRecordingFolder first, second;
+    auto one = std::make_unique<TMonitorThread>(&first, FDir->path());
+    TMonitorThread two(&second, FDir->path());
+    QCOMPARE(TMonitorThread::WatchCount(), 1);
+    writeFile(path(QStringLiteral("both.txt")));
+    QCOMPARE(settle(second), QStringList{QStringLiteral("new both.txt")});
+    QTRY_VERIFY(first.Lines.contains(QStringLiteral("new both.txt")));
+    one.reset();
+    QCOMPARE(TMonitorThread::WatchCount(), 1);
+    QVERIFY(two.Watching());
+    QVERIFY(QFile::remove(path(QStringLiteral("both.txt"))));
+    QCOMPARE(settle(second), QStringList{QStringLiteral("removed both.txt")});
+  }
+
+  // A folder that stops watching while a hand-over for it is on its way
+  // hears nothing more: here the first folder's report shuts the second
+  // one's watch, and the reports of the same read for the second are dropped.
+  void stoppedFolderHearsNothingMore() {
+    TRecordingFolder first, second;
+    TMonitorThread one(&first, FDir->path());
+    auto two = std::make_unique<TMonitorThread>(&second, FDir->path());
+    first.Hook = [&](const TFolderItemInfo&) { two.reset(); };
+    TMonitorThread::HoldReading(true);
+    for (int i = 0; i < 5; ++i) QDir(FDir->path()).mkdir(QStringLiteral("d%1").arg(i));
+    TMonitorThread::HoldReading(false);
+    QTRY_VERIFY_WITH_TIMEOUT(first.Lines.size() == 5, 20000);
+    QVERIFY(!two);
+    QCOMPARE(second.Lines, QStringList());
+  }
+
+  // An entry moved from one watched folder to another leaves the first and
+  // arrives in the second.
+  void moveBetweenWatchedFolders() {
+    QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("a")));
+    QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("b")));
+    writeFile(path(QStringLiteral("a/m.txt")));
+    TRecordingFolder a, b;
+    TMonitorThread ma(&a, path(QStringLiteral("a")));
+    TMonitorThread mb(&b, path(QStringLiteral("b")));
+    QVERIFY(QFile::rename(path(QStringLiteral("a/m.txt")), path(QStringLiteral("b/m.txt"))));
+    QTRY_VERIFY_WITH_TIMEOUT(b.Lines.contains(QStringLiteral("new m.txt")), 20000);
+    QTRY_COMPARE(a.Lines, QStringList{QStringLiteral("removed m.txt")});
+    QCOMPARE(b.Lines, QStringList{QStringLiteral("new m.txt")});
+  }
+
+  // Reports carry the entry's record, read off the GUI thread after the
+  // read; an entry gone again by then has none.
+  void reportsCarryRecords() {
+    TRecordingFolder folder;
+    TMonitorThread monitor(&folder, FDir->path());
+    TMonitorThread::HoldReading(true);
+    writeFile(path(QStringLiteral("kept.txt")), QByteArray(1234, 'x'));
+    writeFile(path(QStringLiteral("brief.txt")));
+    QVERIFY(QFile::remove(path(QStringLiteral("brief.txt"))));
+    TMonitorThread::HoldReading(false);
+    QCOMPARE(settle(folder),
+             QStringList({QStringLiteral("new kept.txt"), QStringLiteral("new brief.txt"),
+                          QStringLiteral("removed brief.txt")}));
+    const dizad::shell::TItemIdList kept = folder.Records.value(QStringLiteral("kept.txt"));
+    QVERIFY(kept);
+    QCOMPARE(kept->Size, qint64(1234));
+    QCOMPARE(kept->Path(), path(QStringLiteral("kept.txt")));
+    QVERIFY(!folder.Records.value(QStringLiteral("brief.txt")));
   }
 
   // Names that are not UTF-8 arrive as the same text the shell folder gives
@@ -289,63 +466,56 @@ class TestMonitorThread : public QObject {
     QCOMPARE(settle(folder), QStringList{QStringLiteral("removed ") + second.first()});
   }
 
-  // When changes come faster than the folder takes them, the kernel's queue
-  // overflows: the monitor logs it, tells the folder to reload, and goes on
-  // watching.
-  void queueOverflowAsksForReload() {
+  // When changes come faster than the monitor reads them, the kernel's
+  // queue overflows: the monitor logs it, tells every watched folder to
+  // reload (the queue is shared), and goes on watching.
+  void queueOverflowAsksEveryFolderToReload() {
     QFile limit(QStringLiteral("/proc/sys/fs/inotify/max_queued_events"));
     QVERIFY(limit.open(QIODevice::ReadOnly));
     const int queueSize = limit.readAll().trimmed().toInt();
     QVERIFY(queueSize > 0);
     if (queueSize > 1 << 17) QSKIP("the inotify queue is too large to fill here");
     dizad::toolkit::LogMemo().Clear();
+    QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("quiet")));
 
-    TRecordingFolder folder;
+    TRecordingFolder folder, bystander;
     TMonitorThread monitor(&folder, FDir->path());
-    TGate handlerHeld;
-    TGate filled;
-    bool held = false;
-    // The first report holds the GUI thread, and with it the monitor, while
-    // another thread makes more changes than the queue holds.
-    folder.Hook = [&](const TFolderItemInfo&) {
-      if (held) return;
-      held = true;
-      handlerHeld.Open();
-      filled.Wait();
-    };
+    TMonitorThread other(&bystander, path(QStringLiteral("quiet")));
+    TMonitorThread::HoldReading(true);
     const QByteArray dir = EncodeFileName(FDir->path()) + '/';
-    bool madeAll = true;
-    std::thread flood([&] {
-      if (!handlerHeld.Wait()) madeAll = false;
-      // mkdir raises one record each.
-      for (int i = 0; madeAll && i <= queueSize; ++i) {
-        const QByteArray name = dir + 'f' + QByteArray::number(i);
-        madeAll = ::mkdir(name.constData(), 0755) == 0;
-      }
-      filled.Open();
-    });
-    QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("first")));
+    // A file made and closed raises two records.
+    for (int i = 0; i <= queueSize / 2; ++i) {
+      const QByteArray name = dir + 'f' + QByteArray::number(i);
+      const int fd = ::open(name.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+      QVERIFY(fd >= 0);
+      ::close(fd);
+    }
+    TMonitorThread::HoldReading(false);
     QTRY_VERIFY_WITH_TIMEOUT(folder.Lines.contains(QStringLiteral("reload")), 60000);
-    flood.join();
-    QVERIFY(madeAll);
+    QTRY_VERIFY_WITH_TIMEOUT(bystander.Lines.contains(QStringLiteral("reload")), 60000);
     QCOMPARE(folder.Lines.count(QStringLiteral("reload")), 1);
+    QCOMPARE(bystander.Lines, QStringList{QStringLiteral("reload")});
     QVERIFY(dizad::toolkit::LogMemo().Contains(QStringLiteral("event queue overflow")));
     QVERIFY(dizad::toolkit::LogMemo().Contains(FDir->path()));
     // Watching goes on after the overflow.
     folder.Lines.clear();
     QCOMPARE(settle(folder), QStringList());
-    QVERIFY(!monitor.Finished());
+    QVERIFY(monitor.Watching());
   }
 
-  // Destroying the monitor while it waits for the GUI thread to take a
-  // report must not deadlock, and the report then reaches nobody.
+  // Destroying a registration while its reports wait for the GUI thread
+  // neither blocks nor delivers them.
   void destroyWhileReportWaits() {
     TRecordingFolder folder;
     auto monitor = std::make_unique<TMonitorThread>(&folder, FDir->path());
     for (int i = 0; i < 20; ++i) QDir(FDir->path()).mkdir(QStringLiteral("d%1").arg(i));
-    // Hold the GUI thread without running events until the report waits for it.
-    QVERIFY(dizad::toolkit::WaitForPendingHandOver(std::chrono::seconds(20)));
+    // Keeps the thread running past the reset, so it goes on reading.
+    TRecordingFolder witness;
+    TMonitorThread other(&witness, FDir->path());
     monitor.reset();
+    // Hand-overs arrive in order: once the marker reached the witness,
+    // everything read before it was handed over.
+    settle(witness);
     QCOMPARE(folder.Lines, QStringList());
   }
 };
