@@ -2,6 +2,7 @@
 #include "viewfixture.h"
 
 #include "toolkit/filename.h"
+#include "toolkit/notice.h"
 #include "toolkit/sync.h"
 
 #include <QTemporaryDir>
@@ -566,6 +567,9 @@ class TestFolder : public QObject {
     QVERIFY(TViewFixture::waitLoaded(folder));
     QCOMPARE(folder->vfItems.Count(), 0);
     QVERIFY(!folder->lfError.isEmpty());
+    // The user is told, not only the log.
+    QVERIFY(toolkit::NoticeHistory().contains(QStringLiteral("Cannot open \"") + dir.path() +
+                                              QStringLiteral("/gone\"")));
   }
 
   // Rubber band: clamped to the folder, selects what it touches; with Ctrl
