@@ -160,21 +160,23 @@ void TFolderItem::LoadSubitems() {
   toolkit::Synchronize([this, &rows, &folder] { SetRows(rows, folder, false); });
 }
 
-void TFolderItem::Init() {
+void TFolderItem::Init(const TItemSnapshot& Snapshot) {
+  const bool card = Snapshot.Shape.Style == vsSmartFolder;
   const skin::TFolderThemeInfo theme =
-      skin::readFolderTheme(Path(), idStyle == vsSmartFolder ? skin::ftpCover : 0u);
+      skin::readFolderTheme(Path(), card ? skin::ftpCover : 0u);
   if (!theme.Found) return;
   if (!theme.Error.isEmpty()) toolkit::logLine(theme.Error);
   fiCover = theme.Cover;
   const QString comment = theme.Comment;
   toolkit::Synchronize([this, &comment] {
+    // On the GUI thread: the live style decides what shows now.
     fiFolderNote->fnNote = comment;
     fiFolderNote->SetVisible(!comment.isEmpty() && idStyle == vsSmartFolder);
   });
 }
 
-void TFolderItem::CreateBackground() {
-  if (fiCover.IsEmpty() || idStyle != vsSmartFolder) return;
+void TFolderItem::CreateBackground(const TItemSnapshot& Snapshot) {
+  if (fiCover.IsEmpty() || Snapshot.Shape.Style != vsSmartFolder) return;
   toolkit::Synchronize([this] {
     fiBackground = std::move(fiCover);
     fiCover = toolkit::TBitmap();
@@ -262,12 +264,12 @@ void TGraphicItem::MouseDown(controls::TMouseButton Button, controls::TShiftStat
     controls::ButtonEvents().PopUpCommandMenu(Path());
 }
 
-void TGraphicItem::LoadImage(tasks::TImageThread*) {
+void TGraphicItem::LoadImage(tasks::TImageThread*, const TItemSnapshot& Snapshot) {
   if (idImageLoaded != imNotLoaded || Loading) return;
   Loading = true;
-  const qreal ratio = idVirtualFolder ? idVirtualFolder->vfRatio : 1.0;
-  const int w = toolkit::roundHalfEven(Width() * ratio);
-  const int h = toolkit::roundHalfEven(Height() * ratio);
+  const qreal ratio = Snapshot.Ratio;
+  const int w = std::max(1, toolkit::roundHalfEven(Snapshot.Shape.Width * ratio));
+  const int h = std::max(1, toolkit::roundHalfEven(Snapshot.Shape.Height * ratio));
   QImage image;
   try {
     image = shell::thumbnailImage(Path(), QSize(w, h));
@@ -282,6 +284,7 @@ void TGraphicItem::LoadImage(tasks::TImageThread*) {
   }
   image.setDevicePixelRatio(ratio);
   toolkit::Synchronize([this, &image] {
+    if (idDying) return;  // on its way out: nothing to show
     giImage.Assign(std::move(image));
     idImageLoaded = imLoaded;
     Loading = false;

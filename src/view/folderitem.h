@@ -50,8 +50,8 @@ class TFolderItem : public TItemData {
   void ArrangeSubitems() override;
   // Reads the folder's theme: comment and cover (both halves of the folder
   // worker's work on a card).
-  void Init() override;
-  void CreateBackground() override;
+  void Init(const TItemSnapshot& Snapshot) override;
+  void CreateBackground(const TItemSnapshot& Snapshot) override;
   bool WantsPreview() const override { return idParentItem == nullptr; }
 
   // The rows a card shows: sub-folders first, then files; at most five.
@@ -74,7 +74,7 @@ class TGraphicItem : public TFileItem {
   void MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,
                  float Y) override;
   void ResizeToStyle(float WantedWidth, float WantedHeight, QRectF& Rect) override;
-  void LoadImage(tasks::TImageThread* ImageThread) override;
+  void LoadImage(tasks::TImageThread* ImageThread, const TItemSnapshot& Snapshot) override;
   bool WantsImage() const override { return idParentItem == nullptr; }
   // Where the thumbnail goes inside an item of W x H: cropped to its top
   // part when taller than the item, centred otherwise. Source is the part of
