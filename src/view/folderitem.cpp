@@ -162,8 +162,7 @@ void TFolderItem::LoadSubitems() {
 
 void TFolderItem::Init(const TItemSnapshot& Snapshot) {
   const bool card = Snapshot.Shape.Style == vsSmartFolder;
-  const skin::TFolderThemeInfo theme =
-      skin::readFolderTheme(Path(), card ? skin::ftpCover : 0u);
+  const skin::TFolderThemeInfo theme = skin::readFolderTheme(Path(), card ? skin::ftpCover : 0u);
   if (!theme.Found) return;
   if (!theme.Error.isEmpty()) toolkit::logLine(theme.Error);
   fiCover = theme.Cover;

@@ -231,11 +231,10 @@ bool TVirtualFolder::Idle() const {
 
 std::vector<tasks::TWorkerThread*> TVirtualFolder::Workers() const {
   std::vector<tasks::TWorkerThread*> out;
-  for (tasks::TWorkerThread* worker :
-       {static_cast<tasks::TWorkerThread*>(vfIconThread.get()),
-        static_cast<tasks::TWorkerThread*>(vfImageThread.get()),
-        static_cast<tasks::TWorkerThread*>(vfFolderThread.get()),
-        static_cast<tasks::TWorkerThread*>(vfSubitemThread.get())})
+  for (tasks::TWorkerThread* worker : {static_cast<tasks::TWorkerThread*>(vfIconThread.get()),
+                                       static_cast<tasks::TWorkerThread*>(vfImageThread.get()),
+                                       static_cast<tasks::TWorkerThread*>(vfFolderThread.get()),
+                                       static_cast<tasks::TWorkerThread*>(vfSubitemThread.get())})
     if (worker) out.push_back(worker);
   return out;
 }
@@ -1035,9 +1034,9 @@ void TVirtualFolder::Unlist(const std::vector<TItemData*>& Items) {
   for (size_t k = 0; k < std::size(vfWork); ++k) {
     vfWork[k].Cursor -= removedBefore[k];
     auto& front = vfWork[k].Front;
-    front.erase(std::remove_if(front.begin(), front.end(),
-                               [&](TItemData* i) { return gone.count(i) > 0; }),
-                front.end());
+    front.erase(
+        std::remove_if(front.begin(), front.end(), [&](TItemData* i) { return gone.count(i) > 0; }),
+        front.end());
   }
   auto vis = std::remove_if(vfVisible.begin(), vfVisible.end(),
                             [&](TItemData* i) { return gone.count(i) > 0; });
