@@ -90,8 +90,9 @@ void TWorkerPool::RunThread() {
     auto next = TClock::time_point::max();
     TWorkerThread* w = PickLocked(TClock::now(), next);
     if (!w) {
-      // Threads added while others were stuck go once there is nothing to do.
-      if (wpLive > BaseThreads) {
+      // A thread added while others were stuck goes once there is nothing
+      // to do and another thread is free as well (the stuck ones are back).
+      if (wpLive > BaseThreads && wpLive - wpBusy > 1) {
         --wpLive;
         wpCond.notify_all();
         return;
