@@ -109,13 +109,13 @@ void TVirtualFolder::Sleep() {
     worker->SetShown(false);
     worker->Pause();
   }
-  if (vfTaskManager) vfTaskManager->PauseTasks();
+  // The listing is not paused: its entries are wanted when the folder shows
+  // again, and a paused listing would hold its thread all that time.
 }
 
 void TVirtualFolder::Wake() {
   vfAsleep = false;
   for (tasks::TWorkerThread* worker : Workers()) worker->SetShown(true);
-  if (vfTaskManager) vfTaskManager->ResumeTasks();
   Icons_Reset();
   Thumbnail_Reset();
   Folder_Reset();

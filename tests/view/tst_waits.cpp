@@ -151,7 +151,8 @@ class TestWaits : public QObject {
     QImage picture(96, 64, QImage::Format_RGB32);
     for (int i = 0; i < 60; ++i) {
       picture.fill(QColor::fromHsv(i * 6, 200, 200));
-      QVERIFY(picture.save(dir.path() + QStringLiteral("/p%1.png").arg(i, 2, 10, QLatin1Char('0'))));
+      QVERIFY(
+          picture.save(dir.path() + QStringLiteral("/p%1.png").arg(i, 2, 10, QLatin1Char('0'))));
     }
     TViewFixture fx(1000, 700);
     TLocalFolder* folder = fx.OpenFolder(dir.path());
