@@ -17,9 +17,11 @@
 // before the others, the longest due first. A pass that waits on a device
 // that never answers holds its thread; when every thread has been inside a
 // pass for longer than StallAfter while other work is due, the pool adds a
-// thread, up to MaxExtraThreads beyond its base, and lets the extra threads
-// go once they find nothing to do. So hung devices cost a thread each for
-// the time they hang, and never stop the other folders.
+// thread, up to MaxExtraThreads beyond its base; a thread beyond the base
+// goes once it finds nothing to do while another thread is free too (the
+// stuck passes came back). So hung devices cost a thread each for the time
+// they hang, and other folders go on (until MaxExtraThreads devices hang at
+// once: the number of threads stays bounded whatever happens).
 //
 // Field prefixes: wt (TWorkerThread and its kinds), wp (TWorkerPool).
 //
