@@ -22,7 +22,9 @@ e2e_check "the first tab shows its folder" e2e_wait e2e_drawn 15 135 270 74
 # tabs there are (a listing's thread ends a few seconds after it).
 threads() { ls "/proc/$E2E_PID/task" | wc -l; }
 few_threads() { [ "$(threads)" -le 32 ]; }
-e2e_check "at most 32 threads with 150 tabs (has $(threads))" e2e_wait few_threads
+e2e_wait few_threads || true
+e2e_log "threads with 150 tabs: $(threads)"
+e2e_check "at most 32 threads with 150 tabs" few_threads
 
 # The last tab (previous of the first), as it is before the change.
 e2e_focus
