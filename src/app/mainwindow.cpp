@@ -7,10 +7,12 @@
 #include "core/virtualpath.h"
 #include "skin/smartskin.h"
 #include "toolkit/notice.h"
+#include "view/dataholder.h"
 #include "view/explorer.h"
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <algorithm>
 
@@ -20,7 +22,9 @@ QString TZR_Main::Caption() {
   return QStringLiteral("Dizad - every folder at a glance");
 }
 
-TZR_Main::TZR_Main(const QStringList& StartPaths) : Memo1(&toolkit::LogMemo()) {
+TZR_Main::TZR_Main(const QStringList& StartPaths)
+    : Memo1(&toolkit::LogMemo()),
+      zrTestHooks(qEnvironmentVariableIntValue("DIZAD_TEST_HOOKS") == 1) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setWindowTitle(Caption());
   // A small screen, or a large scale, leaves less room than the window
@@ -124,6 +128,24 @@ void TZR_Main::FormDestroy() {
   SmartSkin = nullptr;
   if (ZR_Main == this) ZR_Main = nullptr;
   MainReady = false;
+}
+
+void TZR_Main::keyPressEvent(QKeyEvent* event) {
+  if (zrTestHooks && event->key() == Qt::Key_F12 && (event->modifiers() & Qt::ControlModifier)) {
+    event->accept();
+    StepTab((event->modifiers() & Qt::ShiftModifier) ? -1 : 1);
+    return;
+  }
+  toolkit::THostForm::keyPressEvent(event);
+}
+
+void TZR_Main::StepTab(int Step) {
+  if (!Explorer || !Explorer->HolderManager) return;
+  const int count = Explorer->HolderManager->HolderCount();
+  if (count == 0) return;
+  const int next = ((std::max(0, Explorer->ActiveTab()) + Step) % count + count) % count;
+  if (view::TDataHolder* holder = Explorer->HolderManager->HolderGet(next))
+    Explorer->TabActivate(holder);
 }
 
 void TZR_Main::ApplyShape() {

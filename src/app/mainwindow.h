@@ -9,6 +9,10 @@
 // back and forward input (mouse side buttons, Alt+Left/Right) into the
 // explorer's history steps. GUI thread only.
 //
+// Test hook: with the environment variable DIZAD_TEST_HOOKS=1, Ctrl+F12 and
+// Ctrl+Shift+F12 show the next and the previous tab (through the explorer's
+// own TabActivate), so end-to-end scenarios can switch tabs by key.
+//
 // Field prefix: zr.
 
 #include "chrome/noticearea.h"
@@ -58,11 +62,16 @@ class TZR_Main : public toolkit::THostForm, public chrome::TCaptionWindow {
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void FormCreate(const QStringList& StartPaths);
   void FormDestroy();
   void ApplyShape();
+  // Shows the tab Step places after (before, when negative) the active one.
+  void StepTab(int Step);
+
+  const bool zrTestHooks;  // DIZAD_TEST_HOOKS=1 at start
 };
 
 }  // namespace dizad::app

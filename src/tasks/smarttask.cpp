@@ -100,7 +100,14 @@ void TTaskThread::Execute() {
   const toolkit::TCancelScope cancelScope(ttCancel);
 
   std::unique_lock<std::mutex> lock(ttParkLock);
-  ttParkCond.wait(lock, [this] { return ttWake || Terminated(); });
+  // Parks until a Start; false when the thread rested long enough and ends.
+  const auto park = [&] {
+    if (ttParkCond.wait_for(lock, RestAfter, [this] { return ttWake || Terminated(); }))
+      return true;
+    ttRetired = true;
+    return false;
+  };
+  if (!park()) return;
   while (!Terminated()) {
     // A run begins. A Start from now on finds Active and asks for a restart.
     ttWake = false;
@@ -131,7 +138,7 @@ void TTaskThread::Execute() {
     if (Terminated()) break;
     if (!task->stReStart || task->stUserStop) {
       task->stActive = false;
-      ttParkCond.wait(lock, [this] { return ttWake || Terminated(); });
+      if (!park()) break;
     }
     // Otherwise the run was asked to start over: begin again at once, without
     // finishing the abandoned run.
@@ -204,16 +211,29 @@ TTaskThread* TSmartTask::EnsureThread() {
 }
 
 void TSmartTask::Start() {
-  TTaskThread* thread = EnsureThread();
-  {
-    std::lock_guard<std::mutex> lock(thread->ttParkLock);
-    if (stActive) {
-      stReStart = true;
-      stActive = false;
+  for (;;) {
+    TTaskThread* thread = EnsureThread();
+    {
+      std::lock_guard<std::mutex> lock(thread->ttParkLock);
+      // A thread that ended by a full stop stays ended: the start does nothing.
+      if (!thread->ttRetired || thread->ttTerminated) {
+        if (stActive) {
+          stReStart = true;
+          stActive = false;
+        }
+        thread->ttWake = true;
+        thread->ttParkCond.notify_all();
+        return;
+      }
     }
-    thread->ttWake = true;
+    // The thread ended after resting: the run goes to a new one.
+    std::unique_ptr<TTaskThread> rested;
+    {
+      std::lock_guard<std::mutex> lock(stLock);
+      if (stThread.get() == thread) rested = std::move(stThread);
+    }
+    rested.reset();  // it is leaving already; joined here
   }
-  thread->ttParkCond.notify_all();
 }
 
 void TSmartTask::Stop(bool FullStop) {

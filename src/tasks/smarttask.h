@@ -3,7 +3,9 @@
 //
 // A TSmartTask runs its execute handler on its thread every time it is
 // started; between runs the thread parks on a wake-up signal and is reused by
-// the next Start. Starting a task whose run is still in progress makes the run
+// the next Start. A thread that stays parked for RestAfter ends, so a task
+// run now and then (a folder's listing) holds no thread while it rests; the
+// next Start makes a new one. Starting a task whose run is still in progress makes the run
 // start over. Handlers poll Active() (or KeepRunning(), which also honours
 // Pause) during long work and return early once it turns false.
 //
@@ -19,6 +21,7 @@
 #include <sys/types.h>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -68,6 +71,9 @@ class TTaskParam {
 // deadlock the wait).
 class TTaskThread {
  public:
+  // How long a parked thread waits for the next Start before it ends.
+  static constexpr std::chrono::seconds RestAfter{3};
+
   explicit TTaskThread(TSmartTask* Task);
   ~TTaskThread();
   TTaskThread(const TTaskThread&) = delete;
@@ -78,6 +84,9 @@ class TTaskThread {
   bool Terminated() const { return ttTerminated.load(); }
   // True once the thread has left its loop for good.
   bool Finished() const { return ttThread.Finished(); }
+  // The thread ended after resting parked (not by a stop): the task's next
+  // Start runs on a new thread.
+  bool Retired() const { return ttRetired.load(); }
   // Kernel thread id, 0 until the thread runs.
   pid_t Handle() const { return ttHandle.load(); }
 
@@ -100,6 +109,7 @@ class TTaskThread {
   std::mutex ttParkLock;
   std::condition_variable ttParkCond;
   bool ttWake = false;  // a Start is pending; guarded by ttParkLock
+  std::atomic<bool> ttRetired{false};  // written under ttParkLock by the thread
 
   std::atomic<bool> ttTerminated{false};  // written by any thread, read by the loop
   std::atomic<pid_t> ttHandle{0};         // written once by the thread itself

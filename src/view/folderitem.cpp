@@ -191,8 +191,8 @@ void TFolderItem::LoadSubitems() {
   toolkit::Synchronize([this, &rows, &folder] { SetRows(rows, folder, false); });
 }
 
-void TFolderItem::Init() {
-  const bool card = IsCard();
+void TFolderItem::Init(const TItemSnapshot& Snapshot) {
+  const bool card = IsCardStyle(Snapshot.Shape.Style);
   if (card) fiCoverAsked = true;
   const skin::TFolderThemeInfo theme = skin::readFolderTheme(Path(), card ? skin::ftpCover : 0u);
   if (!theme.Found) return;
@@ -200,13 +200,14 @@ void TFolderItem::Init() {
   fiCover = theme.Cover;
   const QString comment = theme.Comment;
   toolkit::Synchronize([this, &comment] {
+    // On the GUI thread: the live style decides what shows now.
     fiFolderNote->fnNote = comment;
     fiFolderNote->SetVisible(!comment.isEmpty() && IsCard());
   });
 }
 
-void TFolderItem::CreateBackground() {
-  if (fiCover.IsEmpty() || !IsCard()) return;
+void TFolderItem::CreateBackground(const TItemSnapshot& Snapshot) {
+  if (fiCover.IsEmpty() || !IsCardStyle(Snapshot.Shape.Style)) return;
   toolkit::Synchronize([this] {
     fiBackground = std::move(fiCover);
     fiCover = toolkit::TBitmap();
@@ -302,12 +303,12 @@ void TGraphicItem::MouseDown(controls::TMouseButton Button, controls::TShiftStat
     controls::ButtonEvents().PopUpCommandMenu(Path());
 }
 
-void TGraphicItem::LoadImage(tasks::TImageThread*) {
+void TGraphicItem::LoadImage(tasks::TImageThread*, const TItemSnapshot& Snapshot) {
   if (idImageLoaded != imNotLoaded || Loading) return;
   Loading = true;
-  const qreal ratio = idVirtualFolder ? idVirtualFolder->vfRatio : 1.0;
-  const int w = toolkit::roundHalfEven(Width() * ratio);
-  const int h = toolkit::roundHalfEven(Height() * ratio);
+  const qreal ratio = Snapshot.Ratio;
+  const int w = std::max(1, toolkit::roundHalfEven(Snapshot.Shape.Width * ratio));
+  const int h = std::max(1, toolkit::roundHalfEven(Snapshot.Shape.Height * ratio));
   QImage image;
   try {
     image = shell::thumbnailImage(Path(), QSize(w, h));
@@ -322,6 +323,7 @@ void TGraphicItem::LoadImage(tasks::TImageThread*) {
   }
   image.setDevicePixelRatio(ratio);
   toolkit::Synchronize([this, &image] {
+    if (idDying) return;  // on its way out: nothing to show
     giImage.Assign(std::move(image));
     idImageLoaded = imLoaded;
     Loading = false;

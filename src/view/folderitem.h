@@ -50,13 +50,14 @@ class TFolderItem : public TItemData {
   void ArrangeSubitems() override;
   // Reads the folder's theme: comment and cover (both halves of the folder
   // worker's work on a card).
-  void Init() override;
-  void CreateBackground() override;
+  void Init(const TItemSnapshot& Snapshot) override;
+  void CreateBackground(const TItemSnapshot& Snapshot) override;
   bool WantsPreview() const override { return idParentItem == nullptr; }
   // Shown as a card: its own style, and the thumbnail style of its group
   // (the card is a folder's thumbnail). Tiles, list and icons show it as
   // every other entry is shown.
-  bool IsCard() const { return idStyle == vsSmartFolder || idStyle == vsThumb; }
+  bool IsCard() const { return IsCardStyle(idStyle); }
+  static bool IsCardStyle(TViewStyle Style) { return Style == vsSmartFolder || Style == vsThumb; }
 
   // The rows a card shows: sub-folders first, then files; at most five.
   static constexpr int MaxRows = 5;
@@ -81,7 +82,7 @@ class TGraphicItem : public TFileItem {
   void MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,
                  float Y) override;
   void ResizeToStyle(float WantedWidth, float WantedHeight, QRectF& Rect) override;
-  void LoadImage(tasks::TImageThread* ImageThread) override;
+  void LoadImage(tasks::TImageThread* ImageThread, const TItemSnapshot& Snapshot) override;
   bool WantsImage() const override { return idParentItem == nullptr; }
   // Where the thumbnail goes inside an item of W x H: cropped to its top
   // part when taller than the item, centred otherwise. Source is the part of

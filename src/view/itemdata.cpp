@@ -320,6 +320,9 @@ void TItemData::Renamed(const QString& NewPath) {
 
 void TItemData::SetRows(const std::vector<shell::TItemIdList>& Entries,
                         const shell::TShellFolderPtr& Folder, bool HitTest) {
+  // A card being removed gets no rows: they would be registered with the
+  // folder after the card left its lists, and freed with it.
+  if (idDying) return;
   if (!idSubItems) idSubItems = std::make_unique<controls::TControlList>();
   if (idSubItems->Count() > 0) {
     std::vector<TItemData*> old;
@@ -327,6 +330,8 @@ void TItemData::SetRows(const std::vector<shell::TItemIdList>& Entries,
       old.push_back(static_cast<TItemData*>(idSubItems->GetControl(i)));
     if (idVirtualFolder) idVirtualFolder->ForgetItems(old);
     idSubItems->Clear();
+    // Removed by a report served while the old rows were waited for.
+    if (idDying) return;
   }
   const shell::TItemIdList parent = idShell.srListR;
   for (const shell::TItemIdList& entry : Entries) {

@@ -66,6 +66,12 @@ class TItemData : public controls::TSmartCtrl {
   // The folder worker and the sub-item task looked at the item.
   std::atomic<bool> idPreviewTried{false};
   std::atomic<bool> idSubitemsTried{false};
+  // Being removed: out of the folder's indexes, waiting only for the
+  // workers that hold it. Hand-overs and reports leave it alone. Set on the
+  // GUI thread, read by any.
+  std::atomic<bool> idDying{false};
+  // Size and style for the workers; guarded by the folder's pointer lock.
+  TItemShape idShape;
 
   TItemSate State() const { return idState; }
   virtual void SetState(TItemSate Value);
@@ -93,11 +99,17 @@ class TItemData : public controls::TSmartCtrl {
   // Draws the icons Items need (one per type, one per program or drive) in
   // one visit to the GUI thread. Icon worker; the caller holds the items.
   static void LoadIcons(const std::vector<TItemData*>& Items);
-  virtual void LoadImage(tasks::TImageThread* ImageThread) { (void)ImageThread; }
+  // Thumbnail worker: makes the picture for the size and style of Snapshot,
+  // never the item's live ones, which the GUI thread may be rewriting.
+  virtual void LoadImage(tasks::TImageThread* ImageThread, const TItemSnapshot& Snapshot) {
+    (void)ImageThread;
+    (void)Snapshot;
+  }
   virtual void LoadSubitems() {}
-  virtual void Init() {}
+  // Folder worker, with the item's looks as of the moment it was taken.
+  virtual void Init(const TItemSnapshot& Snapshot) { (void)Snapshot; }
   // Folder cards: shows the cover picture Init read. Folder worker.
-  virtual void CreateBackground() {}
+  virtual void CreateBackground(const TItemSnapshot& Snapshot) { (void)Snapshot; }
   // Is painted with the 256-pixel icon of its type (drive cards); other
   // items get the small sizes only.
   virtual bool WantsLargeIcon() const { return false; }

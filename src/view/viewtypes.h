@@ -71,6 +71,24 @@ struct TItemPointer {
   TItemData* ItemData = nullptr;
 };
 
+// An item's looks as its folder's workers may know them: the GUI thread
+// rewrites an item's size and style at any time (a group's style buttons),
+// so it also stores them here under the folder's pointer lock, and a worker
+// gets a copy when it takes the item.
+struct TItemShape {
+  float Width = 0;
+  float Height = 0;
+  TViewStyle Style = vsTile;
+  bool operator==(const TItemShape&) const = default;
+};
+
+// What a worker's pass works with for the item it holds: the shape of the
+// moment it took it, and the pixel ratio the folder makes pictures for.
+struct TItemSnapshot {
+  TItemShape Shape;
+  qreal Ratio = 1.0;
+};
+
 // A QString over static text, without a copy.
 inline QString staticText(const char16_t* Text) {
   return QString::fromRawData(reinterpret_cast<const QChar*>(Text),

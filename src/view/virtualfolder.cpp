@@ -74,8 +74,26 @@ TVirtualFolder::~TVirtualFolder() {
   vfPointers.clear();
 }
 
+namespace {
+
+// Counts a wait of the GUI thread for a folder's workers.
+class TWaitScope {
+ public:
+  explicit TWaitScope(int& Depth) : FDepth(Depth) { ++FDepth; }
+  ~TWaitScope() { --FDepth; }
+  TWaitScope(const TWaitScope&) = delete;
+  TWaitScope& operator=(const TWaitScope&) = delete;
+
+ private:
+  int& FDepth;
+};
+
+}  // namespace
+
 void TVirtualFolder::StopWorkers() {
-  // The task signals the workers: it goes first.
+  const TWaitScope waiting(vfWaiting);
+  // The sub-item pass signals the other workers: it goes first.
+  vfSubitemThread.reset();
   vfTaskManager->StopTasks(true);
   vfTaskManager = std::make_unique<tasks::TTaskManager>();
   vfSubitemsRunning = false;
@@ -90,15 +108,19 @@ void TVirtualFolder::Sleep() {
   // A folder that is left stops where it is.
   StopGlide();
   vfAsleep = true;
-  Icons_Pause();
-  Thumbnail_Pause();
-  Folder_Pause();
-  if (vfTaskManager) vfTaskManager->PauseTasks();
+  // A folder not shown gets no passes: what is due for it waits behind the
+  // shown folders, and the passes running stop after their item.
+  for (tasks::TWorkerThread* worker : Workers()) {
+    worker->SetShown(false);
+    worker->Pause();
+  }
+  // The listing is not paused: its entries are wanted when the folder shows
+  // again, and a paused listing would hold its thread all that time.
 }
 
 void TVirtualFolder::Wake() {
   vfAsleep = false;
-  if (vfTaskManager) vfTaskManager->ResumeTasks();
+  for (tasks::TWorkerThread* worker : Workers()) worker->SetShown(true);
   Icons_Reset();
   Thumbnail_Reset();
   Folder_Reset();
@@ -221,33 +243,42 @@ bool TVirtualFolder::Idle() const {
   // start, when the task does not count as active yet.
   if (vfSubitemsRunning) return false;
   if (vfTaskManager && vfTaskManager->TaskActive(QStringLiteral("ListTask"))) return false;
-  for (const tasks::TWorkerThread* worker :
-       {static_cast<const tasks::TWorkerThread*>(vfIconThread.get()),
-        static_cast<const tasks::TWorkerThread*>(vfImageThread.get()),
-        static_cast<const tasks::TWorkerThread*>(vfFolderThread.get())})
-    if (worker && !worker->Idle()) return false;
+  for (const tasks::TWorkerThread* worker : Workers())
+    if (!worker->Idle()) return false;
   return true;
 }
 
-void TVirtualFolder::LoadSubitems() {
-  if (!vfTaskManager) return;
-  tasks::TSmartTask* task = vfTaskManager->CreateTask(QStringLiteral("LoadSubitemsTask"), false);
-  task->OnTaskExecute([this](tasks::TSmartTask* t) { LoadSubitemsTask(t); });
-  task->OnTaskFinish([this](tasks::TSmartTask* t) { LoadSubitemsTaskFinish(t); });
-  task->Priority(tasks::tpNormal);
-  vfSubitemsRunning = true;
-  task->Start();
+std::vector<tasks::TWorkerThread*> TVirtualFolder::Workers() const {
+  std::vector<tasks::TWorkerThread*> out;
+  for (tasks::TWorkerThread* worker : {static_cast<tasks::TWorkerThread*>(vfIconThread.get()),
+                                       static_cast<tasks::TWorkerThread*>(vfImageThread.get()),
+                                       static_cast<tasks::TWorkerThread*>(vfFolderThread.get()),
+                                       static_cast<tasks::TWorkerThread*>(vfSubitemThread.get())})
+    if (worker) out.push_back(worker);
+  return out;
 }
 
-void TVirtualFolder::LoadSubitemsTask(tasks::TSmartTask* SmartTask) {
+void TVirtualFolder::LoadSubitems() {
+  if (!vfSubitemThread) {
+    vfSubitemThread = std::make_unique<tasks::TSubitemThread>(&vfWorkerLink);
+    vfSubitemThread->SetShown(!vfAsleep);
+  }
+  // A folder at rest looks again when it is shown (Wake).
+  if (vfAsleep) return;
+  vfSubitemsRunning = true;
+  // A pass in progress sees the signal and starts over.
+  vfSubitemThread->ResetNow();
+}
+
+void TVirtualFolder::Subitems_Load(tasks::TSubitemThread* SubitemThread) {
   {
-    // A restarted run looks at what is shown now.
+    // A new pass looks at what is shown now.
     std::lock_guard lock(vfPointerLock);
     vfWork[3].Cursor = 0;
     vfWork[3].Front.clear();
     vfWork[3].SeenEpoch = 0;
   }
-  while (SmartTask->KeepRunning()) {
+  while (!SubitemThread->Terminated() && !SubitemThread->Paused() && !SubitemThread->Pending()) {
     TItemData* item = NextWork(wkSubitems);
     if (!item) break;
     try {
@@ -258,10 +289,11 @@ void TVirtualFolder::LoadSubitemsTask(tasks::TSmartTask* SmartTask) {
     }
     ReleaseItem(item);
   }
+  if (!SubitemThread->Terminated()) LoadSubitemsTaskFinish();
 }
 
-void TVirtualFolder::LoadSubitemsTaskFinish(tasks::TSmartTask*) {
-  // Called on the task thread: the layout belongs to the GUI thread.
+void TVirtualFolder::LoadSubitemsTaskFinish() {
+  // Called on a pool thread: the layout belongs to the GUI thread.
   toolkit::Queue([this, alive = vfAlive] {
     if (!*alive) return;
     vfSubitemsRunning = false;
@@ -287,6 +319,16 @@ TItemData* TVirtualFolder::Item_Create(const shell::TItemIdList& ItemPIDL, bool 
 void TVirtualFolder::Item_CreatePointer(TItemData* ItemData) {
   std::lock_guard lock(vfPointerLock);
   vfPointers.push_back(TItemPointer{qint32(vfPointers.size()), ItemData});
+  StoreShapesLocked(ItemData);
+}
+
+void TVirtualFolder::StoreShapesLocked(TItemData* Item) {
+  Item->idShape = TItemShape{Item->Width(), Item->Height(), Item->idStyle};
+}
+
+void TVirtualFolder::StoreShapes(const std::vector<TItemData*>& Items) {
+  std::lock_guard lock(vfPointerLock);
+  for (TItemData* item : Items) StoreShapesLocked(item);
 }
 
 void TVirtualFolder::Item_SetGroup(TItemData* ItemData) {
@@ -341,11 +383,48 @@ void TVirtualFolder::Item_Remove(const QString& FileName) {
 }
 
 void TVirtualFolder::Items_Remove(const std::vector<TItemData*>& Items) {
-  if (Items.empty()) return;
-  ForgetItems(Items);
-  std::unordered_set<const controls::TSmartCtrl*> gone;
+  // An item already on its way out (reported twice, or removed by a report
+  // served during the wait for it) is not removed again.
+  std::vector<TItemData*> batch;
+  std::unordered_set<const TItemData*> seen;
+  for (TItemData* item : Items)
+    if (!item->idDying && seen.insert(item).second) batch.push_back(item);
+  if (batch.empty()) return;
+  // Out of every index before anything can run, so nothing served during
+  // the wait finds them.
+  TakeOut(batch);
+  if (vfWaiting > 0) {
+    // Called from a hand-over or report served while this folder waits for
+    // a worker: the worker may be the one whose hand-over is running, so
+    // waiting here could never end. They go after the wait.
+    vfDoomed.insert(vfDoomed.end(), batch.begin(), batch.end());
+    if (!vfDoomPosted) {
+      vfDoomPosted = true;
+      toolkit::Queue([this, alive = vfAlive] {
+        if (!*alive) return;
+        vfDoomPosted = false;
+        FreeDoomed();
+      });
+    }
+    return;
+  }
+  FreeItems(batch);
+}
+
+void TVirtualFolder::FreeDoomed() {
+  std::vector<TItemData*> doomed;
+  doomed.swap(vfDoomed);
+  if (doomed.empty()) return;
+  FreeItems(doomed);
+  Arrange();
+  Repaint();
+}
+
+void TVirtualFolder::TakeOut(const std::vector<TItemData*>& Items) {
+  std::vector<TItemData*> all;
+  withSubItems(Items, all);
+  for (TItemData* item : all) item->idDying = true;
   for (TItemData* item : Items) {
-    gone.insert(item);
     auto it = vfNameIndex.find(item->idFileData.Name);
     if (it != vfNameIndex.end() && *it == item) vfNameIndex.erase(it);
     vfMarked.erase(item);
@@ -353,11 +432,20 @@ void TVirtualFolder::Items_Remove(const std::vector<TItemData*>& Items) {
   // The groups that lose items detach what they show.
   for (int i = 0; i < vfGroups.Count(); ++i)
     static_cast<TGroupData*>(vfGroups.GetControl(i))->RemovePointers(Items);
+  Unlist(all);
+}
+
+void TVirtualFolder::FreeItems(const std::vector<TItemData*>& Items) {
+  std::vector<TItemData*> all;
+  withSubItems(Items, all);
+  WaitReleased(all);
+  const std::unordered_set<const controls::TSmartCtrl*> gone(Items.begin(), Items.end());
   vfItems.DeleteControls(gone);
 }
 
 void TVirtualFolder::Item_Rename(const QString& OldName, const QString& NewName,
                                  shell::TItemIdList Record) {
+  if (DeferDuringWait([=, this] { Item_Rename(OldName, NewName, Record); })) return;
   TItemData* item = Item_Find(OldName);
   if (!item) return;
   shell::TItemIdList rec = std::move(Record);
@@ -370,7 +458,8 @@ void TVirtualFolder::Item_Rename(const QString& OldName, const QString& NewName,
   }
   const QString oldGroup = item->GroupID();
   const qint64 oldSize = item->idFileData.Size;
-  ChangeItem(item, [&] { item->Renamed(rec); });
+  // Removed while the rename waited: it goes, under no name.
+  if (!ChangeItem(item, [&] { item->Renamed(rec); })) return;
   vfNameIndex.insert(item->idFileData.Name, item);
   if (item->GroupID() != oldGroup) {
     Item_Regroup(item);
@@ -383,6 +472,7 @@ void TVirtualFolder::Item_Rename(const QString& OldName, const QString& NewName,
 }
 
 void TVirtualFolder::Item_Refresh(const QString& FileName, shell::TItemIdList Record) {
+  if (DeferDuringWait([=, this] { Item_Refresh(FileName, Record); })) return;
   TItemData* item = Item_Find(FileName);
   if (!item || (!Record && !vfShell.srFolder)) return;
   shell::TItemIdList rec =
@@ -391,7 +481,7 @@ void TVirtualFolder::Item_Refresh(const QString& FileName, shell::TItemIdList Re
   const QString oldGroup = item->GroupID();
   const qint64 oldSize = item->idFileData.Size;
   const qint64 oldModified = item->idShell.srListR ? item->idShell.srListR->Modified : 0;
-  ChangeItem(item, [&] { item->Renamed(rec); });
+  if (!ChangeItem(item, [&] { item->Renamed(rec); })) return;
   if (item->GroupID() != oldGroup) {
     Item_Regroup(item);
   } else if (item->idGroup && item->idFileData.Size != oldSize) {
@@ -424,6 +514,8 @@ int TVirtualFolder::GroupsCount(bool OnlyVisible) const {
 
 void TVirtualFolder::Folder_Clear() {
   StopWorkers();
+  // Whatever waited to be freed goes with the rest.
+  vfDoomed.clear();
   std::vector<TItemData*> all;
   for (int i = 0; i < vfItems.Count(); ++i)
     all.push_back(static_cast<TItemData*>(vfItems.GetControl(i)));
@@ -460,6 +552,17 @@ void TVirtualFolder::Arrange() {
     }
     group->SetWidth(W - 60);
     group->ArrangeItems();
+    // A style button or a new width re-sized the group's items: the workers
+    // learn their new looks.
+    if (!group->gdPointers.empty()) {
+      TItemData* first = group->gdPointers.front().ItemData;
+      if (first->idShape != TItemShape{first->Width(), first->Height(), first->idStyle}) {
+        std::vector<TItemData*> items;
+        items.reserve(group->gdPointers.size());
+        for (const TItemPointer& p : group->gdPointers) items.push_back(p.ItemData);
+        StoreShapes(items);
+      }
+    }
     vfScrollMax += toolkit::roundHalfEven(group->gdGroupRectFull.height()) + kGroupSpacing;
     groups.push_back(group);
   }
@@ -508,6 +611,7 @@ void TVirtualFolder::UpdateVisibleItems() {
   bool changed;
   {
     std::lock_guard lock(vfPointerLock);
+    for (TItemData* item : shown) StoreShapesLocked(item);
     changed = shown != vfVisible;
     if (changed) {
       vfVisible = std::move(shown);
@@ -782,7 +886,10 @@ namespace {
 template <typename TWorker>
 void startWorker(std::unique_ptr<TWorker>& Worker, tasks::TWorkerClient* Link, bool StartLoading,
                  bool Asleep) {
-  if (!Worker) Worker = std::make_unique<TWorker>(Link);
+  if (!Worker) {
+    Worker = std::make_unique<TWorker>(Link);
+    Worker->SetShown(!Asleep);
+  }
   // Items that just arrived are no burst of changes to wait for.
   if (StartLoading && !Asleep) Worker->ResetNow();
 }
@@ -839,6 +946,7 @@ void TVirtualFolder::Icons_Pause() {
 }
 
 bool TVirtualFolder::NeedsWork(TWorkKind Kind, TItemData* Item) const {
+  if (Item->idDying.load()) return false;
   switch (Kind) {
     case wkIcon:
       return !Item->idIconTried.load();
@@ -852,8 +960,13 @@ bool TVirtualFolder::NeedsWork(TWorkKind Kind, TItemData* Item) const {
   }
 }
 
-TItemData* TVirtualFolder::NextWork(TWorkKind Kind) {
+TItemData* TVirtualFolder::NextWork(TWorkKind Kind, TItemSnapshot* Snapshot) {
   std::lock_guard lock(vfPointerLock);
+  const auto take = [&](TItemData* item) {
+    vfHeld.push_back(item);
+    if (Snapshot) *Snapshot = TItemSnapshot{item->idShape, vfRatio};
+    return item;
+  };
   TWorkQueue& q = vfWork[Kind];
   if (q.SeenEpoch != vfVisibleEpoch) {
     q.SeenEpoch = vfVisibleEpoch;
@@ -870,10 +983,7 @@ TItemData* TVirtualFolder::NextWork(TWorkKind Kind) {
   while (!q.Front.empty()) {
     TItemData* item = q.Front.back();
     q.Front.pop_back();
-    if (NeedsWork(Kind, item)) {
-      vfHeld.push_back(item);
-      return item;
-    }
+    if (NeedsWork(Kind, item)) return take(item);
   }
   // Pictures that are not shown get no thumbnail, cards no rows, songs no
   // tags: a folder of thousands would otherwise decode, list and read them
@@ -881,10 +991,7 @@ TItemData* TVirtualFolder::NextWork(TWorkKind Kind) {
   if (Kind == wkThumb || Kind == wkSubitems) return nullptr;
   while (q.Cursor < vfPointers.size()) {
     TItemData* item = vfPointers[q.Cursor++].ItemData;
-    if (NeedsWork(Kind, item)) {
-      vfHeld.push_back(item);
-      return item;
-    }
+    if (NeedsWork(Kind, item)) return take(item);
   }
   return nullptr;
 }
@@ -894,11 +1001,12 @@ void TVirtualFolder::AcquireItem(TItemData* ItemData) {
   vfHeld.push_back(ItemData);
 }
 
-TItemData* TVirtualFolder::AcquirePointer(int Index) {
+TItemData* TVirtualFolder::AcquirePointer(int Index, TItemSnapshot* Snapshot) {
   std::lock_guard lock(vfPointerLock);
   if (Index < 0 || size_t(Index) >= vfPointers.size()) return nullptr;
   TItemData* item = vfPointers[size_t(Index)].ItemData;
   vfHeld.push_back(item);
+  if (Snapshot) *Snapshot = TItemSnapshot{item->idShape, vfRatio};
   return item;
 }
 
@@ -927,59 +1035,76 @@ void TVirtualFolder::RequeueItem(TItemData* ItemData) {
   Folder_Reset();
 }
 
-void TVirtualFolder::ChangeItem(TItemData* ItemData, const std::function<void()>& Change) {
+bool TVirtualFolder::DeferDuringWait(std::function<void()> Call) {
+  if (vfWaiting == 0) return false;
+  // A report served while this folder waits for a worker: the item it
+  // names may be the one waited for, and the worker may be the one whose
+  // hand-over is running. It is applied after the wait, in order.
+  toolkit::Queue([this, alive = vfAlive, Call = std::move(Call)] {
+    if (*alive) Call();
+  });
+  return true;
+}
+
+bool TVirtualFolder::ChangeItem(TItemData* ItemData, const std::function<void()>& Change) {
   const auto held = [this, ItemData] {
     return std::find(vfHeld.begin(), vfHeld.end(), ItemData) != vfHeld.end();
   };
   std::unique_lock lock(vfPointerLock);
   while (held()) {
     lock.unlock();
-    toolkit::WaitFor([&] {
-      std::lock_guard relock(vfPointerLock);
-      return !held();
-    });
+    {
+      const TWaitScope waiting(vfWaiting);
+      toolkit::WaitFor([&] {
+        std::lock_guard relock(vfPointerLock);
+        return !held();
+      });
+    }
     lock.lock();
   }
+  if (ItemData->idDying.load()) return false;
   // Workers take items under this lock, so none takes this one meanwhile.
   Change();
+  return true;
 }
 
-void TVirtualFolder::ForgetItems(const std::vector<TItemData*>& Items) {
-  std::vector<TItemData*> all;
-  withSubItems(Items, all);
-  const std::unordered_set<const TItemData*> gone(all.begin(), all.end());
-  {
-    std::lock_guard lock(vfPointerLock);
-    // Cursors move back by the number of pointers removed before them.
-    std::vector<size_t> removedBefore(std::size(vfWork), 0);
-    size_t write = 0;
-    for (size_t read = 0; read < vfPointers.size(); ++read) {
-      if (gone.count(vfPointers[read].ItemData)) {
-        for (size_t k = 0; k < std::size(vfWork); ++k)
-          if (read < vfWork[k].Cursor) ++removedBefore[k];
-        continue;
-      }
-      if (write != read) vfPointers[write] = std::move(vfPointers[read]);
-      vfPointers[write].IDX = int(write);
-      ++write;
+void TVirtualFolder::Unlist(const std::vector<TItemData*>& Items) {
+  const std::unordered_set<const TItemData*> gone(Items.begin(), Items.end());
+  std::lock_guard lock(vfPointerLock);
+  // Cursors move back by the number of pointers removed before them.
+  std::vector<size_t> removedBefore(std::size(vfWork), 0);
+  size_t write = 0;
+  for (size_t read = 0; read < vfPointers.size(); ++read) {
+    if (gone.count(vfPointers[read].ItemData)) {
+      for (size_t k = 0; k < std::size(vfWork); ++k)
+        if (read < vfWork[k].Cursor) ++removedBefore[k];
+      continue;
     }
-    vfPointers.resize(write);
-    for (size_t k = 0; k < std::size(vfWork); ++k) {
-      vfWork[k].Cursor -= removedBefore[k];
-      auto& front = vfWork[k].Front;
-      front.erase(std::remove_if(front.begin(), front.end(),
-                                 [&](TItemData* i) { return gone.count(i) > 0; }),
-                  front.end());
-    }
-    auto vis = std::remove_if(vfVisible.begin(), vfVisible.end(),
-                              [&](TItemData* i) { return gone.count(i) > 0; });
-    if (vis != vfVisible.end()) {
-      vfVisible.erase(vis, vfVisible.end());
-      ++vfVisibleEpoch;
-    }
+    if (write != read) vfPointers[write] = std::move(vfPointers[read]);
+    vfPointers[write].IDX = int(write);
+    ++write;
   }
+  vfPointers.resize(write);
+  for (size_t k = 0; k < std::size(vfWork); ++k) {
+    vfWork[k].Cursor -= removedBefore[k];
+    auto& front = vfWork[k].Front;
+    front.erase(
+        std::remove_if(front.begin(), front.end(), [&](TItemData* i) { return gone.count(i) > 0; }),
+        front.end());
+  }
+  auto vis = std::remove_if(vfVisible.begin(), vfVisible.end(),
+                            [&](TItemData* i) { return gone.count(i) > 0; });
+  if (vis != vfVisible.end()) {
+    vfVisible.erase(vis, vfVisible.end());
+    ++vfVisibleEpoch;
+  }
+}
+
+void TVirtualFolder::WaitReleased(const std::vector<TItemData*>& Items) {
+  const std::unordered_set<const TItemData*> gone(Items.begin(), Items.end());
   // A worker that holds one of them finishes it first; hand-overs it waits
   // for are served meanwhile.
+  const TWaitScope waiting(vfWaiting);
   toolkit::WaitFor([this, &gone] {
     std::lock_guard lock(vfPointerLock);
     return std::none_of(vfHeld.begin(), vfHeld.end(),
@@ -987,14 +1112,23 @@ void TVirtualFolder::ForgetItems(const std::vector<TItemData*>& Items) {
   });
 }
 
+void TVirtualFolder::ForgetItems(const std::vector<TItemData*>& Items) {
+  std::vector<TItemData*> all;
+  withSubItems(Items, all);
+  for (TItemData* item : all) item->idDying = true;
+  Unlist(all);
+  WaitReleased(all);
+}
+
 void TVirtualFolder::Folder_Load(tasks::TFolderThread* FolderThread) {
   while (!FolderThread->Terminated() && !FolderThread->Paused()) {
-    TItemData* item = NextWork(wkFolder);
+    TItemSnapshot snapshot;
+    TItemData* item = NextWork(wkFolder, &snapshot);
     if (!item) break;
     item->idPreviewTried = true;
     try {
-      item->Init();
-      item->CreateBackground();
+      item->Init(snapshot);
+      item->CreateBackground(snapshot);
     } catch (...) {
       toolkit::logLine(QStringLiteral("Preview of ") + item->Path() + QStringLiteral(": ") +
                        toolkit::exceptionMessage(std::current_exception()));
@@ -1006,10 +1140,11 @@ void TVirtualFolder::Folder_Load(tasks::TFolderThread* FolderThread) {
 
 void TVirtualFolder::Thumbnail_Load(tasks::TImageThread* ImageThread) {
   while (!ImageThread->Terminated() && !ImageThread->Paused()) {
-    TItemData* item = NextWork(wkThumb);
+    TItemSnapshot snapshot;
+    TItemData* item = NextWork(wkThumb, &snapshot);
     if (!item) break;
     try {
-      item->LoadImage(ImageThread);
+      item->LoadImage(ImageThread, snapshot);
     } catch (...) {
       toolkit::logLine(QStringLiteral("Thumbnail of ") + item->Path() +
                        QStringLiteral(": ") + toolkit::exceptionMessage(std::current_exception()));

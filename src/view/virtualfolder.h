@@ -14,9 +14,18 @@
 // items they show but own nothing.
 //
 // Threads: created, laid out, painted and destroyed on the GUI thread. The
-// workers and the sub-item task reach items only through AcquireItem /
-// ReleaseItem, and the GUI thread frees an item only after no worker holds it
-// (ForgetItems), so no worker can touch a freed item.
+// workers (icons, thumbnails, previews, sub-items; their passes run on the
+// program's shared worker pool) reach items only through the handshake
+// (NextWork or AcquireItem / ReleaseItem), and the GUI thread frees an item
+// only after no worker holds it (ForgetItems), so no worker can touch a
+// freed item. Workers read an item's size and style only from the snapshot
+// they get with it.
+//
+// Waits: while the GUI thread waits for a worker it serves the workers'
+// hand-overs and the monitor's reports. Items being removed are therefore
+// taken out of every index and marked dying before the wait (hand-overs and
+// reports leave dying items alone), and removals, renames and refreshes that
+// arrive during a wait are done after it (vfWaiting).
 //
 // Layout cost: a group lays out its items only when they changed (added,
 // removed, restyled, width changed); scrolling moves the groups and updates
@@ -94,6 +103,7 @@ class TVirtualFolder : public controls::TSmartCtrl {
   std::unique_ptr<tasks::TImageThread> vfImageThread;
   std::unique_ptr<tasks::TIconThread> vfIconThread;
   std::unique_ptr<tasks::TFolderThread> vfFolderThread;
+  std::unique_ptr<tasks::TSubitemThread> vfSubitemThread;
   // The explorer's icon cache, taken on the GUI thread when the icon worker
   // starts (the global Explorer belongs to the GUI thread). Not owned: the
   // explorer frees its folders before the cache.
@@ -105,11 +115,14 @@ class TVirtualFolder : public controls::TSmartCtrl {
   virtual void Sleep();
   // The folder is shown again after Sleep.
   virtual void Wake();
-  // Starts the sub-item task, which completes the shown items (card rows,
-  // audio tags), newest shown first.
+  // Starts the sub-item pass, which completes the shown items (card rows,
+  // audio tags), newest shown first. Asked again while a pass runs, the
+  // pass starts over with what is shown then.
   void LoadSubitems();
-  void LoadSubitemsTask(tasks::TSmartTask* SmartTask);
-  void LoadSubitemsTaskFinish(tasks::TSmartTask* SmartTask);
+  // One sub-item pass, on a pool thread.
+  void Subitems_Load(tasks::TSubitemThread* SubitemThread);
+  // The pass has ended: arrange (posted to the GUI thread). Any thread.
+  void LoadSubitemsTaskFinish();
   // Reads "theme.zuvo" of the folder off the GUI thread and shows its
   // wallpaper when it arrives. A broken theme is logged and ignored.
   virtual void LoadFolderTheme();
@@ -216,18 +229,25 @@ class TVirtualFolder : public controls::TSmartCtrl {
   // --- the worker handshake --------------------------------------------------
   // Workers take an item before they touch it and give it back after; the GUI
   // thread frees an item only when no worker holds it.
-  TItemData* AcquirePointer(int Index);
+  // The item at Index of the pointer list, acquired, and what the worker
+  // may know of its looks (Snapshot, when asked for).
+  TItemData* AcquirePointer(int Index, TItemSnapshot* Snapshot = nullptr);
   void AcquireItem(TItemData* ItemData);
   void ReleaseItem(TItemData* ItemData);
   int PointerCount() const;
-  // Takes the items out of the pointer list and waits (serving hand-overs)
-  // until no worker holds any of them. GUI thread.
+  // Marks the items and their sub-items dying, takes them out of the
+  // pointer list and the work queues, then waits (serving hand-overs) until
+  // no worker holds any of them. GUI thread.
   void ForgetItems(const std::vector<TItemData*>& Items);
   // Runs Change while no worker holds the item (waiting, serving hand-overs,
   // until none does) and none can take it: a worker reads the record and
   // data of the item it holds, and a rename or a modification replaces
-  // them. Change must not call back into the handshake. GUI thread.
-  void ChangeItem(TItemData* ItemData, const std::function<void()>& Change);
+  // them. Change must not call back into the handshake. False, with Change
+  // not run, when the item was removed during the wait (it is dying and
+  // goes once the wait is over). GUI thread.
+  bool ChangeItem(TItemData* ItemData, const std::function<void()>& Change);
+  // True while the GUI thread waits for this folder's workers.
+  bool Waiting() const { return vfWaiting > 0; }
 
   // Raised on every step of a wheel glide (the explorer's scroll bar
   // follows the position). GUI thread.
@@ -244,8 +264,9 @@ class TVirtualFolder : public controls::TSmartCtrl {
   void StopWorkers();
   // Items whose loads of one worker kind are pending, visible first.
   enum TWorkKind { wkIcon = 0, wkThumb = 1, wkFolder = 2, wkSubitems = 3 };
-  // The next item of Kind to work on, acquired; nullptr when none.
-  TItemData* NextWork(TWorkKind Kind);
+  // The next item of Kind to work on, acquired, with its snapshot; nullptr
+  // when none.
+  TItemData* NextWork(TWorkKind Kind, TItemSnapshot* Snapshot = nullptr);
   bool NeedsWork(TWorkKind Kind, TItemData* Item) const;
   // Makes items from pending entries for about SliceBudget.
   void MakeSlice();
@@ -281,6 +302,7 @@ class TVirtualFolder : public controls::TSmartCtrl {
     void Folder_Load(tasks::TFolderThread* T) override { wlFolder->Folder_Load(T); }
     void Thumbnail_Load(tasks::TImageThread* T) override { wlFolder->Thumbnail_Load(T); }
     void Icons_Load(tasks::TIconThread* T) override { wlFolder->Icons_Load(T); }
+    void Subitems_Load(tasks::TSubitemThread* T) override { wlFolder->Subitems_Load(T); }
 
    private:
     TVirtualFolder* const wlFolder;
@@ -304,6 +326,33 @@ class TVirtualFolder : public controls::TSmartCtrl {
   bool vfArrangePosted = false;
   // The sub-item task was started and has not finished yet. GUI thread only.
   bool vfSubitemsRunning = false;
+
+  // Takes items out of the name index, the marked set and their groups,
+  // and marks them and their sub-items dying. GUI thread.
+  void TakeOut(const std::vector<TItemData*>& Items);
+  // Waits until no worker holds any of the items, then frees them. GUI
+  // thread, outside waits.
+  void FreeItems(const std::vector<TItemData*>& Items);
+  // Frees the items whose removal came during a wait.
+  void FreeDoomed();
+  // Stores the shapes of Items for the workers (under the pointer lock).
+  void StoreShapes(const std::vector<TItemData*>& Items);
+  void StoreShapesLocked(TItemData* Item);
+  // Takes the items out of the pointer list, the work queues and the shown
+  // list. GUI thread.
+  void Unlist(const std::vector<TItemData*>& Items);
+  // Waits, serving hand-overs, until no worker holds any of the items.
+  void WaitReleased(const std::vector<TItemData*>& Items);
+  // During a wait for workers, posts Call to run after it and says so.
+  bool DeferDuringWait(std::function<void()> Call);
+  // The workers that exist.
+  std::vector<tasks::TWorkerThread*> Workers() const;
+
+  // Depth of the waits for workers in progress; GUI thread only.
+  int vfWaiting = 0;
+  // Removed during a wait, freed after it. GUI thread only.
+  std::vector<TItemData*> vfDoomed;
+  bool vfDoomPosted = false;
 
   // Items by file name, for monitor reports. GUI thread only.
   QHash<QString, TItemData*> vfNameIndex;

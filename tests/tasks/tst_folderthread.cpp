@@ -6,10 +6,13 @@
 #include "toolkit/memo.h"
 #include "toolkit/sync.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using namespace dizad::tasks;
 using dizad::test::TGate;
@@ -57,6 +60,17 @@ TWorkerFactory factoryFor(int kind) {
     default:
       return [](TWorkerClient* f) { return std::make_unique<TIconThread>(f); };
   }
+}
+
+// Threads of this process whose name is Name.
+int threadsNamed(const QByteArray& Name) {
+  int n = 0;
+  const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  for (const QString& tid : tasks) {
+    QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
+    if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == Name) ++n;
+  }
+  return n;
 }
 
 }  // namespace
@@ -243,6 +257,102 @@ class TestFolderThread : public QObject {
     QVERIFY(handingOver.Wait());
     worker.reset();
     QVERIFY(served >= 1);
+  }
+
+  // The workers of any number of folders share a few threads: two hundred
+  // workers signalled at once all get their pass, and the process gains no
+  // thread per worker.
+  void manyWorkersShareFewThreads() {
+    constexpr int Count = 200;
+    std::vector<std::unique_ptr<TTestFolder>> folders;
+    std::vector<std::unique_ptr<TWorkerThread>> workers;
+    std::atomic<int> mostAtOnce{0};
+    std::atomic<int> now{0};
+    for (int i = 0; i < Count; ++i) {
+      folders.push_back(std::make_unique<TTestFolder>());
+      folders.back()->Step = [&](TWorkerThread*, int) {
+        const int inside = ++now;
+        int seen = mostAtOnce.load();
+        while (inside > seen && !mostAtOnce.compare_exchange_weak(seen, inside)) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        --now;
+      };
+      workers.push_back(factoryFor(i % 3)(folders.back().get()));
+    }
+    for (auto& worker : workers) worker->ResetNow();
+    for (auto& folder : folders) QTRY_COMPARE(folder->Passes.load(), 1);
+    const int limit = TWorkerPool::BaseThreads + TWorkerPool::MaxExtraThreads;
+    QVERIFY(threadsNamed("dizad-worker") <= limit);
+    QVERIFY(mostAtOnce.load() <= limit);
+    QVERIFY(TWorkerPool::Shared().Threads() <= limit);
+  }
+
+  // Passes stuck on devices that never answer hold every thread of the
+  // pool: a thread is added, so other folders still get their passes; once
+  // the stuck passes are cancelled the pool shrinks back.
+  void hungPassesDoNotStarveOthers() {
+    constexpr int Hung = TWorkerPool::BaseThreads;
+    std::vector<std::unique_ptr<dizad::test::THungDevice>> devices;
+    std::vector<std::unique_ptr<TTestFolder>> folders;
+    std::vector<std::unique_ptr<TWorkerThread>> workers;
+    std::vector<std::unique_ptr<TGate>> entered;
+    for (int i = 0; i < Hung; ++i) {
+      devices.push_back(std::make_unique<dizad::test::THungDevice>());
+      entered.push_back(std::make_unique<TGate>());
+      folders.push_back(std::make_unique<TTestFolder>());
+      folders.back()->Step = [device = devices.back().get(), gate = entered.back().get()](
+                                 TWorkerThread*, int) {
+        gate->Open();
+        device->Read();
+      };
+      workers.push_back(std::make_unique<TIconThread>(folders.back().get()));
+      workers.back()->ResetNow();
+    }
+    for (auto& gate : entered) QVERIFY(gate->Wait());
+    TTestFolder healthy;
+    TImageThread worker(&healthy);
+    worker.ResetNow();
+    QTRY_COMPARE_WITH_TIMEOUT(healthy.Passes.load(), 1, 20000);
+    for (auto& folder : folders) QCOMPARE(folder->Passes.load(), 0);  // still stuck
+    QCOMPARE(TWorkerPool::Shared().Threads(), TWorkerPool::BaseThreads + 1);
+    workers.clear();  // cancels the reads
+    QTRY_COMPARE_WITH_TIMEOUT(TWorkerPool::Shared().Threads(), TWorkerPool::BaseThreads, 20000);
+  }
+
+  // When every thread is busy, the shown folder's due work goes before the
+  // work of folders in the background, whichever was signalled first.
+  void shownFolderFirst() {
+    constexpr int Busy = TWorkerPool::BaseThreads;
+    std::vector<std::unique_ptr<TTestFolder>> blockers;
+    std::vector<std::unique_ptr<TWorkerThread>> blocking;
+    std::vector<std::unique_ptr<TGate>> entered, release;
+    for (int i = 0; i < Busy; ++i) {
+      entered.push_back(std::make_unique<TGate>());
+      release.push_back(std::make_unique<TGate>());
+      blockers.push_back(std::make_unique<TTestFolder>());
+      blockers.back()->Step = [in = entered.back().get(), out = release.back().get()](
+                                  TWorkerThread*, int) {
+        in->Open();
+        out->Wait();
+      };
+      blocking.push_back(std::make_unique<TFolderThread>(blockers.back().get()));
+      blocking.back()->ResetNow();
+    }
+    for (auto& gate : entered) QVERIFY(gate->Wait());
+    TTestFolder hidden, shown;
+    std::atomic<int> hiddenBeforeShown{-1};
+    shown.Step = [&](TWorkerThread*, int) { hiddenBeforeShown = hidden.Started.load(); };
+    TIconThread background(&hidden);
+    TIconThread front(&shown);
+    background.SetShown(false);
+    background.ResetNow();
+    front.ResetNow();
+    release.front()->Open();
+    QTRY_COMPARE(shown.Passes.load(), 1);
+    QCOMPARE(hiddenBeforeShown.load(), 0);
+    QTRY_COMPARE(hidden.Passes.load(), 1);
+    for (auto& gate : release) gate->Open();
   }
 };
 

@@ -172,6 +172,35 @@ class TestSmartTask : public QObject {
     QTRY_VERIFY(!task->Active());
   }
 
+  // A task run now and then (a folder's listing) holds no thread while it
+  // rests: the parked thread ends after a while, and the next start runs
+  // the same handlers on a new thread.
+  void restingThreadEnds() {
+    TTaskManager manager;
+    TSmartTask* task = manager.CreateTask(QStringLiteral("T"), false);
+    std::atomic<int> finished{0};
+    std::atomic<pid_t> lastThread{0};
+    task->OnTaskFinish([&](TSmartTask* t) {
+      lastThread = t->ThreadHandle();
+      ++finished;
+    });
+    task->Start();
+    QTRY_COMPARE(finished.load(), 1);
+    const pid_t first = lastThread.load();
+    QTRY_VERIFY_WITH_TIMEOUT(task->Thread()->Finished(), 20000);
+    QVERIFY(task->Thread()->Retired());
+    task->Start();
+    QTRY_COMPARE(finished.load(), 2);
+    QVERIFY(lastThread.load() != first);
+    QVERIFY(!task->Thread()->Retired());
+    // A full stop still ends the task for good, rested or not.
+    task->Stop(true);
+    QTRY_VERIFY(task->Thread()->Finished());
+    task->Start();
+    QTest::qWait(100);
+    QCOMPARE(finished.load(), 2);
+  }
+
   // How a run in progress ends for each request: a restart reruns execute
   // without finishing the abandoned run, a soft stop skips before-finish but
   // still finishes, a full stop ends the thread with no further handler.

@@ -313,6 +313,32 @@ class TestExplorer : public QObject {
     FExplorer->TabRemove(b);
   }
 
+  // Tabs opened in the background (as the command line opens them) list
+  // their folders and then hold no thread of their own: their listing is
+  // not paused with them, its thread ends after resting, and their workers
+  // run on the shared pool.
+  void backgroundTabsHoldNoThreads() {
+    FExplorer->TabAdd(dir(QStringLiteral("shown")), true);
+    std::vector<TVirtualFolder*> folders;
+    for (int i = 0; i < 5; ++i) {
+      const QString path = dir(QStringLiteral("bg%1").arg(i));
+      for (int k = 0; k < 3; ++k) {
+        QFile f(path + QStringLiteral("/f%1.txt").arg(k));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+      }
+      TDataHolder* holder = FExplorer->TabAdd(path, false);
+      QVERIFY(holder && holder->dhFolder);
+      folders.push_back(holder->dhFolder);
+    }
+    for (TVirtualFolder* folder : folders) {
+      QTRY_VERIFY_WITH_TIMEOUT(loaded(folder), 20000);
+      QCOMPARE(folder->vfItems.Count(), 3);
+      tasks::TSmartTask* listing = nullptr;
+      QVERIFY(folder->vfTaskManager->GetTask(QStringLiteral("ListTask"), listing));
+      QTRY_VERIFY_WITH_TIMEOUT(listing->Thread()->Finished(), 20000);
+    }
+  }
+
   // ScrollTo brings content to the top of a folder that scrolls, 15 below
   // the edge, and leaves a folder whose content fits alone.
   void scrollTo() {

@@ -255,8 +255,8 @@ class TestItems : public QObject {
     QCOMPARE(rows.mid(0, 3),
              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     QVERIFY(rows[3].endsWith(QStringLiteral(".txt")) && rows[4].endsWith(QStringLiteral(".txt")));
-    // the sub-item task is done when every card was looked at
-    QTRY_VERIFY(!folder->vfTaskManager->TaskActive(QStringLiteral("LoadSubitemsTask")));
+    // the sub-item pass is done when every card was looked at
+    QTRY_VERIFY(folder->Idle());
     QVERIFY(!quiet->idSubItems || quiet->idSubItems->Count() == 0);
     QVERIFY(!empty->idSubItems || empty->idSubItems->Count() == 0);
     // rows are registered with the folder and go with their card
