@@ -253,6 +253,11 @@ class TVirtualFolder : public controls::TSmartCtrl {
   // follows the position). GUI thread.
   static std::function<void(TVirtualFolder*)>& ScrollMoved();
 
+  // How long one slice of work of a folder (making items, applying change
+  // reports) may hold the GUI thread. Tests lower it to see slices on a
+  // fast machine. GUI thread only.
+  static inline int SliceBudgetMs = 8;
+
   // A token that reads false once the folder is gone; posted calls check it.
   std::shared_ptr<bool> AliveToken() const { return vfAlive; }
 
@@ -268,10 +273,9 @@ class TVirtualFolder : public controls::TSmartCtrl {
   // when none.
   TItemData* NextWork(TWorkKind Kind, TItemSnapshot* Snapshot = nullptr);
   bool NeedsWork(TWorkKind Kind, TItemData* Item) const;
-  // Makes items from pending entries for about SliceBudget.
+  // Makes items from pending entries for about SliceBudgetMs.
   void MakeSlice();
 
-  static constexpr int SliceBudgetMs = 8;
   // Items from which a finished load gives freed memory back to the system.
   static constexpr int TrimAfterItems = 10000;
   static constexpr int LoadingFrameMs = 40;

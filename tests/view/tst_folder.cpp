@@ -5,6 +5,7 @@
 #include "toolkit/notice.h"
 #include "toolkit/sync.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
@@ -377,7 +378,11 @@ class TestFolder : public QObject {
     auto* folder = new TLocalFolder(nullptr, dir.path());
     folder->SetParent(fx.ExplorerControl());
     // The window is served between slices: a timer that fires on every turn
-    // of the event loop sees the folder partly filled.
+    // of the event loop sees the folder partly filled. A fast machine makes
+    // thousands of items within the usual budget.
+    const int budget = TVirtualFolder::SliceBudgetMs;
+    TVirtualFolder::SliceBudgetMs = 0;
+    const auto restore = qScopeGuard([budget] { TVirtualFolder::SliceBudgetMs = budget; });
     bool sawPartial = false;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] {
