@@ -119,23 +119,23 @@ void TSmartButton::LoadIcon() {
   const quint64 request = ++sbIconRequest;
   toolkit::TControlRef<TSmartButton> self(this);
   const qreal ratio = toolkit::highestScreenRatio();
-  toolkit::PoolRun([self, alive = sbAlive, extractor = IconExtractor(), path = ebPath, request,
-                    ratio]() {
-    // A button freed before its turn came needs no icon at all.
-    if (!alive->load(std::memory_order_acquire)) return;
-    auto icon = std::make_shared<toolkit::TBitmap>();
-    icon->SetDevicePixelRatio(ratio);
-    bool ok = false;
-    toolkit::RunLogged([&]() -> QString { return QStringLiteral("Icon of ") + path; },
-                       [&] { ok = extractor(path, *icon); });
-    toolkit::Queue([self, icon, ok, request] {
-      TSmartButton* button = self.get();
-      if (button == nullptr || button->sbIconRequest != request) return;
-      if (ok) button->sbIcon = *icon;
-      button->sbIconLoaded = ok;
-      button->Repaint();
-    });
-  });
+  toolkit::PoolRun(
+      [self, alive = sbAlive, extractor = IconExtractor(), path = ebPath, request, ratio]() {
+        // A button freed before its turn came needs no icon at all.
+        if (!alive->load(std::memory_order_acquire)) return;
+        auto icon = std::make_shared<toolkit::TBitmap>();
+        icon->SetDevicePixelRatio(ratio);
+        bool ok = false;
+        toolkit::RunLogged([&]() -> QString { return QStringLiteral("Icon of ") + path; },
+                           [&] { ok = extractor(path, *icon); });
+        toolkit::Queue([self, icon, ok, request] {
+          TSmartButton* button = self.get();
+          if (button == nullptr || button->sbIconRequest != request) return;
+          if (ok) button->sbIcon = *icon;
+          button->sbIconLoaded = ok;
+          button->Repaint();
+        });
+      });
   Invalidate();
 }
 

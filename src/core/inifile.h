@@ -90,7 +90,7 @@ class TIniFile {
 
   QString FFileName;
   TEncoding FEncoding = TEncoding::Utf8;
-  QByteArray FBom;                // byte-order mark as found (written back unchanged)
+  QByteArray FBom;  // byte-order mark as found (written back unchanged)
   // A UTF-16 file's odd last byte, which is no character: written back after
   // everything else, so that lines added at the end stay on whole characters.
   QByteArray FTail;

@@ -271,9 +271,9 @@ bool scanLocation(const QString& uri, std::vector<TItemIdList>& entries, QString
   error.clear();
   auto dir = toolkit::TGObjectPtr<GFile>::Adopt(g_file_new_for_uri(uri.toUtf8().constData()));
   TGError failure;
-  auto enumerator = toolkit::TGObjectPtr<GFileEnumerator>::Adopt(g_file_enumerate_children(
-      dir, LocationAttributes, G_FILE_QUERY_INFO_NONE, toolkit::CurrentCancellable(),
-      failure.out()));
+  auto enumerator = toolkit::TGObjectPtr<GFileEnumerator>::Adopt(
+      g_file_enumerate_children(dir, LocationAttributes, G_FILE_QUERY_INFO_NONE,
+                                toolkit::CurrentCancellable(), failure.out()));
   if (!enumerator) {
     error = failure.Message();
     return false;

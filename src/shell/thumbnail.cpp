@@ -193,9 +193,9 @@ QImage thumbnailImage(const QString& fileName, QSize box) {
       QImage image = decodeRemotePicture(file, box);
       if (!image.isNull()) return image;
     }
-    auto info = TGObjectPtr<GFileInfo>::Adopt(g_file_query_info(
-        file, G_FILE_ATTRIBUTE_TIME_MODIFIED, G_FILE_QUERY_INFO_NONE,
-        toolkit::CurrentCancellable(), nullptr));
+    auto info = TGObjectPtr<GFileInfo>::Adopt(
+        g_file_query_info(file, G_FILE_ATTRIBUTE_TIME_MODIFIED, G_FILE_QUERY_INFO_NONE,
+                          toolkit::CurrentCancellable(), nullptr));
     if (!info) return {};
     return cachedThumbnail(
         uriOf(file), qint64(g_file_info_get_attribute_uint64(info, G_FILE_ATTRIBUTE_TIME_MODIFIED)),

@@ -284,7 +284,8 @@ TSkinData* TSmartSkin::AddImage(const QString& GroupID, const QString& DataID,
   // at the ratio of the screen it is shown on.
   QFile f(file);
   if (!f.open(QIODevice::ReadOnly))
-    throw toolkit::EFileError(QStringLiteral("Cannot read image %1: %2").arg(file, f.errorString()));
+    throw toolkit::EFileError(
+        QStringLiteral("Cannot read image %1: %2").arg(file, f.errorString()));
   QImageReader header(&f);
   const QByteArray format = header.format();
   refuseHugePicture(file, header.size(), held);

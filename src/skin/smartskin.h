@@ -71,7 +71,7 @@ class TSkinData {
   // pictures), and the decoder that reads them.
   QByteArray sdVector;
   QByteArray sdVectorFormat;
-  QFont sdFont;              // the toolkit's default until a Font() entry
+  QFont sdFont;  // the toolkit's default until a Font() entry
   quint32 sdFontColor = 0xFFFFFFFF;
   TSkinBounds sdMargins{10, 10, 10, 10};  // used in rmFull mode only
   TSkinBounds sdOffset;                   // outset of every destination rectangle

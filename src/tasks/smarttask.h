@@ -108,7 +108,7 @@ class TTaskThread {
   // decides to park or by the wait itself; it is never lost.
   std::mutex ttParkLock;
   std::condition_variable ttParkCond;
-  bool ttWake = false;  // a Start is pending; guarded by ttParkLock
+  bool ttWake = false;                 // a Start is pending; guarded by ttParkLock
   std::atomic<bool> ttRetired{false};  // written under ttParkLock by the thread
 
   std::atomic<bool> ttTerminated{false};  // written by any thread, read by the loop
@@ -116,7 +116,7 @@ class TTaskThread {
   // The GIO calls of a run use it; a stop or the end of the thread cancels
   // it, so a run waiting on a hung device returns. Reset when a run begins.
   toolkit::TCancel ttCancel;
-  toolkit::TThread ttThread;              // started by the constructor; joined by the destructor
+  toolkit::TThread ttThread;  // started by the constructor; joined by the destructor
 };
 
 class TSmartTask {

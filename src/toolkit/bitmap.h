@@ -90,8 +90,7 @@ class TBitmap {
                      const QByteArray& format = QByteArray());
   // The same from an open, seekable device (a file read once for several
   // uses, for instance); format may be empty to detect it from the content.
-  bool LoadFromDevice(QIODevice& device, const QByteArray& format, qreal ratio,
-                      QString* errorText);
+  bool LoadFromDevice(QIODevice& device, const QByteArray& format, qreal ratio, QString* errorText);
   bool SaveToFile(const QString& fileName) const;
 
   // Mapped pixel access; writes through the returned object go straight into
@@ -107,7 +106,7 @@ class TBitmap {
   TCanvas& Canvas();
 
  private:
-  QImage FImage;  // always Format_ARGB32 (or null)
+  QImage FImage;     // always Format_ARGB32 (or null)
   qreal FRatio = 1;  // the ratio while FImage is null (a null QImage keeps none)
   std::unique_ptr<TCanvas> FCanvas;
 };

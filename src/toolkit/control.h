@@ -187,12 +187,12 @@ class TControl {
   bool FDestroying = false;
   bool FGoingAway = false;
   quint64 FCreationIndex;
-  THostForm* FHost = nullptr;              // set on the root control of a host only
+  THostForm* FHost = nullptr;  // set on the root control of a host only
   struct TMouseHandlers {
     TMouseHandler Enter, Leave;
   };
   std::unique_ptr<TMouseHandlers> FMouseHandlers;  // made when a handler is set
-  std::shared_ptr<TControl*> FWeakHandle;  // cleared to nullptr by the destructor
+  std::shared_ptr<TControl*> FWeakHandle;          // cleared to nullptr by the destructor
 };
 
 // Marks a handler of the tree in progress for as long as it lives. The host

@@ -55,8 +55,10 @@ TExplorer::~TExplorer() {
   // the icon cache and the registries they use are still there.
   while (ChildCount() > 0) {
     TControl* child = Child(ChildCount() - 1);
-    if (child->OwnedByParent()) delete child;
-    else RemoveChildren({child});
+    if (child->OwnedByParent())
+      delete child;
+    else
+      RemoveChildren({child});
   }
   IconCache.reset();
   GroupManager.reset();

@@ -36,8 +36,8 @@ class TFolderNote : public TItemData {
 class TFolderItem : public TItemData {
  public:
   TFolderItem();
-  toolkit::TBitmap fiBackground;  // GUI thread
-  bool fiBackloaded = false;      // GUI thread
+  toolkit::TBitmap fiBackground;        // GUI thread
+  bool fiBackloaded = false;            // GUI thread
   TFolderNote* fiFolderNote = nullptr;  // child, owned by the tree
 
   void Paint(controls::TCanvas& canvas) override;

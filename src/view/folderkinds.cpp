@@ -156,9 +156,9 @@ void TLocalFolder::StartListing(std::vector<quint32> Flags) {
       if (!*alive) return;
       if (!error.isEmpty()) {
         lfError = error;
-        toolkit::ShowNotice(QStringLiteral("Cannot read all of \"") + vfPath +
-                                QStringLiteral("\": ") + error,
-                            toolkit::TNoticeKind::Error);
+        toolkit::ShowNotice(
+            QStringLiteral("Cannot read all of \"") + vfPath + QStringLiteral("\": ") + error,
+            toolkit::TNoticeKind::Error);
       }
       AddEntries(std::move(hidden), true);
     });

@@ -269,7 +269,8 @@ void TGroupData::LayoutItems(int From) {
     }
     item->SetPosition(x, y);
     if (newRow) {
-      if (!gdRowFirst.empty() && gdRowBottom.size() < gdRowFirst.size()) gdRowBottom.push_back(rowMaxBottom);
+      if (!gdRowFirst.empty() && gdRowBottom.size() < gdRowFirst.size())
+        gdRowBottom.push_back(rowMaxBottom);
       gdRowFirst.push_back(int(i));
       rowMaxBottom = std::max(rowMaxBottom, y + item->Height());
       gdItemsRect.setBottom(y + item->Height() + gdOffsetY);
@@ -350,13 +351,15 @@ void TGroupData::UpdateVisibility() {
   const float top = Position().y();
   const float folderHeight = gdVirtualFolder ? gdVirtualFolder->Height() : 0;
   // First row whose bottom reaches the top edge of the folder.
-  auto firstRow = std::lower_bound(gdRowBottom.begin(), gdRowBottom.end(), -top) - gdRowBottom.begin();
+  auto firstRow =
+      std::lower_bound(gdRowBottom.begin(), gdRowBottom.end(), -top) - gdRowBottom.begin();
   // Rows begin at increasing tops: the first row that starts below the folder.
   size_t endRow = size_t(firstRow);
   while (endRow < gdRowFirst.size() &&
          top + gdPointers[size_t(gdRowFirst[endRow])].ItemData->Position().y() <= folderHeight)
     ++endRow;
-  const int first = firstRow < qsizetype(gdRowFirst.size()) ? gdRowFirst[size_t(firstRow)] : ItemsCount();
+  const int first =
+      firstRow < qsizetype(gdRowFirst.size()) ? gdRowFirst[size_t(firstRow)] : ItemsCount();
   const int end = endRow < gdRowFirst.size() ? gdRowFirst[endRow] : ItemsCount();
   ShowRange(first, std::max(first, end));
 }
@@ -376,7 +379,8 @@ void TGroupData::Paint(controls::TCanvas& canvas) {
     gdCaption.RenderLayout(canvas);
     gdCountText.RenderLayout(canvas);
   } else {
-    SmartSkin->Draw(gdDriveIconGroup, gdDriveIconID, canvas, QRectF(QPointF(5, 4), QPointF(29, 28)));
+    SmartSkin->Draw(gdDriveIconGroup, gdDriveIconID, canvas,
+                    QRectF(QPointF(5, 4), QPointF(29, 28)));
     gdCaption.RenderLayout(canvas);
     if (gdDriveCount) gdCountText.RenderLayout(canvas);
   }

@@ -356,11 +356,20 @@ void TItemData::DrawStateBack(TCanvas& canvas, const QString& Group, const QStri
   if (!SmartSkin) return;
   const QString* id = nullptr;
   switch (idState) {
-    case isNormal: id = &Normal; break;
-    case isHot: id = &Hot; break;
-    case isSel: id = &Selected; break;
-    case isHotSel: id = &HotSelected; break;
-    default: return;
+    case isNormal:
+      id = &Normal;
+      break;
+    case isHot:
+      id = &Hot;
+      break;
+    case isSel:
+      id = &Selected;
+      break;
+    case isHotSel:
+      id = &HotSelected;
+      break;
+    default:
+      return;
   }
   SmartSkin->Draw(Group, *id, canvas, Rect);
 }
@@ -415,16 +424,16 @@ void TItemData::Paint(TCanvas& canvas) {
     DrawStateBack(canvas, kItems, QStringLiteral("Item.File.Back"),
                   QStringLiteral("Item.File.Back.Hot"), QStringLiteral("Item.File.Back.Selected"),
                   QStringLiteral("Item.File.Back.HotSelected"), LocalRect());
-    if (SmartSkin) SmartSkin->Draw(kItems, QStringLiteral("Item.Tile.Left.Back"), canvas,
-                                   QRectF(0, 0, 64, H));
+    if (SmartSkin)
+      SmartSkin->Draw(kItems, QStringLiteral("Item.Tile.Left.Back"), canvas, QRectF(0, 0, 64, H));
     DrawIcon(canvas, idIconRect, 32);
   } else if (idStyle == vsList) {
     DrawStateBack(canvas, kItems, QStringLiteral("Item.File.List.Back"),
                   QStringLiteral("Item.File.Back.List.Hot"),
                   QStringLiteral("Item.File.Back.List.Selected"),
                   QStringLiteral("Item.File.Back.List.HotSelected"), LocalRect());
-    if (SmartSkin) SmartSkin->Draw(kItems, QStringLiteral("Item.File.List.Left"), canvas,
-                                   QRectF(0, 0, 90, H));
+    if (SmartSkin)
+      SmartSkin->Draw(kItems, QStringLiteral("Item.File.List.Left"), canvas, QRectF(0, 0, 90, H));
     DrawIcon(canvas, idIconRect, 24);
   } else if (idStyle == vsIcon) {
     DrawStateBack(canvas, kItems, QStringLiteral("Item.File.Back"),
@@ -441,8 +450,8 @@ void TItemData::Paint(TCanvas& canvas) {
 void TItemData::PaintRow(TCanvas& canvas, bool FolderIcon) {
   const float W = Width(), H = Height();
   if (idState == isHot && SmartSkin)
-    SmartSkin->Draw(QStringLiteral("QuickDrive"), QStringLiteral("Item.Drive.Subitem.Back"),
-                    canvas, LocalRect());
+    SmartSkin->Draw(QStringLiteral("QuickDrive"), QStringLiteral("Item.Drive.Subitem.Back"), canvas,
+                    LocalRect());
   idIconRect = QRectF(QPointF(1, 1), QPointF(H - 1, H - 1));
   if (FolderIcon && SmartSkin)
     SmartSkin->Draw(QStringLiteral("Icons:Icon.Folder.16"), canvas, idIconRect);
@@ -455,8 +464,7 @@ void TItemData::PaintRow(TCanvas& canvas, bool FolderIcon) {
                           idState == isHot ? QStringLiteral("Item.Drive.Subitem.Hot")
                                            : QStringLiteral("Item.Drive.Subitem.Normal"),
                           canvas);
-  canvas.FillText(captionRect, idCaption, false, 1.0f, TTextAlign::Leading,
-                  TTextAlign::Center);
+  canvas.FillText(captionRect, idCaption, false, 1.0f, TTextAlign::Leading, TTextAlign::Center);
   if (!FolderIcon) DrawIcon(canvas, QRectF(0, 0, 16, 16), 16);
 }
 
@@ -478,14 +486,18 @@ void TItemData::MouseDown(controls::TMouseButton Button, controls::TShiftState S
 
 void TItemData::MouseEnter(TControl* Sender) {
   TSmartCtrl::MouseEnter(Sender);
-  if (idState == isNormal) SetState(isHot);
-  else if (idState == isSel) SetState(isHotSel);
+  if (idState == isNormal)
+    SetState(isHot);
+  else if (idState == isSel)
+    SetState(isHotSel);
 }
 
 void TItemData::MouseLeave(TControl* Sender) {
   TSmartCtrl::MouseLeave(Sender);
-  if (idState == isHot) SetState(isNormal);
-  else if (idState == isHotSel) SetState(isSel);
+  if (idState == isHot)
+    SetState(isNormal);
+  else if (idState == isHotSel)
+    SetState(isSel);
 }
 
 void TItemData::SetVisible(bool Value) {
@@ -563,9 +575,12 @@ QString TAudioItem::PropertyText(int Index) const {
     }
     case 3: {
       QStringList parts;
-      if (info->Channels == 1) parts << QStringLiteral("Mono");
-      else if (info->Channels == 2) parts << QStringLiteral("Stereo");
-      else if (info->Channels > 2) parts << QString::number(info->Channels) + QStringLiteral(" channels");
+      if (info->Channels == 1)
+        parts << QStringLiteral("Mono");
+      else if (info->Channels == 2)
+        parts << QStringLiteral("Stereo");
+      else if (info->Channels > 2)
+        parts << QString::number(info->Channels) + QStringLiteral(" channels");
       QStringList rate;
       if (info->SampleRate > 0)
         rate << formatDecimal(info->SampleRate / 1000.0) + QStringLiteral(" kHz");

@@ -30,9 +30,12 @@ TItemData* CreateShellItem(const shell::TShellFolderPtr& Folder,
     item = new TExecutableItem;
   } else {
     const QString type = fileTypeOfToken(token);
-    if (type == QStringLiteral("*Audio")) item = new TAudioItem;
-    else if (type == QStringLiteral("*Graphical")) item = new TGraphicItem;
-    else item = new TFileItem;
+    if (type == QStringLiteral("*Audio"))
+      item = new TAudioItem;
+    else if (type == QStringLiteral("*Graphical"))
+      item = new TGraphicItem;
+    else
+      item = new TFileItem;
   }
   item->idShell.srFolder = Folder;
   item->idShell.srListR = shell::ILCombine(ParentAbsolute, Entry);

@@ -30,7 +30,8 @@ QString FormatFileSize(qint64 Size) {
 QString FormatGroupSize(qint64 Size) {
   if (Size > 1024000000000LL)
     return formatDecimal(double(Size) / 1024000000000.0) + QStringLiteral(" TB");
-  if (Size > 1024000000LL) return formatDecimal(double(Size) / 1024000000.0) + QStringLiteral(" GB");
+  if (Size > 1024000000LL)
+    return formatDecimal(double(Size) / 1024000000.0) + QStringLiteral(" GB");
   if (Size > 1024000LL) return formatDecimal(double(Size) / 1024000.0) + QStringLiteral(" MB");
   if (Size <= 1024) return formatDecimal(double(Size)) + QStringLiteral(" bytes");
   return formatDecimal(double(Size) / 1024.0) + QStringLiteral(" KB");

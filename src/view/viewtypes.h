@@ -58,7 +58,9 @@ struct TRectF {
   float Left = 0, Top = 0, Width = 0, Height = 0;
   TRectF() = default;
   TRectF(const QRectF& R)  // NOLINT: converts both ways on purpose
-      : Left(float(R.left())), Top(float(R.top())), Width(float(R.width())),
+      : Left(float(R.left())),
+        Top(float(R.top())),
+        Width(float(R.width())),
         Height(float(R.height())) {}
   operator QRectF() const { return QRectF(Left, Top, Width, Height); }  // NOLINT
   QRectF rect() const { return *this; }

@@ -130,8 +130,8 @@ void TVirtualFolder::Wake() {
 void TVirtualFolder::LoadFolderTheme() {
   const QString path = vfPath;
   toolkit::PoolRun([this, path, alive = vfAlive] {
-    auto theme = std::make_shared<skin::TFolderThemeInfo>(
-        skin::readFolderTheme(path, skin::ftpWallpaper));
+    auto theme =
+        std::make_shared<skin::TFolderThemeInfo>(skin::readFolderTheme(path, skin::ftpWallpaper));
     if (!theme->Found) return;
     toolkit::Queue([this, theme, alive] {
       if (!*alive) return;
@@ -574,7 +574,8 @@ void TVirtualFolder::Arrange() {
   }
   vfScrollMax -= toolkit::roundHalfEven(H);
   // Resizes and removals may shrink the content below the position.
-  if (vfScrollPos > std::max(0, vfScrollMax) && !vfScrolling) vfScrollPos = std::max(0, vfScrollMax);
+  if (vfScrollPos > std::max(0, vfScrollMax) && !vfScrolling)
+    vfScrollPos = std::max(0, vfScrollMax);
   float top = kMargin - vfScrollPos;
   for (TGroupData* group : groups) {
     group->SetPosition(kMargin, top);
@@ -660,10 +661,17 @@ void TVirtualFolder::Paint(controls::TCanvas& canvas) {
   const float W = Width(), H = Height();
   QPointF at(0, 0);
   switch (vfWallAlign) {
-    case taTopRight: at = QPointF(W - size.width(), 0); break;
-    case taBottomLeft: at = QPointF(0, H - size.height()); break;
-    case taBottomRight: at = QPointF(W - size.width(), H - size.height()); break;
-    default: break;
+    case taTopRight:
+      at = QPointF(W - size.width(), 0);
+      break;
+    case taBottomLeft:
+      at = QPointF(0, H - size.height());
+      break;
+    case taBottomRight:
+      at = QPointF(W - size.width(), H - size.height());
+      break;
+    default:
+      break;
   }
   canvas.DrawBitmap(vfWallpaper, QRectF(at, size), 1.0f, true);
 }
@@ -1146,8 +1154,8 @@ void TVirtualFolder::Thumbnail_Load(tasks::TImageThread* ImageThread) {
     try {
       item->LoadImage(ImageThread, snapshot);
     } catch (...) {
-      toolkit::logLine(QStringLiteral("Thumbnail of ") + item->Path() +
-                       QStringLiteral(": ") + toolkit::exceptionMessage(std::current_exception()));
+      toolkit::logLine(QStringLiteral("Thumbnail of ") + item->Path() + QStringLiteral(": ") +
+                       toolkit::exceptionMessage(std::current_exception()));
     }
     // Whatever happened, this pass does not pick the item again.
     if (item->idImageLoaded.load() == imNotLoaded) item->idImageLoaded = imError;

@@ -366,9 +366,9 @@ class TVirtualFolder : public controls::TSmartCtrl {
 
   // vfPointers and the worker bookkeeping share one lock.
   mutable std::mutex vfPointerLock;
-  std::condition_variable vfReleased;                 // a held item was given back
-  std::vector<TItemPointer> vfPointers;               // guarded by vfPointerLock
-  std::vector<TItemData*> vfHeld;                     // guarded: items workers hold now
+  std::condition_variable vfReleased;    // a held item was given back
+  std::vector<TItemPointer> vfPointers;  // guarded by vfPointerLock
+  std::vector<TItemData*> vfHeld;        // guarded: items workers hold now
   // Per worker kind: a cursor through vfPointers (items before it were
   // looked at) and items to serve before the cursor (visible ones, redone
   // ones; a stack, the newest on top). Guarded by vfPointerLock.

@@ -7,12 +7,12 @@
 #include "chrome/tabbar.h"
 #include "core/virtualpath.h"
 #include "skin/smartskin.h"
-#include "view/dataholder.h"
-#include "view/explorer.h"
 #include "toolkit/bitmap.h"
 #include "toolkit/canvas.h"
 #include "toolkit/notice.h"
 #include "toolkit/rounding.h"
+#include "view/dataholder.h"
+#include "view/explorer.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -232,7 +232,8 @@ class TestMainWindow : public QObject {
         }
       return bad;
     };
-    const QImage tabBar = expected(QStringLiteral("TabBar"), QStringLiteral("TabBar.Back"), true, 67);
+    const QImage tabBar =
+        expected(QStringLiteral("TabBar"), QStringLiteral("TabBar.Back"), true, 67);
     QCOMPARE(differs(tabBar, 0), 0);
     // The word mark is really there: it is not the plain bar.
     QVERIFY(differs(expected(QStringLiteral("TabBar"), QStringLiteral("TabBar.Back"), false, 67),
@@ -290,14 +291,14 @@ class TestMainWindow : public QObject {
       for (int y = 0; y < want.height(); ++y)
         for (int x = device(2); x < device(400); ++x) {
           const QRgb a = got.pixel(x, y), b = want.pixel(x, y);
-          w = std::max({w, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
-                        qAbs(qBlue(a) - qBlue(b))});
+          w = std::max(
+              {w, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))});
         }
       return w;
     };
     QVERIFY2(worst(shown) <= 3, qPrintable(QString::number(worst(shown))));
-    const QImage stretched = window.RenderToImage().scaled(
-        shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage stretched = window.RenderToImage().scaled(shown.size(), Qt::IgnoreAspectRatio,
+                                                           Qt::SmoothTransformation);
     QVERIFY2(worst(stretched) > 40, qPrintable(QString::number(worst(stretched))));
   }
 

@@ -30,7 +30,8 @@ inline QString makeExt2Image(const QString& path, int megabytes) {
     if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64(megabytes) << 20))
       return QStringLiteral("cannot make ") + path + QStringLiteral(": ") + file.errorString();
   }
-  return runCommand(QStringLiteral("mkfs.ext2"), {QStringLiteral("-q"), QStringLiteral("-F"), path});
+  return runCommand(QStringLiteral("mkfs.ext2"),
+                    {QStringLiteral("-q"), QStringLiteral("-F"), path});
 }
 
 // Unmounts point after a test, lazily when it is still busy.

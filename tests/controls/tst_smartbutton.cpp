@@ -152,9 +152,11 @@ class TestSmartButton : public QObject {
     b->SetParent(host.Root());
     dizad::test::sendMouse(&host, QEvent::MouseMove, QPointF(70, 30));
     QCOMPARE(int(b->sbState), int(bsHot));
-    dizad::test::sendMouse(&host, QEvent::MouseButtonPress, QPointF(70, 30), Qt::LeftButton, Qt::LeftButton);
+    dizad::test::sendMouse(&host, QEvent::MouseButtonPress, QPointF(70, 30), Qt::LeftButton,
+                           Qt::LeftButton);
     QCOMPARE(int(b->sbState), int(bsPressed));
-    dizad::test::sendMouse(&host, QEvent::MouseButtonRelease, QPointF(70, 30), Qt::LeftButton, Qt::NoButton);
+    dizad::test::sendMouse(&host, QEvent::MouseButtonRelease, QPointF(70, 30), Qt::LeftButton,
+                           Qt::NoButton);
     QCOMPARE(int(b->sbState), int(bsHot));
     dizad::test::sendMouse(&host, QEvent::MouseMove, QPointF(5, 5));
     QCOMPARE(int(b->sbState), int(bsNormal));
@@ -463,12 +465,18 @@ class TestSmartButton : public QObject {
   void kindsRaiseTheirEvents_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("event");
-    QTest::newRow("back") << "back" << "GoBack";
-    QTest::newRow("forward") << "forward" << "GoForward";
-    QTest::newRow("favorites") << "favorites" << "ExpandScrollBar";
-    QTest::newRow("search") << "search" << "ExpandScrollBar";
-    QTest::newRow("menu") << "menu" << "";
-    QTest::newRow("collapse") << "collapse" << "";
+    QTest::newRow("back") << "back"
+                          << "GoBack";
+    QTest::newRow("forward") << "forward"
+                             << "GoForward";
+    QTest::newRow("favorites") << "favorites"
+                               << "ExpandScrollBar";
+    QTest::newRow("search") << "search"
+                            << "ExpandScrollBar";
+    QTest::newRow("menu") << "menu"
+                          << "";
+    QTest::newRow("collapse") << "collapse"
+                              << "";
   }
   void kindsRaiseTheirEvents() {
     QFETCH(QString, kind);
@@ -543,7 +551,8 @@ class TestSmartButton : public QObject {
     const double right = b.Caption.TextRect().right();
     QVERIFY(right > 40);
     QCOMPARE(double(b.Width()), double(float(right + 2)));
-    QCOMPARE(b.MeasureControl(0, 17), QPoint(dizad::toolkit::roundHalfEven(b.Caption.TextRect().width() + 44), 17));
+    QCOMPARE(b.MeasureControl(0, 17),
+             QPoint(dizad::toolkit::roundHalfEven(b.Caption.TextRect().width() + 44), 17));
   }
 
   void backButtonShowsItsCaption() {

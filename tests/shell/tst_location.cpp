@@ -102,7 +102,7 @@ class TestLocation : public QObject {
     QVERIFY(!ShellFolderFromPath(nullptr, FRoot + QStringLiteral("nothing"), self, folder));
     // Why is written to the log.
     QVERIFY(dizad::toolkit::LogMemo().Contains(QStringLiteral("Cannot open \"") + FRoot +
-                                                QStringLiteral("nothing\": ")));
+                                               QStringLiteral("nothing\": ")));
     QVERIFY(!ShellFolderFromPath(nullptr, FRoot + QStringLiteral("notes.txt"), self, folder));
     QVERIFY(!folder);
   }

@@ -95,9 +95,12 @@ class TestShellFolder : public QObject {
     QTest::addColumn<quint32>("flags");
     QTest::addColumn<QStringList>("expected");
     const QStringList folders{QStringLiteral("sub"), QStringLiteral("link-to-sub")};
-    const QStringList files{QStringLiteral("a.txt"),          QStringLiteral("README"),
-                            QStringLiteral("photo.JPG"),      QStringLiteral("SETUP.EXE"),
-                            QStringLiteral("archive.tar.gz"), QStringLiteral("broken"),
+    const QStringList files{QStringLiteral("a.txt"),
+                            QStringLiteral("README"),
+                            QStringLiteral("photo.JPG"),
+                            QStringLiteral("SETUP.EXE"),
+                            QStringLiteral("archive.tar.gz"),
+                            QStringLiteral("broken"),
                             dizad::toolkit::DecodeFileName(BadName)};
     const QStringList hiddenFiles{QStringLiteral(".bashrc"), QStringLiteral("listed.txt"),
                                   QStringLiteral(".hidden")};

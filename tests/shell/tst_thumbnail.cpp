@@ -1,9 +1,9 @@
 #include "testregistry.h"
 
 #include "shell/computerfolder.h"
-#include "toolkit/filename.h"
 #include "shell/thumbnail.h"
 #include "shellenv.h"
+#include "toolkit/filename.h"
 #include "toolkit/sync.h"
 
 #include <fcntl.h>
@@ -281,7 +281,8 @@ class TestThumbnail : public QObject {
     QVERIFY(::rename(dizad::toolkit::EncodeFileName(path(QStringLiteral("plain.jpg"))).constData(),
                      bytes.constData()) == 0);
     TBitmap bitmap;
-    const bool ok = ExtractThumbnail(dizad::toolkit::DecodeFileName(bytes), bitmap, false, 150, 150);
+    const bool ok =
+        ExtractThumbnail(dizad::toolkit::DecodeFileName(bytes), bitmap, false, 150, 150);
     ::unlink(bytes.constData());
     QVERIFY(ok);
     QCOMPARE(QSize(bitmap.Width(), bitmap.Height()), QSize(150, 100));

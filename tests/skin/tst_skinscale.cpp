@@ -12,8 +12,8 @@
 #include <algorithm>
 
 using namespace dizad;
-using dizad::test::TDefaultSkinScope;
 using dizad::test::pixelAt;
+using dizad::test::TDefaultSkinScope;
 using dizad::test::TSkinFixture;
 using skin::TSkinData;
 using skin::TSmartSkin;
@@ -92,7 +92,8 @@ class TestSkinScale : public QObject {
   void wordMarkIsSharpAtRatio() {
     QFETCH(qreal, ratio);
     TDefaultSkinScope scope;
-    const TSkinData* logo = scope.Skin().FindData(QStringLiteral("TabBar"), QStringLiteral("Logo.Top"));
+    const TSkinData* logo =
+        scope.Skin().FindData(QStringLiteral("TabBar"), QStringLiteral("Logo.Top"));
     QVERIFY(logo);
     const QSize device(toolkit::roundHalfEven(172 * ratio), toolkit::roundHalfEven(28 * ratio));
     const QImage direct =
@@ -103,8 +104,7 @@ class TestSkinScale : public QObject {
     // drawn from the nearest whole pixel.
     const QPoint at(toolkit::roundHalfEven(5 * ratio), toolkit::roundHalfEven(5 * ratio));
     const QRectF rect(5, 5, 172, 28);
-    const TBitmap sharp =
-        renderAt(ratio, 190, 40, [&](TCanvas& c) { logo->DrawTo(c, rect); });
+    const TBitmap sharp = renderAt(ratio, 190, 40, [&](TCanvas& c) { logo->DrawTo(c, rect); });
     QVERIFY2(maxDifference(sharp.Image(), at, direct, {0, 0}, device) <= kSame,
              "the word mark differs from its direct rasterisation");
 
@@ -149,7 +149,8 @@ class TestSkinScale : public QObject {
     const TBitmap blurred = renderAt(ratio, 70, 50, [&](TCanvas& c) { flat.DrawTo(c, rect); });
     int worst = 0;
     for (const auto& corner : corners)
-      worst = std::max(worst, maxDifference(blurred.Image(), corner.at, direct, corner.from, {m, m}));
+      worst =
+          std::max(worst, maxDifference(blurred.Image(), corner.at, direct, corner.from, {m, m}));
     QVERIFY(worst > kBlurred);
   }
 
@@ -173,9 +174,11 @@ class TestSkinScale : public QObject {
     QCOMPARE(&e->PictureAt(2), two);  // kept, and still where it was
     QCOMPARE(e->ScaledCount(), size_t(2));
     // Drawing on a 2x surface uses (and makes no more than) the 2x picture.
-    renderAt(2, 10, 10, [&](TCanvas& c) { skin.Draw(QStringLiteral("G:E"), c, QRectF(0, 0, 10, 10)); });
+    renderAt(2, 10, 10,
+             [&](TCanvas& c) { skin.Draw(QStringLiteral("G:E"), c, QRectF(0, 0, 10, 10)); });
     QCOMPARE(e->ScaledCount(), size_t(2));
-    renderAt(1.25, 10, 10, [&](TCanvas& c) { skin.Draw(QStringLiteral("G:E"), c, QRectF(0, 0, 10, 10)); });
+    renderAt(1.25, 10, 10,
+             [&](TCanvas& c) { skin.Draw(QStringLiteral("G:E"), c, QRectF(0, 0, 10, 10)); });
     QCOMPARE(e->ScaledCount(), size_t(3));
   }
 
@@ -187,7 +190,8 @@ class TestSkinScale : public QObject {
     image.fill(0xFF0000FF);  // blue centre
     for (int i = 0; i < 6; ++i)
       for (int j = 0; j < 6; ++j)
-        if ((i < 2 || i >= 4) && (j < 2 || j >= 4)) image.setPixel(i, j, 0xFFFF0000);  // red corners
+        if ((i < 2 || i >= 4) && (j < 2 || j >= 4))
+          image.setPixel(i, j, 0xFFFF0000);  // red corners
     QVERIFY(fx.writeImage(QStringLiteral("r.png"), image));
     QVERIFY(fx.writeSkin("[G]\nImage(E)=Path(r.png) Margins(Left[2] Top[2] Right[2] Bottom[2])\n"));
     TSmartSkin skin;

@@ -1,8 +1,8 @@
 #include "testregistry.h"
 
+#include "pictures.h"
 #include "shell/resample.h"
 #include "skin/smartskin.h"
-#include "pictures.h"
 #include "skinfixture.h"
 #include "toolkit/errors.h"
 #include "toolkit/memo.h"

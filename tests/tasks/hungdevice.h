@@ -50,7 +50,8 @@ class THungDevice {
   QString Read() {
     char byte = 0;
     GError* error = nullptr;
-    const gssize got = g_input_stream_read(FStream, &byte, 1, toolkit::CurrentCancellable(), &error);
+    const gssize got =
+        g_input_stream_read(FStream, &byte, 1, toolkit::CurrentCancellable(), &error);
     if (got > 0) return QStringLiteral("data");
     const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
     const QString text = error ? QString::fromUtf8(error->message) : QStringLiteral("end");

@@ -65,7 +65,8 @@ TWorkerFactory factoryFor(int kind) {
 // Threads of this process whose name is Name.
 int threadsNamed(const QByteArray& Name) {
   int n = 0;
-  const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  const QStringList tasks =
+      QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   for (const QString& tid : tasks) {
     QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
     if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == Name) ++n;

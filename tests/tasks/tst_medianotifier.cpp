@@ -109,8 +109,8 @@ class TestMediaNotifier : public QObject {
     // Let GIO take its first look at the mounts before anything changes.
     QCoreApplication::processEvents();
 
-    const QString mount = dizad::test::runCommand(QStringLiteral("mount"),
-                              {QStringLiteral("-o"), QStringLiteral("loop"), image, mountPoint});
+    const QString mount = dizad::test::runCommand(
+        QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), image, mountPoint});
     if (!mount.isEmpty()) QFAIL(qPrintable(QStringLiteral("mounting refused: ") + mount));
     FMounted = mountPoint;
     QTRY_VERIFY_WITH_TIMEOUT(drives.Lines.contains(QStringLiteral("inserted ") + mountPoint),

@@ -126,8 +126,12 @@ class TestControlTree : public QObject {
     plain->SetBounds(0, 0, 100, 100);
     plain->SetParent(FHost->Root());
     QStringList heard;
-    plain->SetOnMouseEnter([&](TControl* sender) { heard << (sender == plain ? QStringLiteral("enter") : QStringLiteral("?")); });
-    plain->SetOnMouseLeave([&](TControl* sender) { heard << (sender == plain ? QStringLiteral("leave") : QStringLiteral("?")); });
+    plain->SetOnMouseEnter([&](TControl* sender) {
+      heard << (sender == plain ? QStringLiteral("enter") : QStringLiteral("?"));
+    });
+    plain->SetOnMouseLeave([&](TControl* sender) {
+      heard << (sender == plain ? QStringLiteral("leave") : QStringLiteral("?"));
+    });
     dizad::test::moveTo(FHost.get(), {10, 10});
     dizad::test::moveTo(FHost.get(), {150, 10});
     QCOMPARE(heard, QStringList({QStringLiteral("enter"), QStringLiteral("leave")}));
@@ -150,7 +154,8 @@ class TestControlTree : public QObject {
 
   void doubleClickCarriesFlag() {
     add(QStringLiteral("a"), FHost->Root(), {0, 0, 100, 100});
-    dizad::test::sendMouse(FHost.get(), QEvent::MouseButtonDblClick, {5, 6}, Qt::LeftButton, Qt::LeftButton);
+    dizad::test::sendMouse(FHost.get(), QEvent::MouseButtonDblClick, {5, 6}, Qt::LeftButton,
+                           Qt::LeftButton);
     QVERIFY2(FLog.contains(QStringLiteral("a.down(5,6,dbl)")), qPrintable(FLog.join(u' ')));
   }
 

@@ -62,8 +62,8 @@ class TestRelease : public QObject {
     bool hiddenAtOnce = false;
     a->OnDown = [&](TActor* self) {
       self->Release();
-      hiddenAtOnce = !self->Visible() && self->GoingAway() &&
-                     FHost->Root()->ObjectAtPoint({10, 10}) != self;
+      hiddenAtOnce =
+          !self->Visible() && self->GoingAway() && FHost->Root()->ObjectAtPoint({10, 10}) != self;
     };
     dizad::test::pressAt(FHost.get(), {10, 10});
     QVERIFY(hiddenAtOnce);

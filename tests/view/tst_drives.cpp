@@ -296,7 +296,8 @@ class TestDrives : public QObject {
     const auto render = [](const QString& name) {
       TCard card(TShellDriveKind::Fixed, QString(), name);
       card.Layout();
-      card.Item->SetVolumeAnswer(answer(1000, 500, true, QStringLiteral("an unusually long file system")));
+      card.Item->SetVolumeAnswer(
+          answer(1000, 500, true, QStringLiteral("an unusually long file system")));
       toolkit::TBitmap bitmap(int(card.Item->Width()), int(card.Item->Height()));
       bitmap.Clear(0);
       toolkit::TCanvas& canvas = bitmap.Canvas();

@@ -338,14 +338,12 @@ class TestFolder : public QObject {
   // later slice of a big folder) take their places after the others.
   void appendedItemsAreLaidOut() {
     QTemporaryDir dir;
-    for (int i = 0; i < 5; ++i)
-      test::writeFile(dir.path() + QStringLiteral("/a%1.txt").arg(i), 10);
+    for (int i = 0; i < 5; ++i) test::writeFile(dir.path() + QStringLiteral("/a%1.txt").arg(i), 10);
     TViewFixture fx(1000, 700);
     TLocalFolder* folder = fx.OpenFolder(dir.path());
     TGroupData* docs = folder->Item_Find(QStringLiteral("a0.txt"))->idGroup;
     const float heightBefore = float(docs->gdGroupRectFull.height());
-    for (int i = 0; i < 7; ++i)
-      test::writeFile(dir.path() + QStringLiteral("/b%1.txt").arg(i), 10);
+    for (int i = 0; i < 7; ++i) test::writeFile(dir.path() + QStringLiteral("/b%1.txt").arg(i), 10);
     QTRY_COMPARE(docs->ItemsCount(), 12);
     // Tiles of 270 in a group 940 wide: three to a row, rows 74 + 15 apart
     // (the last items are placed by the arrange their arrival asked for).
@@ -401,8 +399,7 @@ class TestFolder : public QObject {
     TItemData* prev = nullptr;
     group->GetItem(prev, count - 4);
     QVERIFY(last->Position().y() > prev->Position().y());
-    QCOMPARE(folder->vfScrollMax,
-             int(group->gdGroupRectFull.height()) + 20 - 700);
+    QCOMPARE(folder->vfScrollMax, int(group->gdGroupRectFull.height()) + 20 - 700);
     folder->SetScrollPos(folder->vfScrollMax + 15);
     QVERIFY(last->Visible());
   }
@@ -562,7 +559,8 @@ class TestFolder : public QObject {
     QVERIFY(CreateFolderForPath(nullptr, QStringLiteral("/no/such/folder"), &error) == nullptr);
     QCOMPARE(error, QStringLiteral("does not exist"));
     QVERIFY(CreateFolderForPath(nullptr, QStringLiteral("relative/path"), &error) == nullptr);
-    std::unique_ptr<TVirtualFolder> drives(CreateFolderForPath(nullptr, QStringLiteral("qdrive:\\")));
+    std::unique_ptr<TVirtualFolder> drives(
+        CreateFolderForPath(nullptr, QStringLiteral("qdrive:\\")));
     QVERIFY(dynamic_cast<TQuickDriveFolder*>(drives.get()));
     QTemporaryDir dir;
     TViewFixture fx;
@@ -581,7 +579,8 @@ class TestFolder : public QObject {
   // it adds; a plain click on the background clears.
   void rubberBand() {
     QTemporaryDir dir;
-    for (int i = 0; i < 12; ++i) test::writeFile(dir.path() + QStringLiteral("/f%1.txt").arg(i, 2, 10, QLatin1Char('0')));
+    for (int i = 0; i < 12; ++i)
+      test::writeFile(dir.path() + QStringLiteral("/f%1.txt").arg(i, 2, 10, QLatin1Char('0')));
     TViewFixture fx(1000, 700);
     TLocalFolder* folder = fx.OpenFolder(dir.path());
     folder->vfSelStart = QPointF(200, 200);

@@ -17,9 +17,7 @@ using namespace dizad;
 using namespace dizad::view;
 using dizad::test::TViewFixture;
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 // Real media: a loop-mounted ext2 image under the (private, viewhome.cpp)
 // home folder, which GIO shows like a stick. It needs the right to mount (the test machine runs as

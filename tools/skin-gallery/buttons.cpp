@@ -8,8 +8,8 @@
 
 #include <QCoreApplication>
 #include <algorithm>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 

@@ -235,8 +235,9 @@ int main(int argc, char** argv) {
   QRectF crop;
   if (argc > 3) {
     const QStringList parts = QString::fromLocal8Bit(argv[3]).split(QLatin1Char(','));
-    if (parts.size() == 4) crop = QRectF(parts[0].toDouble(), parts[1].toDouble(),
-                                         parts[2].toDouble(), parts[3].toDouble());
+    if (parts.size() == 4)
+      crop = QRectF(parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(),
+                    parts[3].toDouble());
     if (!(crop.width() > 0 && crop.height() > 0)) {
       std::fprintf(stderr, "crop must be X,Y,W,H with W and H above 0\n");
       return 1;

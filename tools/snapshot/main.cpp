@@ -11,10 +11,10 @@
 
 #include "app/arguments.h"
 #include "app/mainwindow.h"
+#include "toolkit/application.h"
 #include "view/dataholder.h"
 #include "view/explorer.h"
 #include "view/virtualfolder.h"
-#include "toolkit/application.h"
 
 #include <QElapsedTimer>
 #include <QPainter>

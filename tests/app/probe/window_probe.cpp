@@ -78,8 +78,9 @@ int main(int argc, char** argv) {
       for (int k = 0; k <= outside; ++k) {
         const QPoint p = c.at + c.in * k;
         if (!shot.rect().contains(p) || shot.pixel(p) != background)
-          problems << QStringLiteral("(%1, %2) by the corner belongs to the window: corners not %3 "
-                                     "x %3 device pixels")
+          problems << QStringLiteral(
+                          "(%1, %2) by the corner belongs to the window: corners not %3 "
+                          "x %3 device pixels")
                           .arg(p.x())
                           .arg(p.y())
                           .arg(2 * radius);
