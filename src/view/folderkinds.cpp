@@ -81,9 +81,7 @@ TLocalFolder::~TLocalFolder() {
 }
 
 void TLocalFolder::Open() {
-  if (!vfChanged) return;
-  vfChanged = false;
-  vfWorking = true;
+  if (!BeginOpen()) return;
   LoadFolderTheme();
   // Watching begins before the listing, so that nothing changed in between
   // is missed; reports wait until the entries are in. A share is asked
@@ -478,19 +476,8 @@ TPortableFolder::TPortableFolder(TDataHolder* DataHolder, const QString& Path)
     : TLocalFolder(DataHolder, Path) {}
 
 void TPortableFolder::Open() {
-  if (!vfChanged) return;
-  vfChanged = false;
-  vfWorking = true;
+  if (!BeginOpen()) return;
   StartListing({kStorage});
-}
-
-void TPortableFolder::LoadingFinished() {
-  // A device gets no folder previews: reading every sub-folder's theme over
-  // a cable costs more than it shows.
-  Arrange();
-  Icons_Start(true);
-  Thumbnail_Start(true);
-  LoadSubitems();
 }
 
 // --- TQuickDriveFolder --------------------------------------------------------
@@ -505,9 +492,7 @@ TQuickDriveFolder::~TQuickDriveFolder() {
 }
 
 void TQuickDriveFolder::Open() {
-  if (!vfChanged) return;
-  vfChanged = false;
-  vfWorking = true;
+  if (!BeginOpen()) return;
   // Following begins before the listing, so a mount in between is not missed.
   Monitor_Start();
   StartListing();

@@ -144,7 +144,8 @@ class TPortableFolder : public TLocalFolder {
   bool Monitor_Active() const override { return false; }
 
  protected:
-  void LoadingFinished() override;
+  // Reading every sub-folder's theme over a cable costs more than it shows.
+  bool WantsFolderPreviews() const override { return false; }
 };
 
 // The drive overview ("QDrive:\"): one card per drive of the computer folder

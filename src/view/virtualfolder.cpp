@@ -230,11 +230,18 @@ void TVirtualFolder::LoadingFinished() {
   if (vfItems.Count() >= TrimAfterItems) malloc_trim(0);
   // The workers exist before the task that signals them starts.
   Icons_Start(true);
-  Folder_Start(true);
+  if (WantsFolderPreviews()) Folder_Start(true);
   Thumbnail_Start(true);
   LoadSubitems();
   // A folder left while it was loading rests until it is shown again.
   if (vfAsleep) Sleep();
+}
+
+bool TVirtualFolder::BeginOpen() {
+  if (!vfChanged) return false;
+  vfChanged = false;
+  vfWorking = true;
+  return true;
 }
 
 bool TVirtualFolder::Idle() const {

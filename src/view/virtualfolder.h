@@ -264,6 +264,12 @@ class TVirtualFolder : public controls::TSmartCtrl {
  protected:
   // The last slice was made: arrange and start the background work.
   virtual void LoadingFinished();
+  // The start of every kind's Open: false when the folder is open already;
+  // otherwise it is marked as loading and the kind goes on to list it.
+  bool BeginOpen();
+  // Sub-folders get previews (rows, cover, comment) from the folder worker;
+  // a kind whose entries are slow to read (a device on a cable) says no.
+  virtual bool WantsFolderPreviews() const { return true; }
   // Stops the sub-item task and the workers (the task first: it signals
   // them).
   void StopWorkers();

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include "testwait.h"
 
 namespace dizad::test {
 
@@ -14,7 +15,7 @@ namespace dizad::test {
 inline QString runCommand(const QString& program, const QStringList& arguments) {
   QProcess process;
   process.start(program, arguments);
-  if (!process.waitForFinished(60000))
+  if (!process.waitForFinished(dizad::test::WaitMs))
     return program + QStringLiteral(" did not run: ") + process.errorString();
   if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
     return program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) +

@@ -4,6 +4,7 @@
 // is blocked.
 
 #include <sys/types.h>
+#include "testwait.h"
 
 #include <QFile>
 #include <QString>
@@ -36,8 +37,7 @@ class TRecorder {
   // added Times times; false after a generous timeout.
   bool WaitFor(const QString& line, int Times = 1) {
     std::unique_lock<std::mutex> lock(FLock);
-    return FCond.wait_for(lock, std::chrono::seconds(20),
-                          [&] { return FLines.count(line) >= Times; });
+    return FCond.wait_for(lock, dizad::test::Wait, [&] { return FLines.count(line) >= Times; });
   }
 
  private:
@@ -58,7 +58,7 @@ class TGate {
   }
   bool Wait() {
     std::unique_lock<std::mutex> lock(FLock);
-    return FCond.wait_for(lock, std::chrono::seconds(20), [&] { return FOpen; });
+    return FCond.wait_for(lock, dizad::test::Wait, [&] { return FOpen; });
   }
 
  private:

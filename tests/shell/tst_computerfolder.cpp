@@ -122,7 +122,7 @@ class TestComputerFolder : public QObject {
     clock.start();
     int status = -1;
     while ((status = QProcess::execute(QStringLiteral("umount"), {point})) != 0 &&
-           clock.elapsed() < 20000)
+           clock.elapsed() < dizad::test::WaitMs)
       QTest::qWait(100);
     QCOMPARE(status, 0);
     mounted.Mounted = false;

@@ -314,11 +314,11 @@ class TestFolderThread : public QObject {
     TTestFolder healthy;
     TImageThread worker(&healthy);
     worker.ResetNow();
-    QTRY_COMPARE_WITH_TIMEOUT(healthy.Passes.load(), 1, 20000);
+    QTRY_COMPARE(healthy.Passes.load(), 1);
     for (auto& folder : folders) QCOMPARE(folder->Passes.load(), 0);  // still stuck
     QCOMPARE(TWorkerPool::Shared().Threads(), TWorkerPool::BaseThreads + 1);
     workers.clear();  // cancels the reads
-    QTRY_COMPARE_WITH_TIMEOUT(TWorkerPool::Shared().Threads(), TWorkerPool::BaseThreads, 20000);
+    QTRY_COMPARE(TWorkerPool::Shared().Threads(), TWorkerPool::BaseThreads);
   }
 
   // When every thread is busy, the shown folder's due work goes before the

@@ -113,13 +113,12 @@ class TestMediaNotifier : public QObject {
         QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), image, mountPoint});
     if (!mount.isEmpty()) QFAIL(qPrintable(QStringLiteral("mounting refused: ") + mount));
     FMounted = mountPoint;
-    QTRY_VERIFY_WITH_TIMEOUT(drives.Lines.contains(QStringLiteral("inserted ") + mountPoint),
-                             20000);
+    QTRY_VERIFY(drives.Lines.contains(QStringLiteral("inserted ") + mountPoint));
 
     const QString unmount = dizad::test::runCommand(QStringLiteral("umount"), {mountPoint});
     if (!unmount.isEmpty()) QFAIL(qPrintable(unmount));
     FMounted.clear();
-    QTRY_VERIFY_WITH_TIMEOUT(drives.Lines.contains(QStringLiteral("removed ") + mountPoint), 20000);
+    QTRY_VERIFY(drives.Lines.contains(QStringLiteral("removed ") + mountPoint));
     QVERIFY(!drives.OffGuiThread);
     QCOMPARE(deaf.Lines, QStringList());
 

@@ -99,7 +99,7 @@ class TestSmartTask : public QObject {
     QVERIFY(entered.Wait());
     QTRY_VERIFY(threadBlocked(task->ThreadHandle()));
     task->Stop(false);
-    QTRY_VERIFY_WITH_TIMEOUT(firstDone.load(), 30000);
+    QTRY_VERIFY(firstDone.load());
     QCOMPARE(first, QStringLiteral("cancelled"));
     QTRY_VERIFY(!task->Active());
     task->Start();
@@ -187,7 +187,7 @@ class TestSmartTask : public QObject {
     task->Start();
     QTRY_COMPARE(finished.load(), 1);
     const pid_t first = lastThread.load();
-    QTRY_VERIFY_WITH_TIMEOUT(task->Thread()->Finished(), 20000);
+    QTRY_VERIFY(task->Thread()->Finished());
     QVERIFY(task->Thread()->Retired());
     task->Start();
     QTRY_COMPARE(finished.load(), 2);
@@ -280,7 +280,7 @@ class TestSmartTask : public QObject {
       for (int i = 0; i < rounds && complete; ++i) {
         task->Start();
         std::unique_lock<std::mutex> guard(lock);
-        complete = changed.wait_for(guard, std::chrono::seconds(20), [&] { return finished > i; });
+        complete = changed.wait_for(guard, dizad::test::Wait, [&] { return finished > i; });
       }
     });
     starter.join();

@@ -92,7 +92,7 @@ class TestNotice : public QObject {
     worker.join();
     QVERIFY(LogMemo().Lines().contains(QStringLiteral("worker: cannot open \"a.txt\"")));
     QVERIFY(NoticeHistory().contains(QStringLiteral("worker: cannot open \"a.txt\"")));
-    QTRY_COMPARE_WITH_TIMEOUT(sink.With(QStringLiteral("worker: ")).size(), size_t(1), 20000);
+    QTRY_COMPARE(sink.With(QStringLiteral("worker: ")).size(), size_t(1));
     const TReceived got = sink.With(QStringLiteral("worker: ")).front();
     QCOMPARE(got.Kind, TNoticeKind::Error);
     QVERIFY(got.OnGuiThread);

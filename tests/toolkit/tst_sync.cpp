@@ -72,7 +72,7 @@ class TestSync : public QObject {
     std::atomic<bool> ran{false};
     TThread worker;
     worker.Start([&] { Synchronize([&] { ran = true; }); });
-    QVERIFY(WaitForPendingHandOver(std::chrono::seconds(20)));
+    QVERIFY(WaitForPendingHandOver(dizad::test::Wait));
     QVERIFY(!ran);  // held: nobody served it
     QVERIFY(!worker.Finished());
     worker.WaitFor();  // serves it

@@ -331,11 +331,11 @@ class TestExplorer : public QObject {
       folders.push_back(holder->dhFolder);
     }
     for (TVirtualFolder* folder : folders) {
-      QTRY_VERIFY_WITH_TIMEOUT(loaded(folder), 20000);
+      QTRY_VERIFY(loaded(folder));
       QCOMPARE(folder->vfItems.Count(), 3);
       tasks::TSmartTask* listing = nullptr;
       QVERIFY(folder->vfTaskManager->GetTask(QStringLiteral("ListTask"), listing));
-      QTRY_VERIFY_WITH_TIMEOUT(listing->Thread()->Finished(), 20000);
+      QTRY_VERIFY(listing->Thread()->Finished());
     }
   }
 

@@ -286,9 +286,8 @@ class TestFolder : public QObject {
     const QStringList want =
         nameList({"Delta.txt", "Éclair.txt", "file2.txt", "file3.txt", "file10.txt", "notes.txt",
                   "README.txt", "Résumé.txt", "Thesis draft.txt", "yak.txt", "Zebra.txt"});
-    QTRY_COMPARE_WITH_TIMEOUT(test::itemNames(files), want, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(test::itemNames(folders), nameList({"alpha", "beta", "Bravo", "Ça"}),
-                              20000);
+    QTRY_COMPARE(test::itemNames(files), want);
+    QTRY_COMPARE(test::itemNames(folders), nameList({"alpha", "beta", "Bravo", "Ça"}));
     // Laid out in that order too.
     QTRY_VERIFY(!folder->vfGroups.Count() || [files] {
       TItemData* previous = nullptr;
@@ -532,7 +531,7 @@ class TestFolder : public QObject {
     TLocalFolder* folder = fx.OpenFolder(dir.path());
     QCOMPARE(folder->vfItems.Count(), 2001);
     for (int i = 0; i < 2000; ++i) QFile::remove(dir.path() + QStringLiteral("/f%1.txt").arg(i));
-    QTRY_COMPARE_WITH_TIMEOUT(folder->vfItems.Count(), 1, 20000);
+    QTRY_COMPARE(folder->vfItems.Count(), 1);
     QTRY_COMPARE(folder->PointerCount(), 1);
     QCOMPARE(folder->vfScrollPos, 0);
   }

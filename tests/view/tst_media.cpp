@@ -41,7 +41,7 @@ class TestDriveMedia : public QObject {
     QElapsedTimer clock;
     clock.start();
     while (!(error = test::runCommand(QStringLiteral("umount"), {point})).isEmpty() &&
-           clock.elapsed() < 20000)
+           clock.elapsed() < dizad::test::WaitMs)
       QTest::qWait(100);
     if (error.isEmpty()) FMounted.removeAll(point);
     return error;
@@ -90,7 +90,7 @@ class TestDriveMedia : public QObject {
 
     const QString mounted = mount({QStringLiteral("-o"), QStringLiteral("loop"), image}, stick);
     if (!mounted.isEmpty()) QFAIL(qPrintable(QStringLiteral("mounting refused: ") + mounted));
-    QTRY_VERIFY_WITH_TIMEOUT(first->DriveCard(stick) && second->DriveCard(stick), 20000);
+    QTRY_VERIFY(first->DriveCard(stick) && second->DriveCard(stick));
     TDriveItem* card = first->DriveCard(stick);
     QCOMPARE(card->idGroup->gdID, card->GroupID());
     QCOMPARE(card->DriveLetter(), QStringLiteral("D"));
@@ -111,14 +111,14 @@ class TestDriveMedia : public QObject {
     // A second mount of the same volume is no inserted medium.
     const QString bound = mount({QStringLiteral("--bind"), stick}, bind);
     QVERIFY2(bound.isEmpty(), qPrintable(bound));
-    QTRY_VERIFY_WITH_TIMEOUT(first->DriveCard(bind), 20000);
+    QTRY_VERIFY(first->DriveCard(bind));
     QCOMPARE(Explorer->TabPaths().count(bind), 0);
 
     const QString unbound = unmount(bind);
     QVERIFY2(unbound.isEmpty(), qPrintable(unbound));
     const QString unmounted = unmount(stick);
     QVERIFY2(unmounted.isEmpty(), qPrintable(unmounted));
-    QTRY_VERIFY_WITH_TIMEOUT(!first->DriveCard(stick) && !second->DriveCard(stick), 20000);
+    QTRY_VERIFY(!first->DriveCard(stick) && !second->DriveCard(stick));
     QTRY_VERIFY(!first->DriveCard(bind));
     // Removing opens nothing.
     QCOMPARE(Explorer->TabPaths().size(), tabsBefore.size() + 1);

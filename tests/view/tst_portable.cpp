@@ -91,7 +91,7 @@ class TestPortableFolder : public QObject {
     // Opening only started the work: nothing was bound or listed here.
     QVERIFY(folder->vfWorking);
     QCOMPARE(folder->vfItems.Count(), 0);
-    QVERIFY(TViewFixture::waitLoaded(folder, 60000));
+    QVERIFY(TViewFixture::waitLoaded(folder));
     QVERIFY2(folder->lfError.isEmpty(), qPrintable(folder->lfError));
     QCOMPARE(folder->vfItems.Count(), 3);
     auto* readme = dynamic_cast<TFileItem*>(folder->Item_Find(QStringLiteral("readme.txt")));
@@ -133,7 +133,7 @@ class TestPortableFolder : public QObject {
     QCOMPARE(tab->CurrentPath(), FUri + QStringLiteral("sub"));
     auto* inner = dynamic_cast<TPortableFolder*>(tab->dhFolder);
     QVERIFY(inner);
-    QVERIFY(TViewFixture::waitLoaded(inner, 60000));
+    QVERIFY(TViewFixture::waitLoaded(inner));
     QVERIFY(inner->Item_Find(QStringLiteral("inner.txt")));
   }
 

@@ -74,7 +74,7 @@ class TestWaits : public QObject {
     test::writeFile(card + QStringLiteral("/f3.txt"));
     item->idSubitemsTried = false;
     folder->LoadSubitems();
-    QVERIFY(toolkit::WaitForPendingHandOver(std::chrono::seconds(20)));
+    QVERIFY(toolkit::WaitForPendingHandOver(dizad::test::Wait));
     folder->Item_Remove(QStringLiteral("card"));
     QVERIFY(folder->Item_Find(QStringLiteral("card")) == nullptr);
     QVERIFY(pointersMatchItems(folder));
@@ -168,7 +168,7 @@ class TestWaits : public QObject {
       group->SetThumbs();
       QTest::qWait(3);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(folder->Idle(), 20000);
+    QTRY_VERIFY(folder->Idle());
     int shown = 0;
     for (int i = 0; i < folder->vfItems.Count(); ++i) {
       auto* item = static_cast<TItemData*>(folder->vfItems.GetControl(i));

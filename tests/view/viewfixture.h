@@ -3,6 +3,7 @@
 // the default skin, for tests of folder views on real directories.
 
 #include "skinscope.h"
+#include "testwait.h"
 
 #include "toolkit/host.h"
 #include "toolkit/sync.h"
@@ -68,7 +69,7 @@ class TViewFixture {
     return folder;
   }
 
-  static bool waitLoaded(view::TVirtualFolder* folder, int ms = 20000) {
+  static bool waitLoaded(view::TVirtualFolder* folder, int ms = dizad::test::WaitMs) {
     return QTest::qWaitFor([folder] { return loaded(folder); }, ms);
   }
 
