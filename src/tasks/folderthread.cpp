@@ -1,7 +1,6 @@
 #include "tasks/folderthread.h"
 
 #include "toolkit/errors.h"
-#include "toolkit/memo.h"
 
 #include <pthread.h>
 #include <algorithm>
@@ -114,12 +113,7 @@ void TWorkerPool::RunThread() {
       const toolkit::TCancelScope cancelScope(w->wtCancel);
       TWorkerClient* folder = w->wtVirtualFolder.load();
       if (folder && !w->Terminated()) {
-        try {
-          w->RunPass(*folder);
-        } catch (...) {
-          toolkit::logLine(QStringLiteral("Worker pass error: ") +
-                           toolkit::exceptionMessage(std::current_exception()));
-        }
+        toolkit::RunLogged(QStringLiteral("Worker pass error"), [&] { w->RunPass(*folder); });
       }
     }
     lock.lock();

@@ -1,7 +1,6 @@
 #include "tasks/smarttask.h"
 
 #include "toolkit/errors.h"
-#include "toolkit/memo.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -337,15 +336,12 @@ bool TSmartTask::CallHandler(TOnTaskExecute TSmartTask::*Handler, const char* Wh
     handler = this->*Handler;
   }
   if (!handler) return true;
-  try {
-    handler(this);
-    return true;
-  } catch (...) {
-    toolkit::logLine(QStringLiteral("Task \"") + ID() + QStringLiteral("\": error in ") +
-                     QLatin1String(What) + QStringLiteral(" handler: ") +
-                     toolkit::exceptionMessage(std::current_exception()));
-    return false;
-  }
+  return toolkit::RunLogged(
+      [&]() -> QString {
+        return QStringLiteral("Task \"") + ID() + QStringLiteral("\": error in ") +
+               QLatin1String(What) + QStringLiteral(" handler");
+      },
+      [&] { handler(this); });
 }
 
 bool TSmartTask::RunWanted(const TTaskThread& Thread) const {

@@ -310,12 +310,8 @@ void TGraphicItem::LoadImage(tasks::TImageThread*, const TItemSnapshot& Snapshot
   const int w = std::max(1, toolkit::roundHalfEven(Snapshot.Shape.Width * ratio));
   const int h = std::max(1, toolkit::roundHalfEven(Snapshot.Shape.Height * ratio));
   QImage image;
-  try {
-    image = shell::thumbnailImage(Path(), QSize(w, h));
-  } catch (...) {
-    toolkit::logLine(QStringLiteral("Thumbnail of ") + Path() + QStringLiteral(": ") +
-                     toolkit::exceptionMessage(std::current_exception()));
-  }
+  toolkit::RunLogged([&]() -> QString { return QStringLiteral("Thumbnail of ") + Path(); },
+                     [&] { image = shell::thumbnailImage(Path(), QSize(w, h)); });
   if (image.isNull()) {
     idImageLoaded = imError;
     Loading = false;

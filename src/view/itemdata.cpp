@@ -7,7 +7,6 @@
 #include "shell/volume.h"
 #include "skin/smartskin.h"
 #include "toolkit/errors.h"
-#include "toolkit/memo.h"
 #include "toolkit/rounding.h"
 #include "toolkit/sync.h"
 #include "view/explorer.h"
@@ -252,26 +251,18 @@ void TItemData::LoadIcons(const std::vector<TItemData*>& Items) {
   std::vector<shell::TIconSet> sets(pending.size());
   for (size_t i = 0; i < pending.size(); ++i) {
     const TPending& p = pending[i];
-    try {
-      sets[i].Names = shell::iconNamesForPath(p.Items.front()->Path());
-    } catch (...) {
-      toolkit::logLine(QStringLiteral("Icon of ") + p.Items.front()->Path() + QStringLiteral(": ") +
-                       toolkit::exceptionMessage(std::current_exception()));
-      continue;
-    }
+    const bool named = toolkit::RunLogged(
+        [&]() -> QString { return QStringLiteral("Icon of ") + p.Items.front()->Path(); },
+        [&] { sets[i].Names = shell::iconNamesForPath(p.Items.front()->Path()); });
+    if (!named) continue;
     for (const TSize& s : sizesOf(p)) {
       const int px = s.Size == 256 ? 256 : toolkit::roundHalfEven(s.Size * p.Ratio);
       sets[i].Requests.push_back({&(p.Target->*s.Bitmap), QSize(px, px)});
     }
   }
   // Every type of the batch in one visit to the GUI thread.
-  try {
-    shell::ExtractIconSets(sets);
-  } catch (...) {
-    toolkit::logLine(QStringLiteral("Icons: ") +
-                     toolkit::exceptionMessage(std::current_exception()));
+  if (!toolkit::RunLogged(QStringLiteral("Icons"), [&] { shell::ExtractIconSets(sets); }))
     for (shell::TIconSet& set : sets) set.Delivered = false;
-  }
 
   for (size_t i = 0; i < pending.size(); ++i) {
     TPending& p = pending[i];
