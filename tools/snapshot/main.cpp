@@ -16,12 +16,27 @@
 #include "view/explorer.h"
 #include "view/virtualfolder.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPainter>
+#include <QTemporaryFile>
 #include <cstdio>
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The window opens at most as large as its screen: the offscreen screen is
+  // a desktop's (1600 x 1000), not the plugin's 800 x 600.
+  QTemporaryFile screen(QDir::tempPath() + QStringLiteral("/dizad-snapshot-XXXXXX.json"));
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    if (screen.open()) {
+      screen.write(R"({"screens": [{"name": "Desktop", "x": 0, "y": 0, "width": 1600,
+                   "height": 1000, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+      screen.flush();
+      qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screen.fileName()));
+    } else {
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+  }
   dizad::toolkit::TApplication app(argc, argv);
   const QString out =
       argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshot.png");
