@@ -264,4 +264,52 @@ inline QStringList runChild(const QStringList& args) {
   return QString::fromLocal8Bit(child.readAllStandardOutput()).split(QLatin1Char('\n'));
 }
 
+// Watches the GUI thread with a timer that should fire every 10 ms: the
+// longest stall (how late a tick came), when it came, how much of it the GUI
+// thread itself ran (the rest it waited for a core) and how many items
+// Items() counted then; the ticks more than 50 ms late; the GUI thread's
+// longest run between two ticks.
+class TStallMeter {
+ public:
+  explicit TStallMeter(std::function<int()> Items) : smItems(std::move(Items)) {
+    smTicker.setTimerType(Qt::PreciseTimer);
+    smTicker.setInterval(10);
+    QObject::connect(&smTicker, &QTimer::timeout, [this] { Tick(); });
+  }
+  void Start() {
+    smLastCpu = threadCpuMs();
+    Clock.start();
+    smTicker.start();
+  }
+  void Stop() { smTicker.stop(); }
+
+  QElapsedTimer Clock;  // since Start
+  double Worst = 0, WorstAt = 0, BusyAtWorst = 0, WorstBusy = 0;
+  int Ticks = 0, Late50 = 0, ItemsAtWorst = 0;
+
+ private:
+  void Tick() {
+    const double now = msSince(Clock);
+    const double lateness = now - smLast - 10;
+    const double cpu = threadCpuMs();
+    const double busy = cpu - smLastCpu;
+    smLastCpu = cpu;
+    WorstBusy = std::max(WorstBusy, busy);
+    if (lateness > Worst) {
+      Worst = lateness;
+      WorstAt = now;
+      BusyAtWorst = busy;
+      ItemsAtWorst = smItems ? smItems() : 0;
+    }
+    if (lateness > 50) ++Late50;
+    ++Ticks;
+    smLast = now;
+  }
+
+  std::function<int()> smItems;
+  QTimer smTicker;
+  double smLast = 0;
+  double smLastCpu = 0;
+};
+
 }  // namespace dizad::bench

@@ -61,36 +61,11 @@ int main(int argc, char** argv) {
   toolkit::LogMemo().Clear();
   const int arrangesBefore = folder->Arranges;
 
-  QElapsedTimer clock;
-  QTimer ticker;
-  ticker.setTimerType(Qt::PreciseTimer);
-  ticker.setInterval(10);
-  double last = 0, worst = 0, worstAt = 0, lastCpu = threadCpuMs(), worstBusy = 0, busyAtWorst = 0;
-  int ticks = 0, late50 = 0, itemsAtWorst = 0;
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
-    const double now = msSince(clock);
-    const double lateness = now - last - 10;
-    // How much of the gap the GUI thread itself ran (the rest it waited
-    // for a core: the storm's own threads, other programs).
-    const double cpu = threadCpuMs();
-    const double busy = cpu - lastCpu;
-    worstBusy = std::max(worstBusy, busy);
-    lastCpu = cpu;
-    if (lateness > worst) {
-      worst = lateness;
-      busyAtWorst = busy;
-      worstAt = now;
-      itemsAtWorst = folder->vfItems.Count();
-    }
-    if (lateness > 50) ++late50;
-    ++ticks;
-    last = now;
-  });
+  TStallMeter meter([folder] { return folder->vfItems.Count(); });
   std::atomic<bool> made{false};
   std::atomic<int> failed{0};
   double madeAt = 0;
-  clock.start();
-  ticker.start();
+  meter.Start();
   // Another program: one create and one close-after-write record per entry.
   if (hold) tasks::TMonitorThread::HoldReading(true);
   std::thread storm([&] {
@@ -109,13 +84,13 @@ int main(int argc, char** argv) {
   const bool ok = runUntil(
       [&] {
         if (!made) return false;
-        if (madeAt == 0) madeAt = msSince(clock);
+        if (madeAt == 0) madeAt = msSince(meter.Clock);
         return folder->vfItems.Count() == count && settled(folder);
       },
       300000);
-  ticker.stop();
+  meter.Stop();
   storm.join();
-  const double total = msSince(clock);
+  const double total = msSince(meter.Clock);
   const bool same = viewNames(folder) == diskNames(path);
   const int overflows = toolkit::LogMemo().Contains(QStringLiteral("event queue overflow")) ? 1 : 0;
   std::printf(
@@ -126,8 +101,9 @@ int main(int argc, char** argv) {
       "late; longest GUI-thread run between two ticks %.1f ms\n"
       "end state matches the disk: %s (%d items, %d entries)\n",
       count - failed.load(), madeAt, failed ? " (some failed)" : "", ok ? "" : "NOT (timed out)",
-      total, overflows ? "yes" : "no", worst, worstAt, itemsAtWorst, busyAtWorst, late50, ticks,
-      worstBusy, same ? "yes" : "NO", folder->vfItems.Count(), int(diskNames(path).size()));
+      total, overflows ? "yes" : "no", meter.Worst, meter.WorstAt, meter.ItemsAtWorst,
+      meter.BusyAtWorst, meter.Late50, meter.Ticks, meter.WorstBusy, same ? "yes" : "NO",
+      folder->vfItems.Count(), int(diskNames(path).size()));
   std::printf("arranges during the storm: %d\n", folder->Arranges - arrangesBefore);
   QDir(path).removeRecursively();
   return ok && same ? 0 : 1;
