@@ -50,7 +50,11 @@ using TRecordReader = TMonitorThread::TRecordReader;
 // The reports of one read for one watch descriptor (every link on it gets
 // them), with the raw name of each report for reading its record.
 struct TWatchBatch {
+  int Wd = -1;
   TLinks Links;  // the records are read only when every link allows it
+  // Links given by the record itself (the directory went, an overflow):
+  // kept as they are, not looked up again after the read.
+  bool FixedLinks = false;
   QString Path;
   std::vector<TFolderItemInfo> Reports;
   std::vector<QByteArray> RawNames;  // per report: the bytes of Name, empty if no record
@@ -135,6 +139,11 @@ class TMonitorHub {
   int Count() {
     std::lock_guard lock(hbLock);
     return int(hbWatches.size());
+  }
+
+  bool Running() {
+    std::lock_guard lock(hbLock);
+    return hbRunning;
   }
 
   int hbFailWith = 0;  // GUI thread only
@@ -234,6 +243,7 @@ class TReadBatch {
     FlushPending();
     for (const auto& [wd, links] : All) {
       TWatchBatch& b = BatchOf(wd, &links);
+      b.FixedLinks = true;
       if (!b.Reports.empty() && b.Reports.back().Action == faReload) continue;
       b.Reports.push_back({QString(), QString(), faReload, nullptr});
       b.RawNames.emplace_back();
@@ -244,6 +254,7 @@ class TReadBatch {
     if (Pending && Pending->Wd == Wd) FlushPending();
     TWatchBatch& b = BatchOf(Wd, &Links);
     b.Links = Links;
+    b.FixedLinks = true;
     b.Reports.push_back({QString(), QString(), faGone, nullptr});
     b.RawNames.emplace_back();
   }
@@ -279,6 +290,14 @@ class TReadBatch {
       Add(Wd, {name, QString(), faModified, nullptr}, raw);
   }
 
+  // A folder that started watching a directory while its records were
+  // being read hears them too, and one that stopped does not: the links are
+  // those of the end of the read.
+  void RefreshLinks() {
+    for (TWatchBatch& b : Batches)
+      if (!b.FixedLinks) b.Links = rbLinksOf(b.Wd);
+  }
+
   // Reads the record of every entry the reports name, once per name: each
   // report then carries the entry as it is after the whole read. Where a
   // folder forbids it the reports go Unread instead.
@@ -312,6 +331,7 @@ class TReadBatch {
     if (it != rbIndex.end()) return Batches[it->second];
     rbIndex.emplace(Wd, Batches.size());
     TWatchBatch& b = Batches.emplace_back();
+    b.Wd = Wd;
     b.Links = Links ? *Links : rbLinksOf(Wd);
     if (!b.Links.empty()) b.Path = b.Links.front()->Path;
     return b;
@@ -442,6 +462,7 @@ bool TMonitorHub::Execute() {
     if (ready == 0) {
       // The partner of a moved-from never came: the entry left the directory.
       batch.FlushPending();
+      batch.RefreshLinks();
       deliver(batch.Batches);
       continue;
     }
@@ -473,6 +494,7 @@ bool TMonitorHub::Execute() {
     if (failed) {
       // What was read still goes to the folders.
       batch.FlushPending();
+      batch.RefreshLinks();
       batch.ReadRecords();
       deliver(batch.Batches);
       return false;
@@ -480,6 +502,7 @@ bool TMonitorHub::Execute() {
     // A moved-from at the end of the read waits for the next one.
     pending = std::move(batch.Pending);
     batch.Pending.reset();
+    batch.RefreshLinks();
     batch.ReadRecords();
     deliver(batch.Batches);
   }
@@ -530,6 +553,10 @@ void TMonitorThread::HoldReading(bool Hold) {
 
 int TMonitorThread::WatchCount() {
   return TMonitorHub::Instance().Count();
+}
+
+bool TMonitorThread::ThreadRunning() {
+  return TMonitorHub::Instance().Running();
 }
 
 void TMonitorThread::ReadRecordsWith(TRecordReader Reader) {

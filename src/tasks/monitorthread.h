@@ -135,6 +135,9 @@ class TMonitorThread {
   static void HoldReading(bool Hold);
   // Watch descriptors in place on the shared instance. Any thread.
   static int WatchCount();
+  // The monitor thread runs, or winds down after the last watch went and
+  // still holds the instance. Any thread.
+  static bool ThreadRunning();
   // Reads the records of entries of a directory, by their names' bytes:
   // element i is entry i's record, none when it does not exist.
   using TRecordReader = std::function<std::vector<shell::TItemIdList>(

@@ -332,6 +332,8 @@ class TestMonitorThread : public QObject {
   // goes with the last watch.
   void oneInstanceForEveryFolder() {
     QCOMPARE(TMonitorThread::WatchCount(), 0);
+    // The thread of the previous test may still be closing its instance.
+    QTRY_VERIFY_WITH_TIMEOUT(!TMonitorThread::ThreadRunning(), 20000);
     // Whatever else keeps one (GIO's volume monitor) is not ours to count.
     const int before = dizad::test::inotifyInstances();
     std::vector<std::unique_ptr<TRecordingFolder>> folders;
@@ -358,7 +360,8 @@ class TestMonitorThread : public QObject {
     monitors.clear();
     QCOMPARE(TMonitorThread::WatchCount(), 0);
     // The thread closes the instance as it ends, on its own time.
-    QTRY_COMPARE_WITH_TIMEOUT(dizad::test::inotifyInstances(), before, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!TMonitorThread::ThreadRunning(), 20000);
+    QCOMPARE(dizad::test::inotifyInstances(), before);
   }
 
   // Two folders on one directory share the kernel's descriptor: both hear

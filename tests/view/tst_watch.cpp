@@ -78,6 +78,8 @@ class TestFolderWatch : public QObject {
   void manyFoldersOneInstance() {
     QTemporaryDir root;
     TViewFixture fx;
+    // The monitor of a folder of an earlier test may still be winding down.
+    QTRY_VERIFY_WITH_TIMEOUT(!tasks::TMonitorThread::ThreadRunning(), 20000);
     // GIO's volume monitor (the drives) keeps an instance of its own.
     const int before = test::inotifyInstances();
     std::vector<TLocalFolder*> folders;
