@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #include <QHash>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -32,6 +33,7 @@ struct TWatchLink {
   TMonitorThread* Handle = nullptr;  // GUI thread only
   QString Path;                      // set before the link is shared
   int Wd = -1;                       // set before the link is shared
+  bool ReadRecords = true;           // set before the link is shared
   std::atomic<bool> Gone{false};     // written by the monitor thread
 };
 
@@ -43,11 +45,16 @@ constexpr uint32_t watchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_
 constexpr uint32_t goneMask = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
 
 using TLinks = std::vector<std::shared_ptr<TWatchLink>>;
+using TRecordReader = TMonitorThread::TRecordReader;
 
 // The reports of one read for one watch descriptor (every link on it gets
 // them), with the raw name of each report for reading its record.
 struct TWatchBatch {
-  TLinks Links;
+  int Wd = -1;
+  TLinks Links;  // the records are read only when every link allows it
+  // Links given by the record itself (the directory went, an overflow):
+  // kept as they are, not looked up again after the read.
+  bool FixedLinks = false;
   QString Path;
   std::vector<TFolderItemInfo> Reports;
   std::vector<QByteArray> RawNames;  // per report: the bytes of Name, empty if no record
@@ -65,8 +72,8 @@ class TReadBatch;
 class TMonitorHub {
  public:
   static TMonitorHub& Instance() {
-    // Never freed: its thread ends with the last watch, so nothing of it runs
-    // when the program ends.
+    // Never freed: a thread held in reading a record may outlive everything
+    // else, and it must still find the hub when it comes back.
     static TMonitorHub* hub = new TMonitorHub;
     return *hub;
   }
@@ -88,47 +95,40 @@ class TMonitorHub {
       }
       const int wd = inotify_add_watch(hbInotify.get(),
                                        toolkit::EncodeFileName(Link->Path).constData(), watchMask);
-      if (wd < 0) return errno;
+      if (wd < 0) {
+        const int error = errno;
+        if (!hbRunning && hbWatches.empty()) hbInotify = toolkit::TFileHandle();
+        return error;
+      }
       Link->Wd = wd;
       hbWatches[wd].push_back(Link);
-      // Also when the thread ended by itself (its descriptor failed).
-      start = !hbRunning || hbThread.Finished();
+      // A thread winding down (the last watch went) sees this watch when it
+      // looks again and goes on; only a thread that ended is replaced.
+      start = !hbRunning;
       hbRunning = true;
     }
-    if (start) {
-      // A thread told to end (the last watch went) ends before the new one.
-      hbThread.WaitFor();
-      hbTerminated = false;
-      hbThread.Start([this] { Execute(); }, "dizad-monitor");
-    }
+    if (start) toolkit::RunDetached([this] { Run(); }, "dizad-monitor");
     return 0;
   }
 
-  // Takes the link off its descriptor; the watch goes with its last link and
-  // the thread with the last watch. GUI thread.
+  // Takes the link off its descriptor; the watch goes with its last link,
+  // and the thread, woken, ends by itself once no watch is left. Never waits
+  // for the thread. GUI thread.
   void Remove(const std::shared_ptr<TWatchLink>& Link) {
-    bool stop = false;
+    bool wake = false;
     {
       std::lock_guard lock(hbLock);
       auto it = hbWatches.find(Link->Wd);
-      if (it != hbWatches.end()) {
-        std::erase(it->second, Link);
-        if (it->second.empty()) {
-          inotify_rm_watch(hbInotify.get(), Link->Wd);
-          hbWatches.erase(it);
-        }
+      if (it != hbWatches.end() && std::erase(it->second, Link) > 0 && it->second.empty()) {
+        inotify_rm_watch(hbInotify.get(), Link->Wd);
+        hbWatches.erase(it);
       }
-      stop = hbRunning && hbWatches.empty();
-      if (stop) hbRunning = false;
+      if (!hbWatches.empty()) return;
+      wake = hbRunning;
+      // No thread to close the instance: a program watching nothing holds none.
+      if (!hbRunning) hbInotify = toolkit::TFileHandle();
     }
-    if (!stop) return;
-    hbTerminated = true;
-    Wake();
-    hbThread.WaitFor();
-    std::lock_guard lock(hbLock);
-    // A watch added while the thread ended starts a new one; otherwise the
-    // instance goes, so a program watching nothing holds none.
-    if (hbWatches.empty()) hbInotify = toolkit::TFileHandle();
+    if (wake) Wake();
   }
 
   void Hold(bool On) {
@@ -139,6 +139,11 @@ class TMonitorHub {
   int Count() {
     std::lock_guard lock(hbLock);
     return int(hbWatches.size());
+  }
+
+  bool Running() {
+    std::lock_guard lock(hbLock);
+    return hbRunning;
   }
 
   int hbFailWith = 0;  // GUI thread only
@@ -170,7 +175,32 @@ class TMonitorHub {
     return links;
   }
 
-  void Execute();
+  // The monitor thread's body: Execute, and after a failure the hub ready
+  // for a new thread.
+  void Run();
+  // Reads until no watch is left (true) or reading failed (false).
+  bool Execute();
+  // Ends the thread when no watch is left: the instance goes with it. A
+  // watch added after this starts a new thread. Monitor thread.
+  bool EndIfIdle() {
+    std::lock_guard lock(hbLock);
+    if (!hbWatches.empty()) return false;
+    hbRunning = false;
+    hbInotify = toolkit::TFileHandle();
+    return true;
+  }
+  TRecordReader Reader() {
+    std::lock_guard lock(hbLock);
+    return hbReader ? hbReader : TRecordReader(shell::localEntries);
+  }
+
+ public:
+  void SetReader(TRecordReader Reader) {
+    std::lock_guard lock(hbLock);
+    hbReader = std::move(Reader);
+  }
+
+ private:
   // Turns the records in Buffer into reports; returns how many there were.
   size_t Parse(TReadBatch& Batch, const char* Buffer, ssize_t Length);
 
@@ -180,20 +210,22 @@ class TMonitorHub {
   static constexpr int MonitorNice = 5;
 
   std::mutex hbLock;
-  toolkit::TFileHandle hbInotify;  // guarded by hbLock; read by the thread while it runs
-  toolkit::TFileHandle hbWake;     // eventfd; guarded by hbLock, kept for the program's life
+  // Guarded by hbLock; the thread reads it unlocked while it runs, and only
+  // the thread closes it while it runs.
+  toolkit::TFileHandle hbInotify;
+  toolkit::TFileHandle hbWake;  // eventfd; guarded by hbLock, kept for the program's life
   std::unordered_map<int, TLinks> hbWatches;  // guarded by hbLock
-  bool hbRunning = false;                     // guarded by hbLock: the thread runs or was started
-  std::atomic<bool> hbTerminated{false};      // written by the GUI thread, read by the monitor
-  std::atomic<bool> hbHold{false};            // tests: read nothing while set
-  toolkit::TThread hbThread;
+  bool hbRunning = false;           // guarded by hbLock: a thread was started and has not ended
+  std::atomic<bool> hbHold{false};  // tests: read nothing while set
+  TRecordReader hbReader;           // guarded by hbLock; tests: none for the usual reader
 };
 
 // Turns the records of one read into reports per watch descriptor, pairing
 // renames. Monitor thread only.
 class TReadBatch {
  public:
-  explicit TReadBatch(std::function<TLinks(int)> LinksOf) : rbLinksOf(std::move(LinksOf)) {}
+  TReadBatch(std::function<TLinks(int)> LinksOf, TRecordReader Reader)
+      : rbLinksOf(std::move(LinksOf)), rbReader(std::move(Reader)) {}
 
   std::vector<TWatchBatch> Batches;
   std::optional<TMovedFrom> Pending;
@@ -211,6 +243,7 @@ class TReadBatch {
     FlushPending();
     for (const auto& [wd, links] : All) {
       TWatchBatch& b = BatchOf(wd, &links);
+      b.FixedLinks = true;
       if (!b.Reports.empty() && b.Reports.back().Action == faReload) continue;
       b.Reports.push_back({QString(), QString(), faReload, nullptr});
       b.RawNames.emplace_back();
@@ -221,6 +254,7 @@ class TReadBatch {
     if (Pending && Pending->Wd == Wd) FlushPending();
     TWatchBatch& b = BatchOf(Wd, &Links);
     b.Links = Links;
+    b.FixedLinks = true;
     b.Reports.push_back({QString(), QString(), faGone, nullptr});
     b.RawNames.emplace_back();
   }
@@ -256,10 +290,26 @@ class TReadBatch {
       Add(Wd, {name, QString(), faModified, nullptr}, raw);
   }
 
+  // A folder that started watching a directory while its records were
+  // being read hears them too, and one that stopped does not: the links are
+  // those of the end of the read.
+  void RefreshLinks() {
+    for (TWatchBatch& b : Batches)
+      if (!b.FixedLinks) b.Links = rbLinksOf(b.Wd);
+  }
+
   // Reads the record of every entry the reports name, once per name: each
-  // report then carries the entry as it is after the whole read.
+  // report then carries the entry as it is after the whole read. Where a
+  // folder forbids it the reports go Unread instead.
   void ReadRecords() {
     for (TWatchBatch& b : Batches) {
+      if (!std::all_of(b.Links.begin(), b.Links.end(),
+                       [](const auto& l) { return l->ReadRecords; })) {
+        for (size_t i = 0; i < b.Reports.size(); ++i)
+          if (!b.RawNames[i].isEmpty()) b.Reports[i].Unread = true;
+        b.RawNames.clear();
+        continue;
+      }
       QHash<QByteArray, size_t> index;
       std::vector<QByteArray> names;
       for (const QByteArray& raw : b.RawNames)
@@ -268,7 +318,7 @@ class TReadBatch {
           names.push_back(raw);
         }
       if (names.empty()) continue;
-      const std::vector<shell::TItemIdList> records = shell::localEntries(b.Path, names);
+      const std::vector<shell::TItemIdList> records = rbReader(b.Path, names);
       for (size_t i = 0; i < b.Reports.size(); ++i)
         if (!b.RawNames[i].isEmpty()) b.Reports[i].Record = records[index.value(b.RawNames[i])];
       b.RawNames.clear();
@@ -281,6 +331,7 @@ class TReadBatch {
     if (it != rbIndex.end()) return Batches[it->second];
     rbIndex.emplace(Wd, Batches.size());
     TWatchBatch& b = Batches.emplace_back();
+    b.Wd = Wd;
     b.Links = Links ? *Links : rbLinksOf(Wd);
     if (!b.Links.empty()) b.Path = b.Links.front()->Path;
     return b;
@@ -301,26 +352,25 @@ class TReadBatch {
   }
 
   std::function<TLinks(int)> rbLinksOf;
+  TRecordReader rbReader;
   std::unordered_map<int, size_t> rbIndex;
 };
 
 void deliver(std::vector<TWatchBatch>& Batches) {
   std::erase_if(Batches, [](const TWatchBatch& b) { return b.Reports.empty() || b.Links.empty(); });
   if (Batches.empty()) return;
-  // One hand-over per read; the thread goes on reading meanwhile.
-  toolkit::Queue([batches = std::move(Batches)] {
+  // One hand-over per read; the thread goes on reading meanwhile. The
+  // application may be going (nothing waits for this thread): then the
+  // hand-over is dropped.
+  toolkit::QueueFromDetached([batches = std::move(Batches)] {
     for (const TWatchBatch& b : batches)
       for (const auto& link : b.Links)
         for (const TFolderItemInfo& info : b.Reports) {
           // A folder that stopped watching, even during this hand-over, hears nothing more.
           TMonitorClient* folder = link->Client;
           if (!folder) break;
-          try {
-            folder->OnMonitorNotify(link->Handle, info);
-          } catch (...) {
-            toolkit::logLine(QStringLiteral("Change report error: ") +
-                             toolkit::exceptionMessage(std::current_exception()));
-          }
+          toolkit::RunLogged(QStringLiteral("Change report error"),
+                             [&] { folder->OnMonitorNotify(link->Handle, info); });
         }
   });
   Batches.clear();
@@ -361,13 +411,23 @@ size_t TMonitorHub::Parse(TReadBatch& Batch, const char* Buffer, ssize_t Length)
   return records;
 }
 
-void TMonitorHub::Execute() {
+void TMonitorHub::Run() {
+  bool ended = false;
+  toolkit::RunLogged(QStringLiteral("Directory monitor stopped"), [&] { ended = Execute(); });
+  if (ended) return;
+  // Watches stay in place; the next one added starts a new thread.
+  std::lock_guard lock(hbLock);
+  hbRunning = false;
+  if (hbWatches.empty()) hbInotify = toolkit::TFileHandle();
+}
+
+bool TMonitorHub::Execute() {
   // Reading records and their entries must not take a core from the GUI
   // thread that applies them: a storm then only fills the kernel's queue,
   // and an overflow costs one re-reading.
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), MonitorNice);
-  // The instance stays open while the thread runs: Remove closes it only
-  // after joining.
+  // The instance stays open while the thread runs: only EndIfIdle, on this
+  // thread, closes it.
   const int fd = [this] {
     std::lock_guard lock(hbLock);
     return hbInotify.get();
@@ -378,7 +438,10 @@ void TMonitorHub::Execute() {
   }();
   alignas(inotify_event) char buffer[65536];
   std::optional<TMovedFrom> pending;
-  while (!hbTerminated) {
+  for (;;) {
+    // Looked at after every wake-up and every hand-over: a watch added
+    // meanwhile keeps the thread.
+    if (EndIfIdle()) return true;
     pollfd fds[2] = {{wake, POLLIN, 0}, {hbHold ? -1 : fd, POLLIN, 0}};
     const int timeout = pending ? static_cast<int>(TMonitorThread::MoveGrace.count()) : -1;
     const int ready = poll(fds, 2, timeout);
@@ -386,19 +449,20 @@ void TMonitorHub::Execute() {
       if (errno == EINTR) continue;
       toolkit::logLine(QStringLiteral("Directory monitor stopped: ") +
                        toolkit::SystemErrorText(errno));
-      return;
+      return false;
     }
     if (fds[0].revents != 0) {
       uint64_t count = 0;
       [[maybe_unused]] ssize_t got = read(wake, &count, sizeof count);
-      continue;  // terminated or hold changed: look again
+      continue;  // a watch went or hold changed: look again
     }
-    TReadBatch batch([this](int wd) { return LinksOf(wd); });
+    TReadBatch batch([this](int wd) { return LinksOf(wd); }, Reader());
     batch.Pending = std::move(pending);
     pending.reset();
     if (ready == 0) {
       // The partner of a moved-from never came: the entry left the directory.
       batch.FlushPending();
+      batch.RefreshLinks();
       deliver(batch.Batches);
       continue;
     }
@@ -422,7 +486,7 @@ void TMonitorHub::Execute() {
       records += Parse(batch, buffer, length);
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());
-      if (records >= GatherLimit || left.count() <= 0 || hbHold || hbTerminated) break;
+      if (records >= GatherLimit || left.count() <= 0 || hbHold) break;
       pollfd more[2] = {{wake, POLLIN, 0}, {fd, POLLIN, 0}};
       const int gap = int(std::min<qint64>(left.count(), GatherGap.count()));
       if (poll(more, 2, gap) <= 0 || more[0].revents != 0 || more[1].revents == 0) break;
@@ -430,13 +494,15 @@ void TMonitorHub::Execute() {
     if (failed) {
       // What was read still goes to the folders.
       batch.FlushPending();
+      batch.RefreshLinks();
       batch.ReadRecords();
       deliver(batch.Batches);
-      return;
+      return false;
     }
     // A moved-from at the end of the read waits for the next one.
     pending = std::move(batch.Pending);
     batch.Pending.reset();
+    batch.RefreshLinks();
     batch.ReadRecords();
     deliver(batch.Batches);
   }
@@ -444,8 +510,10 @@ void TMonitorHub::Execute() {
 
 }  // namespace
 
-TMonitorThread::TMonitorThread(TMonitorClient* VirtualFolder, const QString& Path) : mtPath(Path) {
+TMonitorThread::TMonitorThread(TMonitorClient* VirtualFolder, const QString& Path, bool ReadRecords)
+    : mtPath(Path) {
   auto link = std::make_shared<TWatchLink>();
+  link->ReadRecords = ReadRecords;
   link->Client = VirtualFolder;
   link->Handle = this;
   link->Path = Path;
@@ -485,6 +553,14 @@ void TMonitorThread::HoldReading(bool Hold) {
 
 int TMonitorThread::WatchCount() {
   return TMonitorHub::Instance().Count();
+}
+
+bool TMonitorThread::ThreadRunning() {
+  return TMonitorHub::Instance().Running();
+}
+
+void TMonitorThread::ReadRecordsWith(TRecordReader Reader) {
+  TMonitorHub::Instance().SetReader(std::move(Reader));
 }
 
 }  // namespace dizad::tasks

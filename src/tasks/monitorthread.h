@@ -3,7 +3,10 @@
 // folders showing them.
 //
 // The whole program shares one inotify instance, read by one monitor thread
-// that starts with the first watch and ends with the last. Each watched
+// that starts with the first watch. When the last watch goes the thread is
+// woken and ends by itself, closing the instance; nothing ever waits for it,
+// since it may be held in reading a record for as long as a disk does not
+// answer. A watch added while it winds down keeps it running. Each watched
 // folder holds a TMonitorThread: its registration, one watch descriptor on
 // the shared instance, added when the folder starts watching and removed when
 // it stops. Two folders on one directory (two tabs) get the same descriptor
@@ -28,11 +31,16 @@
 // The thread also reads each new, modified or renamed entry's record (one
 // statx, the same record a listing gives), so the GUI thread only applies
 // reports and never touches the disk for them; Record is none when the entry
-// was gone again when read. Every report of one read goes to the GUI thread
+// was gone again when read. A registration can forbid that (a network share:
+// one share that stops answering would hold the thread, and with it the live
+// updates of every folder): its reports come Unread, and the folder reads
+// the records off the GUI thread itself. Every report of one read goes to the GUI thread
 // in one posted hand-over, in order; the thread does not wait for it. Records
 // that keep coming are read for a few milliseconds more into the same
 // hand-over, so a storm costs the GUI thread few hand-overs. A folder that
 // stops watching gets nothing more, even from a hand-over already posted.
+// The thread hands over with toolkit::QueueFromDetached, so a hand-over
+// made while the program ends is dropped, not delivered to a folder gone.
 // The thread runs at a lower priority than the GUI thread: under load it
 // falls behind (and at worst costs an overflow) rather than the window.
 //
@@ -56,7 +64,9 @@
 
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "shell/itemidlist.h"
 
@@ -70,12 +80,15 @@ enum TFolderAction { faNew, faRemoved, faModified, faRenamed, faReload, faGone }
 // One change: the entry's name relative to the folder, the previous name for
 // a rename; both empty for faReload and faGone, which concern the whole
 // folder. Record is the entry's record under Name as the monitor read it
-// (new, modified, renamed; none when it was gone by then).
+// (new, modified, renamed; none when it was gone by then). Unread: the
+// monitor did not read it (the registration forbids it), so Record tells
+// nothing and the folder must read it.
 struct TFolderItemInfo {
   QString Name;
   QString OldName;
   TFolderAction Action = faNew;
   shell::TItemIdList Record;
+  bool Unread = false;
 };
 
 // The folder side of a monitor. Called on the GUI thread.
@@ -91,15 +104,17 @@ class TMonitorThread {
   static constexpr std::chrono::milliseconds MoveGrace{100};
 
   // Starts watching Path at once. A directory that cannot be watched gives a
-  // registration that is not Watching (WatchError says why).
-  TMonitorThread(TMonitorClient* VirtualFolder, const QString& Path);
+  // registration that is not Watching (WatchError says why). Without
+  // ReadRecords the monitor thread never touches Path's entries: reports
+  // come Unread.
+  TMonitorThread(TMonitorClient* VirtualFolder, const QString& Path, bool ReadRecords = true);
   ~TMonitorThread();
   TMonitorThread(const TMonitorThread&) = delete;
   TMonitorThread& operator=(const TMonitorThread&) = delete;
 
   // Forgets the folder (a hand-over already posted then gives it nothing)
-  // and removes the watch; the monitor thread ends with the last watch. GUI
-  // thread.
+  // and removes the watch; the monitor thread ends by itself after the last
+  // watch. Never waits for the thread. GUI thread.
   void Shutdown();
 
   // The watch is in place and its directory still there.
@@ -120,6 +135,16 @@ class TMonitorThread {
   static void HoldReading(bool Hold);
   // Watch descriptors in place on the shared instance. Any thread.
   static int WatchCount();
+  // The monitor thread runs, or winds down after the last watch went and
+  // still holds the instance. Any thread.
+  static bool ThreadRunning();
+  // Reads the records of entries of a directory, by their names' bytes:
+  // element i is entry i's record, none when it does not exist.
+  using TRecordReader = std::function<std::vector<shell::TItemIdList>(
+      const QString& Dir, const std::vector<QByteArray>& Names)>;
+  // Makes the monitor thread read records with Reader (none: the usual
+  // shell::localEntries), so a test can hold it there. Any thread.
+  static void ReadRecordsWith(TRecordReader Reader);
 
  private:
   const QString mtPath;

@@ -2,6 +2,7 @@
 
 #include "core/virtualpath.h"
 #include "shell/shellaccess.h"
+#include "shell/shellfolder.h"
 #include "shell/volume.h"
 #include "toolkit/errors.h"
 #include "toolkit/filename.h"
@@ -17,6 +18,7 @@
 #include <QCollator>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QSet>
 #include <QTimer>
 #include <QUrl>
@@ -192,7 +194,9 @@ void TLocalFolder::Monitor_Start() {
   if (lfMonitor) return;
   struct stat st {};
   if (::stat(toolkit::LocalPathBytes(vfPath).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-  auto monitor = std::make_unique<tasks::TMonitorThread>(this, vfPath);
+  // The entries of a share are read on this folder's task only: one that
+  // stops answering must not hold the monitor every folder shares.
+  auto monitor = std::make_unique<tasks::TMonitorThread>(this, vfPath, vfPathType != ptRemote);
   if (const int error = monitor->WatchError()) {
     lfUnwatched = true;
     ShowUnwatched(error);
@@ -230,7 +234,10 @@ void TLocalFolder::Monitor_Stop() {
 void TLocalFolder::OnMonitorNotify(tasks::TMonitorThread*,
                                    const tasks::TFolderItemInfo& AFolderItem) {
   // A fresh listing shows everything the reports before it would change.
-  if (AFolderItem.Action == tasks::faReload) lfReports.clear();
+  if (AFolderItem.Action == tasks::faReload) {
+    lfReports.clear();
+    ++lfReportsCleared;
+  }
   lfReports.push_back(AFolderItem);
   PostApply();
 }
@@ -238,7 +245,7 @@ void TLocalFolder::OnMonitorNotify(tasks::TMonitorThread*,
 bool TLocalFolder::ReportsWait() const {
   // A folder that is not shown re-reads itself when it is shown again: after
   // an overflow, every watched folder would re-list at once.
-  return vfWorking || lfReloading ||
+  return vfWorking || lfReloading || lfReadingRecords ||
          (vfAsleep && !lfReports.empty() && lfReports.front().Action == tasks::faReload);
 }
 
@@ -261,14 +268,53 @@ void TLocalFolder::ApplyReports() {
   // The frame of a storm is shown first, inside the slice's budget.
   ShowFrameIfDue();
   while (!lfReports.empty() && !ReportsWait()) {
+    if (lfReports.front().Unread) {
+      StartReadingRecords();
+      break;
+    }
     const tasks::TFolderItemInfo info = std::move(lfReports.front());
     lfReports.pop_front();
     ApplyReport(info);
     if (lfReloading) return;
     if (clock.elapsed() >= SliceBudgetMs) break;
   }
-  if (lfReports.empty()) ShowFrame();
+  if (lfReports.empty() || lfReadingRecords) ShowFrame();
   PostApply();
+}
+
+void TLocalFolder::StartReadingRecords() {
+  // Every unread report waiting now is served by one pass, each name read
+  // once; reports wait meanwhile, so those waiting now stay the first ones
+  // unless a re-reading clears them (lfReportsCleared tells).
+  std::vector<QByteArray> names;
+  QHash<QString, size_t> index;
+  for (const tasks::TFolderItemInfo& r : lfReports)
+    if (r.Unread && !index.contains(r.Name)) {
+      index.insert(r.Name, names.size());
+      names.push_back(toolkit::EncodeFileName(r.Name));
+    }
+  lfReadingRecords = true;
+  const size_t served = lfReports.size();
+  const quint64 cleared = lfReportsCleared;
+  tasks::TSmartTask* task = vfTaskManager->CreateTask(QStringLiteral("RecordTask"), false);
+  task->OnTaskExecute([this, path = vfPath, names = std::move(names), index = std::move(index),
+                       served, cleared, alive = AliveToken()](tasks::TSmartTask*) {
+    std::vector<shell::TItemIdList> records = shell::localEntries(path, names);
+    toolkit::Queue([this, alive, index, served, cleared, records = std::move(records)] {
+      if (!*alive) return;
+      lfReadingRecords = false;
+      if (cleared == lfReportsCleared)
+        for (size_t i = 0; i < served && i < lfReports.size(); ++i) {
+          tasks::TFolderItemInfo& r = lfReports[i];
+          if (!r.Unread) continue;
+          // Not found: the entry was gone again, as a record the monitor read.
+          r.Record = records[index.value(r.Name)];
+          r.Unread = false;
+        }
+      PostApply();
+    });
+  });
+  task->Start();
 }
 
 void TLocalFolder::ShowFrameIfDue() {

@@ -71,6 +71,9 @@ class TLocalFolder : public TVirtualFolder, public tasks::TMonitorClient {
   bool ReportsWait() const;
   void PostApply();
   void ApplyReports();
+  // Reads the records of the waiting reports the monitor left unread (a
+  // share's) on the folder's task; the reports wait meanwhile.
+  void StartReadingRecords();
   // Re-reads every entry after the monitor lost track (faReload): listed on
   // the task, applied by ReloadSlice.
   void StartReload();
@@ -98,6 +101,8 @@ class TLocalFolder : public TVirtualFolder, public tasks::TMonitorClient {
   // Reports not applied yet, oldest first. GUI thread only.
   std::deque<tasks::TFolderItemInfo> lfReports;
   bool lfApplyPosted = false;
+  bool lfReadingRecords = false;  // StartReadingRecords runs; GUI thread only
+  quint64 lfReportsCleared = 0;   // times a re-reading made the waiting reports moot
   bool lfUnwatchedShown = false;  // the notice was given
   // A re-reading: its listing runs, or its difference is being applied.
   // GUI thread only.

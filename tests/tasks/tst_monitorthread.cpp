@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -59,6 +60,7 @@ class TRecordingFolder : public TMonitorClient {
         break;
     }
     Records.insert(AFolderItem.Name, AFolderItem.Record);
+    Unread.insert(AFolderItem.Name, AFolderItem.Unread);
     if (Hook) Hook(AFolderItem);
   }
 
@@ -69,6 +71,8 @@ class TRecordingFolder : public TMonitorClient {
   TMonitorThread* LastSender = nullptr;
   // The record of the last report of each name.
   QHash<QString, dizad::shell::TItemIdList> Records;
+  // Whether the last report of each name came unread.
+  QHash<QString, bool> Unread;
 };
 
 void writeFile(const QString& path, const QByteArray& data = QByteArrayLiteral("data")) {
@@ -328,6 +332,8 @@ class TestMonitorThread : public QObject {
   // goes with the last watch.
   void oneInstanceForEveryFolder() {
     QCOMPARE(TMonitorThread::WatchCount(), 0);
+    // The thread of the previous test may still be closing its instance.
+    QTRY_VERIFY_WITH_TIMEOUT(!TMonitorThread::ThreadRunning(), 20000);
     // Whatever else keeps one (GIO's volume monitor) is not ours to count.
     const int before = dizad::test::inotifyInstances();
     std::vector<std::unique_ptr<TRecordingFolder>> folders;
@@ -353,6 +359,8 @@ class TestMonitorThread : public QObject {
     QCOMPARE(folders[19]->LastSender, monitors[19].get());
     monitors.clear();
     QCOMPARE(TMonitorThread::WatchCount(), 0);
+    // The thread closes the instance as it ends, on its own time.
+    QTRY_VERIFY_WITH_TIMEOUT(!TMonitorThread::ThreadRunning(), 20000);
     QCOMPARE(dizad::test::inotifyInstances(), before);
   }
 
@@ -422,6 +430,81 @@ class TestMonitorThread : public QObject {
     QCOMPARE(kept->Size, qint64(1234));
     QCOMPARE(kept->Path(), path(QStringLiteral("kept.txt")));
     QVERIFY(!folder.Records.value(QStringLiteral("brief.txt")));
+  }
+
+  // The thread held in reading a record, as by a disk that stopped
+  // answering: the last folder stopping does not wait for it, and a folder
+  // that watches meanwhile gets its reports once the thread comes back.
+  void lastStopDoesNotWaitForAHeldThread() {
+    struct THold {
+      TGate Gate;
+      std::atomic<bool> Entered{false};
+      std::atomic<bool> Left{false};
+    };
+    auto hold = std::make_shared<THold>();
+    TMonitorThread::ReadRecordsWith(
+        [hold](const QString& dir, const std::vector<QByteArray>& names) {
+          hold->Entered = true;
+          hold->Gate.Wait();
+          hold->Left = true;
+          return dizad::shell::localEntries(dir, names);
+        });
+    const auto release = qScopeGuard([hold] {
+      hold->Gate.Open();
+      TMonitorThread::ReadRecordsWith(nullptr);
+    });
+    TRecordingFolder folder;
+    auto monitor = std::make_unique<TMonitorThread>(&folder, FDir->path());
+    writeFile(path(QStringLiteral("held.txt")));
+    QTRY_VERIFY_WITH_TIMEOUT(hold->Entered, 20000);
+
+    monitor.reset();
+    QVERIFY(!hold->Left);  // returned while the thread is still held
+    QCOMPARE(TMonitorThread::WatchCount(), 0);
+
+    TRecordingFolder later;
+    TMonitorThread again(&later, FDir->path());
+    QVERIFY(again.Watching());
+    QVERIFY(!hold->Left);
+    TMonitorThread::ReadRecordsWith(nullptr);
+    hold->Gate.Open();
+    QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("after")));
+    QCOMPARE(settle(later), QStringList{QStringLiteral("new after")});
+    QVERIFY(later.Records.value(QStringLiteral("after")));
+    // The folder that stopped heard nothing of what the held read found.
+    QCOMPARE(folder.Lines, QStringList());
+  }
+
+  // A registration that forbids reading records (a share's) gets its
+  // reports unread: no record, and the monitor never reads one for it.
+  // Removals carry no record anyway and are not marked.
+  void forbiddenRecordsComeUnread() {
+    auto reads = std::make_shared<std::atomic<int>>(0);
+    TMonitorThread::ReadRecordsWith(
+        [reads](const QString& dir, const std::vector<QByteArray>& names) {
+          ++*reads;
+          return dizad::shell::localEntries(dir, names);
+        });
+    const auto restore = qScopeGuard([] { TMonitorThread::ReadRecordsWith(nullptr); });
+    writeFile(path(QStringLiteral("old.txt")));
+    writeFile(path(QStringLiteral("gone.txt")));
+    TRecordingFolder folder;
+    TMonitorThread monitor(&folder, FDir->path(), false);
+    QVERIFY(monitor.Watching());
+    TMonitorThread::HoldReading(true);
+    writeFile(path(QStringLiteral("new.txt")), QByteArray(50, 'x'));
+    QVERIFY(QFile::rename(path(QStringLiteral("old.txt")), path(QStringLiteral("renamed.txt"))));
+    QVERIFY(QFile::remove(path(QStringLiteral("gone.txt"))));
+    TMonitorThread::HoldReading(false);
+    QCOMPARE(settle(folder), QStringList({QStringLiteral("new new.txt"),
+                                          QStringLiteral("renamed old.txt -> renamed.txt"),
+                                          QStringLiteral("removed gone.txt")}));
+    for (const QString& name : {QStringLiteral("new.txt"), QStringLiteral("renamed.txt")}) {
+      QVERIFY2(folder.Unread.value(name), qPrintable(name));
+      QVERIFY2(!folder.Records.value(name), qPrintable(name));
+    }
+    QVERIFY(!folder.Unread.value(QStringLiteral("gone.txt")));
+    QCOMPARE(reads->load(), 0);
   }
 
   // Names that are not UTF-8 arrive as the same text the shell folder gives

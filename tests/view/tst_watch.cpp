@@ -10,8 +10,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
+#include <atomic>
 #include <cerrno>
 
 using namespace dizad;
@@ -76,6 +78,8 @@ class TestFolderWatch : public QObject {
   void manyFoldersOneInstance() {
     QTemporaryDir root;
     TViewFixture fx;
+    // The monitor of a folder of an earlier test may still be winding down.
+    QTRY_VERIFY_WITH_TIMEOUT(!tasks::TMonitorThread::ThreadRunning(), 20000);
     // GIO's volume monitor (the drives) keeps an instance of its own.
     const int before = test::inotifyInstances();
     std::vector<TLocalFolder*> folders;
@@ -238,6 +242,44 @@ class TestFolderWatch : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(folder->Item_Find(QStringLiteral("d.txt")), kSlow);
     test::writeFile(d + QStringLiteral("live.txt"));
     QTRY_VERIFY(folder->Item_Find(QStringLiteral("live.txt")));
+  }
+
+  // A share's folder: the monitor reads none of its records (a share that
+  // stops answering would hold every folder's updates), the folder reads
+  // them on its task and still ends with the entries on disk, sizes
+  // included. A local directory stands in for the share.
+  void remoteFolderReadsItsOwnRecords() {
+    auto monitorReads = std::make_shared<std::atomic<int>>(0);
+    tasks::TMonitorThread::ReadRecordsWith(
+        [monitorReads](const QString& dir, const std::vector<QByteArray>& names) {
+          ++*monitorReads;
+          return shell::localEntries(dir, names);
+        });
+    const auto restore = qScopeGuard([] { tasks::TMonitorThread::ReadRecordsWith(nullptr); });
+    QTemporaryDir dir;
+    const QString d = dir.path() + QLatin1Char('/');
+    test::writeFile(d + QStringLiteral("a.txt"), 10);
+    test::writeFile(d + QStringLiteral("b.txt"), 10);
+    test::writeFile(d + QStringLiteral("c.txt"), 10);
+    TViewFixture fx;
+    TLocalFolder* folder = fx.OpenFolder<TRemoteFolder>(dir.path());
+    QTRY_VERIFY(folder->Monitor_Active());
+
+    QVERIFY(QFile::remove(d + QStringLiteral("a.txt")));
+    test::writeFile(d + QStringLiteral("b.txt"), 2000);
+    QVERIFY(QFile::rename(d + QStringLiteral("c.txt"), d + QStringLiteral("c.jpg")));
+    test::writeFile(d + QStringLiteral("new.txt"), 30);
+    test::writeFile(d + QStringLiteral("brief.txt"));
+    QVERIFY(QFile::remove(d + QStringLiteral("brief.txt")));
+    QTRY_COMPARE_WITH_TIMEOUT(folderNames(folder), diskNames(dir.path()), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(folder->Idle(), 20000);
+    QCOMPARE(folderNames(folder), QStringList({QStringLiteral("b.txt"), QStringLiteral("c.jpg"),
+                                               QStringLiteral("new.txt")}));
+    QCOMPARE(folder->Item_Find(QStringLiteral("b.txt"))->idFileData.Size, qint64(2000));
+    QCOMPARE(folder->Item_Find(QStringLiteral("new.txt"))->idFileData.Size, qint64(30));
+    QCOMPARE(folder->Item_Find(QStringLiteral("c.jpg"))->idGroup->gdID,
+             QStringLiteral("#Graphics"));
+    QCOMPARE(monitorReads->load(), 0);
   }
 
   // A shown folder whose directory is deleted or moved away says so.
