@@ -100,13 +100,14 @@ void TTaskThread::Execute() {
 
   std::unique_lock<std::mutex> lock(ttParkLock);
   // Parks until a Start; false when the thread rested long enough and ends.
-  const auto park = [&] {
-    if (ttParkCond.wait_for(lock, RestAfter, [this] { return ttWake || Terminated(); }))
-      return true;
+  // The first park waits for the Start that made the thread; after a run the
+  // task's own rest applies.
+  const auto park = [&](std::chrono::milliseconds rest) {
+    if (ttParkCond.wait_for(lock, rest, [this] { return ttWake || Terminated(); })) return true;
     ttRetired = true;
     return false;
   };
-  if (!park()) return;
+  if (!park(RestAfter)) return;
   while (!Terminated()) {
     // A run begins. A Start from now on finds Active and asks for a restart.
     ttWake = false;
@@ -137,7 +138,7 @@ void TTaskThread::Execute() {
     if (Terminated()) break;
     if (!task->stReStart || task->stUserStop) {
       task->stActive = false;
-      if (!park()) break;
+      if (!park(task->RestAfterRun())) break;
     }
     // Otherwise the run was asked to start over: begin again at once, without
     // finishing the abandoned run.

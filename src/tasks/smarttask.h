@@ -133,6 +133,13 @@ class TSmartTask {
 
   virtual void Start();
   virtual void Stop(bool FullStop);
+  // How long the thread stays parked after a run before it ends (default
+  // TTaskThread::RestAfter). A task that runs once (a folder's listing)
+  // gives its thread up at once. Any thread.
+  void SetRestAfterRun(std::chrono::milliseconds Value) { stRestAfterRun = Value.count(); }
+  std::chrono::milliseconds RestAfterRun() const {
+    return std::chrono::milliseconds(stRestAfterRun.load());
+  }
   virtual void Pause();
   virtual void Resume();
   // The task's lock, for the execute handler and other threads to share data
@@ -194,6 +201,8 @@ class TSmartTask {
   // Handlers, id and parameters are set by the owner and read by the task
   // thread: all guarded by stLock.
   mutable std::mutex stLock;
+  std::atomic<qint64> stRestAfterRun{
+      std::chrono::duration_cast<std::chrono::milliseconds>(TTaskThread::RestAfter).count()};
   TOnTaskExecute fOnTaskFinish;
   TOnTaskExecute fOnTaskStopped;
   TOnTaskExecute fOnTaskExecute;

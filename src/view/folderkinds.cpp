@@ -22,7 +22,9 @@
 #include <QSet>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <cerrno>
+#include <unordered_set>
 
 namespace dizad::view {
 
@@ -53,7 +55,64 @@ bool sameEntry(const shell::TItemIdList& a, const shell::TItemIdList& b) {
          a->ReadOnly == b->ReadOnly && a->Symlink == b->Symlink;
 }
 
+// The listings that run now and those that wait for a turn. GUI thread only.
+class TListingGate {
+ public:
+  static TListingGate& Instance() {
+    static TListingGate gate;
+    return gate;
+  }
+
+  // Runs Start at once while fewer than MaxListings count, else when one
+  // ends or turns slow.
+  void Enter(TLocalFolder* Folder, std::function<void()> Start) {
+    Leave(Folder);
+    lgWaiting.push_back({Folder, std::move(Start)});
+    Next();
+  }
+
+  // The folder's listing ended, or the folder goes: its turn passes on.
+  void Leave(TLocalFolder* Folder) {
+    std::erase_if(lgWaiting, [Folder](const TWaiting& w) { return w.Folder == Folder; });
+    if (lgCounted.erase(Folder) > 0) Next();
+  }
+
+  int Running() const { return int(lgCounted.size()); }
+
+ private:
+  struct TWaiting {
+    TLocalFolder* Folder;
+    std::function<void()> Start;
+  };
+
+  void Next() {
+    while (int(lgCounted.size()) < TLocalFolder::MaxListings && !lgWaiting.empty()) {
+      // A shown folder goes before folders in the background.
+      auto it = std::find_if(lgWaiting.begin(), lgWaiting.end(),
+                             [](const TWaiting& w) { return !w.Folder->vfAsleep; });
+      if (it == lgWaiting.end()) it = lgWaiting.begin();
+      TWaiting turn = std::move(*it);
+      lgWaiting.erase(it);
+      lgCounted.insert(turn.Folder);
+      std::weak_ptr<bool> alive = turn.Folder->AliveToken();
+      TLocalFolder* folder = turn.Folder;
+      QTimer::singleShot(TLocalFolder::SlowListingMs, [this, folder, alive] {
+        if (alive.expired() || !*alive.lock()) return;
+        if (lgCounted.erase(folder) > 0) Next();
+      });
+      turn.Start();
+    }
+  }
+
+  std::vector<TWaiting> lgWaiting;              // in the order they came
+  std::unordered_set<TLocalFolder*> lgCounted;  // listings that count now
+};
+
 }  // namespace
+
+int TLocalFolder::ListingsRunning() {
+  return TListingGate::Instance().Running();
+}
 
 void sortByName(std::vector<shell::TItemIdList>& Entries) {
   // A directory lists in no useful order; people look for names in the
@@ -79,6 +138,7 @@ TLocalFolder::TLocalFolder(TDataHolder* DataHolder, const QString& Path)
     : TVirtualFolder(DataHolder, Path) {}
 
 TLocalFolder::~TLocalFolder() {
+  TListingGate::Instance().Leave(this);
   Monitor_Stop();
 }
 
@@ -102,6 +162,7 @@ void TLocalFolder::StartListing(std::vector<quint32> Flags) {
     if (!shell::ShellFolderFromPath(nullptr, path, pidl, folder) || !folder) {
       toolkit::Queue([this, alive] {
         if (!*alive) return;
+        TListingGate::Instance().Leave(this);
         lfError = QStringLiteral("cannot be opened");
         toolkit::ShowNotice(QStringLiteral("Cannot open \"") + vfPath + QStringLiteral("\""),
                             toolkit::TNoticeKind::Error);
@@ -154,6 +215,7 @@ void TLocalFolder::StartListing(std::vector<quint32> Flags) {
     }
     toolkit::Queue([this, alive, hidden = std::move(hidden), error]() mutable {
       if (!*alive) return;
+      TListingGate::Instance().Leave(this);
       if (!error.isEmpty()) {
         lfError = error;
         toolkit::ShowNotice(
@@ -163,7 +225,9 @@ void TLocalFolder::StartListing(std::vector<quint32> Flags) {
       AddEntries(std::move(hidden), true);
     });
   });
-  task->Start();
+  // A folder is listed once: its thread goes when the listing is done.
+  task->SetRestAfterRun(std::chrono::milliseconds(0));
+  TListingGate::Instance().Enter(this, [task] { task->Start(); });
 }
 
 void TLocalFolder::LoadingFinished() {

@@ -56,6 +56,15 @@ class TLocalFolder : public TVirtualFolder, public tasks::TMonitorClient {
   QString lfError;
   // The kernel refused the watch: the folder re-reads itself when shown.
   bool lfUnwatched = false;
+
+  // Listings that run at once, over all folders: more wait for one of them
+  // to end (shown folders first), so opening 150 tabs costs a few listing
+  // threads, not 150. A listing that takes longer than SlowListingMs (a
+  // slow or hung device) stops counting, so it holds up no other folder.
+  static constexpr int MaxListings = 4;
+  static constexpr int SlowListingMs = 2000;
+  // Listings counted now (for tests). GUI thread.
+  static int ListingsRunning();
   // The directory was deleted, moved or unmounted while watched.
   bool lfGone = false;
 

@@ -5,15 +5,18 @@
 
 #include "controls/smartbutton.h"
 #include "core/virtualpath.h"
+#include "tasks/smarttask.h"
 #include "toolkit/host.h"
 #include "toolkit/memo.h"
 #include "view/explorer.h"
+#include "view/folderkinds.h"
 #include "view/virtualfolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 using namespace dizad;
@@ -337,6 +340,43 @@ class TestExplorer : public QObject {
       QVERIFY(folder->vfTaskManager->GetTask(QStringLiteral("ListTask"), listing));
       QTRY_VERIFY(listing->Thread()->Finished());
     }
+  }
+
+  // Many tabs opened at once are listed a few at a time, and a listing's
+  // thread goes when its listing is done.
+  void manyTabsListAFewAtOnce() {
+    std::vector<TVirtualFolder*> folders;
+    for (int i = 0; i < 16; ++i) {
+      const QString path = dir(QStringLiteral("many%1").arg(i));
+      QFile f(path + QStringLiteral("/f.txt"));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      TDataHolder* holder = FExplorer->TabAdd(path, i == 0);
+      QVERIFY(holder && holder->dhFolder);
+      folders.push_back(holder->dhFolder);
+    }
+    const auto listingThreads = [&] {
+      int alive = 0;
+      for (TVirtualFolder* folder : folders) {
+        tasks::TSmartTask* listing = nullptr;
+        if (folder->vfTaskManager->GetTask(QStringLiteral("ListTask"), listing) &&
+            listing->Thread() && !listing->Thread()->Finished())
+          ++alive;
+      }
+      return alive;
+    };
+    // A listing's thread may still be ending while the next one starts.
+    int most = 0;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+      QVERIFY(TLocalFolder::ListingsRunning() <= TLocalFolder::MaxListings);
+      most = std::max(most, listingThreads());
+    });
+    sampler.start(0);
+    for (TVirtualFolder* folder : folders) QTRY_VERIFY(loaded(folder));
+    sampler.stop();
+    QVERIFY2(most <= 2 * TLocalFolder::MaxListings, qPrintable(QString::number(most)));
+    QTRY_COMPARE(listingThreads(), 0);
+    QCOMPARE(TLocalFolder::ListingsRunning(), 0);
   }
 
   // ScrollTo brings content to the top of a folder that scrolls, 15 below
