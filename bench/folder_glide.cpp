@@ -85,20 +85,20 @@ int main(int argc, char** argv) {
     } clock;
     QCoreApplication::instance()->installEventFilter(&clock);
     std::vector<double> timed, timedCpu;
-    view::TVirtualFolder::ScrollMoved() = [&](view::TVirtualFolder*) {
+    toolkit::TConnection moved = folder->OnScrollChanged.Connect([&](view::TVirtualFolder*) {
       if (!clock.Since.isValid()) return;  // the first step runs in the wheel handler
       (void)window.Host().RenderToImage();
       timed.push_back(msSince(clock.Since));
       timedCpu.push_back(threadCpuMs() - clock.CpuAt);
       clock.Since.invalidate();
-    };
+    });
     folder->SetScrollPos(15);
     bool handled = false;
     for (int turn = 0; turn < 8 && folder->vfScrollPos < maxPos; ++turn) {
       for (int notch = 0; notch < 5; ++notch) folder->MouseWheel(0, -120, handled);
       runUntil([folder] { return !folder->vfScrolling; });
     }
-    view::TVirtualFolder::ScrollMoved() = nullptr;
+    moved.Disconnect();
     QCoreApplication::instance()->removeEventFilter(&clock);
     if (!timed.empty())
       std::printf(

@@ -8,12 +8,10 @@ namespace dizad::controls {
 
 namespace {
 
-void fire(const std::function<void()>& event) {
-  if (event) event();
-}
-
-void expandScrollBar(TControl* Sender) {
-  if (const auto& expand = ButtonEvents().ExpandScrollBar) expand(Sender);
+// The kinds act on the left button only; the press may free the button (a
+// bar rebuilt by what the action did), so nothing of it is touched after.
+void act(TSmartButton* Sender, TMouseButton Button) {
+  if (Button == TMouseButton::Left) Sender->OnAction.Emit(Sender);
 }
 
 void drawButtonImage(TCanvas& canvas, const QString& element, const QRectF& rect) {
@@ -43,8 +41,8 @@ void TButtonBack::Arrange() {
   SetWidth(float(Caption.TextRect().right() + 2));
 }
 
-void TButtonBack::MouseDown(TMouseButton, TShiftState, float, float) {
-  fire(ButtonEvents().GoBack);
+void TButtonBack::MouseDown(TMouseButton Button, TShiftState, float, float) {
+  act(this, Button);
 }
 
 QPoint TButtonBack::MeasureControl(int, int DesHeight) {
@@ -67,8 +65,8 @@ void TButtonForward::Paint(TCanvas& canvas) {
   drawButtonImage(canvas, QStringLiteral("Button.Navigate.Forward"), sbIconRect);
 }
 
-void TButtonForward::MouseDown(TMouseButton, TShiftState, float, float) {
-  fire(ButtonEvents().GoForward);
+void TButtonForward::MouseDown(TMouseButton Button, TShiftState, float, float) {
+  act(this, Button);
 }
 
 // --- TButtonGroupCollapse -----------------------------------------------------------
@@ -113,8 +111,8 @@ void TButtonGoogleDrive::Paint(TCanvas& canvas) {
   drawButtonImage(canvas, QStringLiteral("Button.Services.GoogleDrive.Small"), sbIconRect);
 }
 
-void TButtonGoogleDrive::MouseDown(TMouseButton, TShiftState, float, float) {
-  toolkit::ShowMessage(QStringLiteral("Not yet Implemented :)"));
+void TButtonGoogleDrive::MouseDown(TMouseButton Button, TShiftState, float, float) {
+  act(this, Button);
 }
 
 // --- TButtonFavorites -----------------------------------------------------------------
@@ -133,8 +131,8 @@ void TButtonFavorites::Paint(TCanvas& canvas) {
   drawButtonImage(canvas, QStringLiteral("Button.Common.Favorites.Small"), sbIconRect);
 }
 
-void TButtonFavorites::MouseDown(TMouseButton, TShiftState, float, float) {
-  expandScrollBar(this);
+void TButtonFavorites::MouseDown(TMouseButton Button, TShiftState, float, float) {
+  act(this, Button);
 }
 
 // --- TButtonMenu ------------------------------------------------------------------------
@@ -153,7 +151,9 @@ void TButtonMenu::Paint(TCanvas& canvas) {
   drawButtonImage(canvas, QStringLiteral("Button.Common.Menu.Small"), sbIconRect);
 }
 
-void TButtonMenu::MouseDown(TMouseButton, TShiftState, float, float) {}
+void TButtonMenu::MouseDown(TMouseButton Button, TShiftState, float, float) {
+  act(this, Button);
+}
 
 // --- TButtonSearch ----------------------------------------------------------------------
 
@@ -173,8 +173,8 @@ void TButtonSearch::Paint(TCanvas& canvas) {
   drawButtonImage(canvas, QStringLiteral("Button.Common.Search.Small"), sbIconRect);
 }
 
-void TButtonSearch::MouseDown(TMouseButton, TShiftState, float, float) {
-  expandScrollBar(this);
+void TButtonSearch::MouseDown(TMouseButton Button, TShiftState, float, float) {
+  act(this, Button);
 }
 
 // --- TButtonMenuBack --------------------------------------------------------------------

@@ -3,8 +3,10 @@
 // service, favourites, menu, search and menu-back. Each sets its own size,
 // places its icon after the base arrangement, draws its own picture from the
 // skin group "Buttons" after the base painting, and replaces the base press
-// (so a press neither shows the button pressed nor calls sbOnButonClick).
-// GUI thread only.
+// (so a press neither shows the button pressed nor calls sbOnButonClick):
+// the chrome's kinds raise OnAction on a left press, and whoever placed the
+// button decides what it does; the collapse and menu-back buttons act on
+// their group and menu. GUI thread only.
 //
 // Field prefixes: b (group collapse), bm (menu-back).
 

@@ -36,11 +36,6 @@ TIconExtractor& iconExtractorSlot() {  // GUI thread only
 
 }  // namespace
 
-TButtonEvents& ButtonEvents() {  // GUI thread only
-  static TButtonEvents events;
-  return events;
-}
-
 TSmartButton::TSmartButton() {
   Caption.Font = segoeFont(13, true);
   Caption.Color = 0xFF000000;
@@ -166,7 +161,7 @@ void TSmartButton::MouseUp(TMouseButton Button, TShiftState Shift, float X, floa
   sbState = bsHot;
   if (pointInHalfOpen(sbMenuRect, X, Y)) {
     toolkit::TControlRef<TSmartButton> self(this);
-    if (const auto& popUp = ButtonEvents().PopUpCommandMenu) popUp(ebPath);
+    OnCommandMenu.Emit(ebPath);
     if (!self) return;
   }
   Repaint();

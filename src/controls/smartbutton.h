@@ -17,6 +17,7 @@
 #include "controls/smartctrl.h"
 #include "core/paramstring.h"
 #include "toolkit/bitmap.h"
+#include "toolkit/signal.h"
 #include "toolkit/textlayout.h"
 
 #include <QRectF>
@@ -39,21 +40,6 @@ using TOnButonClick = std::function<void(TSmartButton* Sender, TMouseButton Butt
 // Dest arrives empty but carrying the device pixel ratio the icon is for; an
 // extractor that honours it delivers 32 x ratio pixels with that ratio.
 using TIconExtractor = std::function<bool(const QString& Path, toolkit::TBitmap& Dest)>;
-
-// The calls buttons make into the window above the controls: going back and
-// forward in the explorer's history, expanding the explorer's scroll bar, and
-// opening the command page of a file in the side menu. The main window and
-// the explorer assign them when they are built and clear them before they go;
-// an unassigned event does nothing. GUI thread only.
-struct TButtonEvents {
-  std::function<void()> GoBack;
-  std::function<void()> GoForward;
-  // Sender is the button that asked (the favourites or search button).
-  std::function<void(TControl* Sender)> ExpandScrollBar;
-  // Path is the file whose command page opens (a menu button's sub-menu area).
-  std::function<void(const QString& Path)> PopUpCommandMenu;
-};
-TButtonEvents& ButtonEvents();
 
 // A rectangle from its four edges, the way the button's geometry is written.
 inline QRectF rectLTRB(double left, double top, double right, double bottom) {
@@ -109,6 +95,13 @@ class TSmartButton : public TSmartCtrl {
   QString ebParam2;
   TOnButonClick sbOnButonClick;
   core::TParamString sbParams;
+
+  // --- events (the piece that places the button connects them) -------------
+  // The chrome's kinds raise it on a left press (back, forward, the cloud
+  // service, favourites, menu, search); Sender is the button.
+  toolkit::TSignal<TSmartButton*> OnAction;
+  // A release on the sub-menu area: the command page of Path should open.
+  toolkit::TSignal<const QString&> OnCommandMenu;
 
  protected:
   void Resize() override;

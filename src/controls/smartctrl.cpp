@@ -59,6 +59,17 @@ TSmartCtrl* TControlList::Extract(int Index) {
   return c;
 }
 
+void TControlList::Move(int From, int To) {
+  std::lock_guard<std::recursive_mutex> lock(FLock);
+  const int n = int(FItems.size());
+  for (int index : {From, To})
+    if (index < 0 || index >= n)
+      throw toolkit::EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+  TSmartCtrl* c = FItems[size_t(From)];
+  FItems.erase(FItems.begin() + From);
+  FItems.insert(FItems.begin() + To, c);
+}
+
 void TControlList::DeleteControls(const std::unordered_set<const TSmartCtrl*>& Controls) {
   std::vector<TSmartCtrl*> gone;
   {

@@ -51,6 +51,9 @@ class TControlList {
   // caller (or, failing that, its parent) owns it from now on. Raises
   // EListError for a bad index.
   TSmartCtrl* Extract(int Index);
+  // Moves the control at From to index To, the others closing up. Raises
+  // EListError for a bad index.
+  void Move(int From, int To);
   // Frees every control of the list that is in Controls, in one pass.
   void DeleteControls(const std::unordered_set<const TSmartCtrl*>& Controls);
   // Read without the lock: a sequence of calls is not atomic as a whole.

@@ -227,7 +227,7 @@ void TDataHolder::ShowFolder(TVirtualFolder* VirtualFolder, bool Animate) {
   } else if (dhAnimating) {
     StopFade();
   }
-  if (OnFolderShown) OnFolderShown(this);
+  OnFolderShown.Emit(this);
 }
 
 void TDataHolder::StopFade() {
@@ -285,8 +285,23 @@ bool TDataHolder::Folder_Add(const QString& Path, TVirtualFolder*& VirtualFolder
   folder->SetParent(this);
   folder->SetAlign(controls::TAlign::Client);
   dhFolderList.push_back(folder);
+  // The folder's items ask through the holder; connections of folders that
+  // went before are dropped here.
+  std::erase_if(dhFolderLinks, [](const toolkit::TConnection& c) { return !c.Connected(); });
+  dhFolderLinks.push_back(folder->OnItemActivated.Connect(
+      [this](TItemData* Item, TActivation How) { OnItemActivated.Emit(Item, How); }));
+  dhFolderLinks.push_back(folder->OnContextRequested.Connect(
+      [this](TItemData* Item) { OnContextRequested.Emit(Item); }));
   VirtualFolder = folder;
   return true;
+}
+
+bool TDataHolder::CanGoBack() const {
+  return dhPathIdx > 0 && dhPathIdx < fhOrderList.size();
+}
+
+bool TDataHolder::CanGoForward() const {
+  return dhPathIdx >= 0 && dhPathIdx + 1 < fhOrderList.size();
 }
 
 bool TDataHolder::Folder_Get(int IDX, TVirtualFolder*& VirtualFolder) const {
@@ -509,6 +524,12 @@ void THolderManager::HolderActivate(TDataHolder* DataHolder, bool Animate) {
   if (hmAnimating) StopFade();
   DataHolder->SetVisible(true);
   if (old != DataHolder) DataHolder->HolderShown();
+}
+
+void THolderManager::HolderMove(TDataHolder* DataHolder, int Index) {
+  const int from = HolderIndex(DataHolder);
+  if (from < 0 || Index < 0 || Index >= HolderCount()) return;
+  hmList.Move(from, Index);
 }
 
 bool THolderManager::HolderRemove(TDataHolder* DataHolder) {

@@ -36,6 +36,7 @@
 
 #include "controls/smartctrl.h"
 #include "toolkit/bitmap.h"
+#include "toolkit/signal.h"
 #include "toolkit/timer.h"
 #include "view/viewtypes.h"
 
@@ -165,9 +166,14 @@ class TDataHolder : public controls::TSmartCtrl {
   // Runs the folder fade on the fields above.
   TCrossFade<TVirtualFolder> dhFade;
 
+  // --- events (GUI thread; the explorer connects) ----------------------------
   // Raised after the holder showed a folder as its current one (a
-  // navigation, back, forward, re-showing). The explorer assigns it.
-  std::function<void(TDataHolder* Sender)> OnFolderShown;
+  // navigation, back, forward, re-showing).
+  toolkit::TSignal<TDataHolder*> OnFolderShown;
+  // An item of one of the holder's folders asked to be opened, or for its
+  // menu (passed on from the folder).
+  toolkit::TSignal<TItemData*, TActivation> OnItemActivated;
+  toolkit::TSignal<TItemData*> OnContextRequested;
 
   // --- navigation --------------------------------------------------------------
   // Goes to Path; false (and nothing changed) when no folder can be made for it.
@@ -181,6 +187,9 @@ class TDataHolder : public controls::TSmartCtrl {
   // folder again; forward at the last entry does nothing.
   void Path_GoBack();
   void Path_GoForward();
+  // Whether back / forward lead anywhere.
+  bool CanGoBack() const;
+  bool CanGoForward() const;
   // Goes to the parent of the current folder; the root's parent is the drive
   // overview, which has none.
   void Path_GoUp();
@@ -252,6 +261,8 @@ class TDataHolder : public controls::TSmartCtrl {
 
   // Folders that were put to sleep and not woken since. GUI thread only.
   std::vector<TVirtualFolder*> dhSleeping;
+  // The connections to the folders' events. GUI thread only.
+  toolkit::TConnections dhFolderLinks;
 };
 
 class THolderManager : public controls::TSmartCtrl {
@@ -281,6 +292,8 @@ class THolderManager : public controls::TSmartCtrl {
   // left sleeps its folder, the tab shown wakes its own.
   void HolderActivate(TDataHolder* DataHolder, bool Animate);
   bool ActiveHolder(TDataHolder*& DataHolder) const;
+  // Moves the holder to Index in the tab order.
+  void HolderMove(TDataHolder* DataHolder, int Index);
   // Takes the holder out of the list and every reference (no tab is active
   // afterwards when it was the active one) and frees it once no handler of
   // it runs. False when it is not one of the manager's.

@@ -5,7 +5,6 @@
 #include "skin/smartskin.h"
 #include "toolkit/rounding.h"
 #include "toolkit/sync.h"
-#include "view/explorer.h"
 #include "view/folderkinds.h"
 #include "view/groupdata.h"
 #include "view/virtualfolder.h"
@@ -262,13 +261,15 @@ void TDriveItem::Paint(TCanvas& canvas) {
 void TDriveItem::MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,
                            float Y) {
   TItemData::MouseDown(Button, Shift, X, Y);
-  if (idStyle == vsButton && Explorer) Explorer->GotoPath(Path(), AnimateNavigation);
+  // A drive button goes to its drive on a left press (a bar that shows
+  // drive buttons outside a folder handles the press itself).
+  if (idStyle == vsButton && Button == controls::TMouseButton::Left) Activate(TActivation::Open);
 }
 
 void TDriveItem::MouseDouble(controls::TMouseButton Button, controls::TShiftState Shift, float X,
                              float Y) {
   TItemData::MouseDouble(Button, Shift, X, Y);
-  if (Explorer) Explorer->GotoPath(Path(), AnimateNavigation);
+  if (Button == controls::TMouseButton::Left) Activate(TActivation::Open);
 }
 
 // --- kinds --------------------------------------------------------------------

@@ -1,8 +1,9 @@
 #include "view/explorer.h"
 
-#include "controls/smartbutton.h"
 #include "core/virtualpath.h"
 #include "toolkit/rounding.h"
+#include "view/itemdata.h"
+#include "view/viewtypes.h"
 #include "view/virtualfolder.h"
 
 namespace dizad {
@@ -29,22 +30,31 @@ TExplorer::TExplorer() {
   SelectRect->SetParent(this);
   SelectRect->SetVisible(false);
 
-  controls::ButtonEvents().GoBack = [this] { GoBack(); };
-  controls::ButtonEvents().GoForward = [this] { GoForward(); };
   MediaWatcher = std::make_unique<TMediaWatcher>();
+  MediaWatcher->OnMediaInserted = [this](const QString& Root) { TabAdd(Root, true); };
+  exDrivesLink = MediaWatcher->OnDrivesChanged.Connect([this] { OnDrivesChanged.Emit(); });
   MediaWatcher->Start();
 }
 
 TExplorer::~TExplorer() {
   // No tab opens on media while the explorer goes.
   MediaWatcher.reset();
-  controls::ButtonEvents().GoBack = nullptr;
-  controls::ButtonEvents().GoForward = nullptr;
-  OnTabAdded = nullptr;
-  OnTabRemoved = nullptr;
-  OnTabActivated = nullptr;
-  OnTabChanged = nullptr;
-  OnPathShown = nullptr;
+  // Nobody hears about the tabs and folders that go now.
+  for (toolkit::TSignal<TDataHolder*>* event :
+       {&OnTabAdded, &OnTabRemoved, &OnTabActivated, &OnTabCaptionChanged})
+    event->DisconnectAll();
+  OnTabMoved.DisconnectAll();
+  OnPathShown.DisconnectAll();
+  OnHistoryChanged.DisconnectAll();
+  OnLoadingChanged.DisconnectAll();
+  OnGroupsChanged.DisconnectAll();
+  OnScrollChanged.DisconnectAll();
+  OnSelectionChanged.DisconnectAll();
+  OnItemActivated.DisconnectAll();
+  OnContextRequested.DisconnectAll();
+  OnDrivesChanged.DisconnectAll();
+  exFolderLinks.clear();
+  exHolderLinks.clear();
   // Every holder, folder and folder worker goes first; the folders still
   // find the registries while they stop.
   delete HolderManager;
@@ -82,8 +92,16 @@ TDataHolder* TExplorer::TabAdd(const QString& Path, bool Activate) {
     HolderManager->HolderRemove(holder);
     return nullptr;
   }
-  holder->OnFolderShown = [this](TDataHolder* Sender) { FolderShown(Sender); };
-  if (OnTabAdded) OnTabAdded(holder);
+  toolkit::TConnections links;
+  links.push_back(
+      holder->OnFolderShown.Connect([this](TDataHolder* Sender) { FolderShown(Sender); }));
+  links.push_back(holder->OnItemActivated.Connect(
+      [this](TItemData* Item, TActivation How) { ItemActivated(Item, How); }));
+  links.push_back(holder->OnContextRequested.Connect([this, holder](TItemData* Item) {
+    if (holder == HolderManager->hmActive) OnContextRequested.Emit(Item);
+  }));
+  exHolderLinks.emplace_back(holder, std::move(links));
+  OnTabAdded.Emit(holder);
   if (Activate) TabActivate(holder);
   return holder;
 }
@@ -91,17 +109,30 @@ TDataHolder* TExplorer::TabAdd(const QString& Path, bool Activate) {
 void TExplorer::TabActivate(TDataHolder* DataHolder, bool Animate) {
   if (!DataHolder || HolderManager->HolderIndex(DataHolder) < 0) return;
   HolderManager->HolderActivate(DataHolder, Animate);
-  if (OnTabActivated) OnTabActivated(DataHolder);
-  if (OnPathShown) OnPathShown(DataHolder->CurrentPath());
+  OnTabActivated.Emit(DataHolder);
+  FollowActiveFolder();
   Resize();
+}
+
+void TExplorer::TabMove(TDataHolder* DataHolder, int Index) {
+  const int from = DataHolder ? HolderManager->HolderIndex(DataHolder) : -1;
+  if (from < 0) return;
+  const int to = std::clamp(Index, 0, HolderManager->HolderCount() - 1);
+  if (to == from) return;
+  HolderManager->HolderMove(DataHolder, to);
+  OnTabMoved.Emit(DataHolder, to);
 }
 
 void TExplorer::TabRemove(TDataHolder* DataHolder) {
   const int index = DataHolder ? HolderManager->HolderIndex(DataHolder) : -1;
   if (index < 0) return;
   const bool wasActive = HolderManager->hmActive == DataHolder;
-  if (OnTabRemoved) OnTabRemoved(DataHolder);
-  DataHolder->OnFolderShown = nullptr;
+  OnTabRemoved.Emit(DataHolder);
+  std::erase_if(exHolderLinks, [DataHolder](const auto& link) { return link.first == DataHolder; });
+  if (wasActive) {
+    exFolderLinks.clear();
+    exFollowed = nullptr;
+  }
   HolderManager->HolderRemove(DataHolder);
   if (HolderManager->HolderCount() == 0) {
     TabAdd(core::kQDrivePath, true);
@@ -112,8 +143,71 @@ void TExplorer::TabRemove(TDataHolder* DataHolder) {
 }
 
 void TExplorer::FolderShown(TDataHolder* DataHolder) {
-  if (OnTabChanged) OnTabChanged(DataHolder);
-  if (DataHolder == HolderManager->hmActive && OnPathShown) OnPathShown(DataHolder->CurrentPath());
+  OnTabCaptionChanged.Emit(DataHolder);
+  if (DataHolder == HolderManager->hmActive) FollowActiveFolder();
+}
+
+void TExplorer::FollowActiveFolder() {
+  TDataHolder* holder = nullptr;
+  if (!ActiveHolder(holder)) return;
+  TVirtualFolder* folder = holder->dhFolder;
+  if (folder != exFollowed.get()) {
+    exFolderLinks.clear();
+    exFollowed = folder;
+    if (folder) {
+      exFolderLinks.push_back(
+          folder->OnScrollChanged.Connect([this](TVirtualFolder*) { OnScrollChanged.Emit(); }));
+      exFolderLinks.push_back(
+          folder->OnGroupsChanged.Connect([this](TVirtualFolder*) { OnGroupsChanged.Emit(); }));
+      exFolderLinks.push_back(folder->OnSelectionChanged.Connect(
+          [this](TVirtualFolder* f) { OnSelectionChanged.Emit(f->SelCount()); }));
+      exFolderLinks.push_back(folder->OnLoadingChanged.Connect(
+          [this](TVirtualFolder*, bool Loading) { OnLoadingChanged.Emit(Loading); }));
+    }
+  }
+  // Each listener hears the state of the folder now shown, once.
+  OnPathShown.Emit(holder->CurrentPath());
+  OnHistoryChanged.Emit(holder->CanGoBack(), holder->CanGoForward());
+  OnGroupsChanged.Emit();
+  OnScrollChanged.Emit();
+  OnSelectionChanged.Emit(folder ? folder->SelCount() : 0);
+  OnLoadingChanged.Emit(folder && !folder->Loaded());
+}
+
+void TExplorer::ItemActivated(TItemData* Item, TActivation How) {
+  if (!Item) return;
+  const QString path = Item->Path();
+  if (How == TActivation::NewTab)
+    TabAdd(path, true);
+  else
+    GotoPath(path, AnimateNavigation);
+  OnItemActivated.Emit(Item, How);
+}
+
+TVirtualFolder* TExplorer::ActiveFolder() const {
+  TDataHolder* holder = nullptr;
+  return ActiveHolder(holder) ? holder->dhFolder : nullptr;
+}
+
+bool TExplorer::CanGoBack() const {
+  TDataHolder* holder = nullptr;
+  return ActiveHolder(holder) && holder->CanGoBack();
+}
+
+bool TExplorer::CanGoForward() const {
+  TDataHolder* holder = nullptr;
+  return ActiveHolder(holder) && holder->CanGoForward();
+}
+
+QString TExplorer::TabCaption(const TDataHolder* DataHolder) {
+  if (!DataHolder || !DataHolder->dhFolder) return QString();
+  return core::PathDisplayName(core::PathFolderName(DataHolder->dhFolder->vfPath));
+}
+
+void TExplorer::SetScrollBar(controls::TSmartCtrl* Bar) {
+  exScrollBar = Bar;
+  if (Bar && Bar->Parent() != this) Bar->SetParent(this);
+  Resize();
 }
 
 bool TExplorer::ActiveHolder(TDataHolder*& DataHolder) const {
@@ -174,8 +268,13 @@ void TExplorer::Paint(controls::TCanvas& canvas) {
 
 void TExplorer::Resize() {
   TSmartCtrl::Resize();
-  // The scroll bar will be placed here: full height at the right edge, in
-  // front of the holders.
+  // The scroll strip: full height at the right edge, in front of the
+  // holders (the rubber band and the notices stay above it).
+  if (controls::TSmartCtrl* bar = exScrollBar.get()) {
+    bar->SetBounds(Width() - bar->Width(), 0, bar->Width(), Height());
+    bar->BringToFront();
+    if (SelectRect) SelectRect->BringToFront();
+  }
 }
 
 }  // namespace dizad::view

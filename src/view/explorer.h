@@ -6,15 +6,11 @@
 // the scroll bar and the side menu join them with their own work). Tab
 // operations and navigation requests go to the active tab's holder.
 //
-// The tab bar and the path bar live in the layer above. The explorer tells
-// them what happened through its events, which the main window assigns:
-//   OnTabAdded(holder)     a tab was opened (it already shows its folder);
-//   OnTabRemoved(holder)   a tab is being closed: the holder is still whole
-//                          during the call and is freed soon after;
-//   OnTabActivated(holder) a tab became the active one;
-//   OnTabChanged(holder)   a tab shows another folder (its caption changes);
-//   OnPathShown(path)      the active tab shows path (the path bar's text),
-//                          after a navigation in it and after a tab switch.
+// The tab bar, the path bar and the scroll strip live in the layer above.
+// The explorer tells them what happened through its events (several
+// listeners each; the main window connects the chrome before the first tab
+// opens). Events about "the active folder" follow the active tab: after a
+// tab switch or a navigation they are raised once with the new state.
 //
 // Ownership: the holder manager and the overlays are children owned through
 // the tree (the holder manager is freed first); the registries, the icon
@@ -25,6 +21,7 @@
 #include "controls/selectrect.h"
 #include "controls/smartctrl.h"
 #include "skin/iconcache.h"
+#include "toolkit/signal.h"
 #include "view/dataholder.h"
 #include "view/mediawatcher.h"
 
@@ -45,7 +42,8 @@ class TExplorer : public controls::TSmartCtrl {
 
   // --- the design's fields (children in this order, later ones on top) -----
   THolderManager* HolderManager = nullptr;  // child filling the explorer
-  // (the scroll bar comes here, at the right edge, above the holders)
+  // (the chrome's scroll strip lies here, at the right edge, above the
+  // holders; see SetScrollBar)
   // (the side menu comes here)
   controls::TSelectRect* SelectRect = nullptr;  // child, hidden until a drag
   std::unique_ptr<skin::TIconCache> IconCache;
@@ -55,12 +53,35 @@ class TExplorer : public controls::TSmartCtrl {
   // keeps the drive overviews in step with the mounts. Started at creation.
   std::unique_ptr<TMediaWatcher> MediaWatcher;
 
-  // --- events (assigned by the window above; empty ones do nothing) ---------
-  std::function<void(TDataHolder* DataHolder)> OnTabAdded;
-  std::function<void(TDataHolder* DataHolder)> OnTabRemoved;
-  std::function<void(TDataHolder* DataHolder)> OnTabActivated;
-  std::function<void(TDataHolder* DataHolder)> OnTabChanged;
-  std::function<void(const QString& Path)> OnPathShown;
+  // --- events (GUI thread) -----------------------------------------------------
+  // A tab was opened (it already shows its folder) / is being closed (the
+  // holder is still whole during the call and freed soon after) / became
+  // the active one / moved to another place in the tab order.
+  toolkit::TSignal<TDataHolder*> OnTabAdded;
+  toolkit::TSignal<TDataHolder*> OnTabRemoved;
+  toolkit::TSignal<TDataHolder*> OnTabActivated;
+  toolkit::TSignal<TDataHolder*, int> OnTabMoved;
+  // A tab shows another folder: its caption (TabCaption) may have changed.
+  toolkit::TSignal<TDataHolder*> OnTabCaptionChanged;
+  // The active tab shows Path: after a navigation in it and a tab switch.
+  toolkit::TSignal<const QString&> OnPathShown;
+  // Whether the active tab can go back / forward.
+  toolkit::TSignal<bool, bool> OnHistoryChanged;
+  // The active folder began loading (true) or finished (false).
+  toolkit::TSignal<bool> OnLoadingChanged;
+  // The active folder's shown groups changed, or another folder became the
+  // active one: anything naming its groups must look again.
+  toolkit::TSignal<> OnGroupsChanged;
+  // The active folder's scroll position or range changed.
+  toolkit::TSignal<> OnScrollChanged;
+  // The number of selected items of the active folder.
+  toolkit::TSignal<int> OnSelectionChanged;
+  // An item of the active tab asked to be opened (after the explorer went
+  // there) / asked for its menu.
+  toolkit::TSignal<TItemData*, TActivation> OnItemActivated;
+  toolkit::TSignal<TItemData*> OnContextRequested;
+  // Drives or mounts came or went.
+  toolkit::TSignal<> OnDrivesChanged;
 
   // --- tabs ------------------------------------------------------------------
   // Opens a tab on Path, shown at once when Activate is set. Null, and no
@@ -70,6 +91,8 @@ class TExplorer : public controls::TSmartCtrl {
   // Makes DataHolder the active tab (cross-fading with Animate, as a click
   // on a tab does).
   void TabActivate(TDataHolder* DataHolder, bool Animate = false);
+  // Moves a tab to Index in the tab order (clamped).
+  void TabMove(TDataHolder* DataHolder, int Index);
   // Closes a tab. Closing the active tab activates the one to its left (the
   // new first tab when it was the first); closing the last tab opens a new
   // one on the drive overview. Nothing for a holder that is not a tab.
@@ -87,6 +110,18 @@ class TExplorer : public controls::TSmartCtrl {
   void ScrollTo(float ScrollPos);
 
   bool ActiveHolder(TDataHolder*& DataHolder) const;
+  // The active tab's shown folder; null without one.
+  TVirtualFolder* ActiveFolder() const;
+  bool CanGoBack() const;
+  bool CanGoForward() const;
+  // The text a tab shows for its holder: the shown folder's name ("Durov
+  // Udero" for the drive overview, the root of a drive whole); empty when
+  // the holder shows nothing.
+  static QString TabCaption(const TDataHolder* DataHolder);
+  // The control kept at the right edge over the folders, full height (the
+  // chrome's scroll strip); not owned, null for none. Its width is its own.
+  void SetScrollBar(controls::TSmartCtrl* Bar);
+  controls::TSmartCtrl* ScrollBar() const { return exScrollBar; }
   // The path each tab shows, in tab order, and the active tab's index (-1
   // without one).
   QStringList TabPaths() const;
@@ -99,6 +134,18 @@ class TExplorer : public controls::TSmartCtrl {
 
  private:
   void FolderShown(TDataHolder* DataHolder);
+  void ItemActivated(TItemData* Item, TActivation How);
+  // Follows the active tab's folder: connects its events and tells the
+  // listeners its state.
+  void FollowActiveFolder();
+
+  toolkit::TControlRef<controls::TSmartCtrl> exScrollBar;
+  // Per tab: the connections to its holder's events.
+  std::vector<std::pair<TDataHolder*, toolkit::TConnections>> exHolderLinks;
+  // The connections to the active folder's events, and that folder.
+  toolkit::TConnections exFolderLinks;
+  toolkit::TControlRef<TVirtualFolder> exFollowed;
+  toolkit::TConnection exDrivesLink;
 };
 
 }  // namespace dizad::view

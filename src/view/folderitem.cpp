@@ -1,6 +1,5 @@
 #include "view/folderitem.h"
 
-#include "controls/smartbutton.h"
 #include "shell/shellaccess.h"
 #include "shell/thumbnail.h"
 #include "skin/foldertheme.h"
@@ -9,7 +8,6 @@
 #include "toolkit/memo.h"
 #include "toolkit/rounding.h"
 #include "toolkit/sync.h"
-#include "view/explorer.h"
 #include "view/folderkinds.h"
 #include "view/virtualfolder.h"
 
@@ -143,10 +141,10 @@ void TFolderItem::Paint(TCanvas& canvas) {
 
 void TFolderItem::MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,
                             float Y) {
-  if (Button == controls::TMouseButton::Middle && Explorer) {
-    const int selected = Explorer->SelCount();
+  if (Button == controls::TMouseButton::Middle && idVirtualFolder) {
+    const int selected = idVirtualFolder->SelCount();
     if (selected == 0 || (selected == 1 && (idState == isSel || idState == isHotSel))) {
-      Explorer->TabAdd(Path(), true);
+      Activate(TActivation::NewTab);
       return;
     }
   }
@@ -156,7 +154,7 @@ void TFolderItem::MouseDown(controls::TMouseButton Button, controls::TShiftState
 void TFolderItem::MouseDouble(controls::TMouseButton Button, controls::TShiftState Shift, float X,
                               float Y) {
   TItemData::MouseDouble(Button, Shift, X, Y);
-  if (Explorer) Explorer->GotoPath(Path(), AnimateNavigation);
+  if (Button == controls::TMouseButton::Left) Activate(TActivation::Open);
 }
 
 void TFolderItem::LoadSubitems() {
@@ -298,9 +296,7 @@ void TGraphicItem::Paint(TCanvas& canvas) {
 void TGraphicItem::MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,
                              float Y) {
   TFileItem::MouseDown(Button, Shift, X, Y);
-  if (idStyle == vsThumb && idIconRect.rect().contains(X, Y) &&
-      controls::ButtonEvents().PopUpCommandMenu)
-    controls::ButtonEvents().PopUpCommandMenu(Path());
+  if (idStyle == vsThumb && idIconRect.rect().contains(X, Y)) RequestContext();
 }
 
 void TGraphicItem::LoadImage(tasks::TImageThread*, const TItemSnapshot& Snapshot) {

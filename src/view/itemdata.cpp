@@ -1,6 +1,5 @@
 #include "view/itemdata.h"
 
-#include "controls/smartbutton.h"
 #include "shell/associations.h"
 #include "shell/shellaccess.h"
 #include "shell/thumbnail.h"
@@ -9,7 +8,6 @@
 #include "toolkit/errors.h"
 #include "toolkit/rounding.h"
 #include "toolkit/sync.h"
-#include "view/explorer.h"
 #include "view/groupdata.h"
 #include "view/itemfactory.h"
 #include "view/virtualfolder.h"
@@ -463,16 +461,22 @@ void TItemData::MouseDown(controls::TMouseButton Button, controls::TShiftState S
                           float Y) {
   TSmartCtrl::MouseDown(Button, Shift, X, Y);
   if (Button == controls::TMouseButton::Middle) {
-    if (Explorer && Explorer->SelCount() > 0)
+    if (idVirtualFolder && idVirtualFolder->SelCount() > 0)
       SetState(idState == isSel || idState == isHotSel ? isNormal : isSel);
   } else if (Button == controls::TMouseButton::Left) {
-    if (!(Shift & toolkit::ssCtrl) && Explorer) Explorer->ItemsDeselect();
+    if (!(Shift & toolkit::ssCtrl) && idVirtualFolder) idVirtualFolder->DeselectAll();
     SetState(isSel);
   } else if (Button == controls::TMouseButton::Right) {
-    // The open-with menu comes with the side menu.
-    if (controls::ButtonEvents().PopUpCommandMenu)
-      controls::ButtonEvents().PopUpCommandMenu(Path());
+    RequestContext();
   }
+}
+
+void TItemData::Activate(TActivation How) {
+  if (idVirtualFolder) idVirtualFolder->OnItemActivated.Emit(this, How);
+}
+
+void TItemData::RequestContext() {
+  if (idVirtualFolder) idVirtualFolder->OnContextRequested.Emit(this);
 }
 
 void TItemData::MouseEnter(TControl* Sender) {

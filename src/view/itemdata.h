@@ -77,6 +77,10 @@ class TItemData : public controls::TSmartCtrl {
   virtual void SetState(TItemSate Value);
   TVirtualFolder* Folder() const { return idVirtualFolder; }
   virtual void SetFolder(TVirtualFolder* Value);
+  // Asks, through the folder, to be opened (a folder or drive to go to) or
+  // for the item's menu; the explorer answers. Nothing outside a folder.
+  void Activate(TActivation How);
+  void RequestContext();
 
   // Fills idFileData from idShell.
   virtual void ReadFileData();

@@ -2,7 +2,6 @@
 
 #include "toolkit/memo.h"
 #include "toolkit/sync.h"
-#include "view/explorer.h"
 #include "view/folderkinds.h"
 
 #include <algorithm>
@@ -20,11 +19,7 @@ std::vector<TQuickDriveFolder*>& overviews() {  // GUI thread only
 
 TMediaWatcher::TMediaWatcher()
     : mwNotifier(std::make_unique<tasks::TMediaNotifier>(this)),
-      mwAlive(std::make_shared<bool>(true)) {
-  OnMediaInserted = [](const QString& root) {
-    if (Explorer) Explorer->TabAdd(root, true);
-  };
-}
+      mwAlive(std::make_shared<bool>(true)) {}
 
 TMediaWatcher::~TMediaWatcher() {
   Stop();
@@ -50,6 +45,15 @@ void TMediaWatcher::OnMonitorNotify(tasks::TEventType EventType, const QString& 
       if (alive.lock() && OnMediaInserted) OnMediaInserted(Pah);
     });
   }
+  // Outside GIO's signal too; a burst of reports (a disc with many
+  // partitions) is told once.
+  if (mwDrivesPosted) return;
+  mwDrivesPosted = true;
+  toolkit::Queue([this, alive = std::weak_ptr<bool>(mwAlive)] {
+    if (!alive.lock()) return;
+    mwDrivesPosted = false;
+    OnDrivesChanged.Emit();
+  });
 }
 
 bool TMediaWatcher::IsInsertedMedia(const QString& Root) {

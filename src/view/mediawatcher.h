@@ -20,6 +20,8 @@
 #include "shell/volume.h"
 #include "tasks/medianotifier.h"
 
+#include "toolkit/signal.h"
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -43,9 +45,11 @@ class TMediaWatcher : public tasks::TMediaClient {
   // every report goes to the registered drive overviews.
   void OnMonitorNotify(tasks::TEventType EventType, const QString& Pah) override;
 
-  // Called with the root of inserted media; by default opens an active tab
-  // on it in the explorer. Replaceable (tests).
+  // Called with the root of inserted media; the explorer opens an active
+  // tab on it. Replaceable (tests).
   std::function<void(const QString& Root)> OnMediaInserted;
+  // A volume or mount came, went or changed (drive lists look again).
+  toolkit::TSignal<> OnDrivesChanged;
 
   // Whether the mount at Root is media the user inserted (see above), by the
   // mount table. Table entries are in mount order.
@@ -62,6 +66,7 @@ class TMediaWatcher : public tasks::TMediaClient {
   std::unique_ptr<tasks::TMediaNotifier> mwNotifier;
   // Lives as long as the watcher; a tab opening posted by it checks it.
   std::shared_ptr<bool> mwAlive;
+  bool mwDrivesPosted = false;  // GUI thread
 };
 
 }  // namespace dizad::view

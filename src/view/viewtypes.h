@@ -25,6 +25,8 @@ enum TItemSate : quint8 { isNormal, isHot, isSel, isHotSel, isCut, isHotCut };
 enum TImageLoadResult : quint8 { imLoaded, imError, imNotLoaded, imDoNotLoad };
 enum TPathType { ptLocal, ptQDrive, ptCDRom, ptRemote, ptRemovable };
 // Corner the folder wallpaper sticks to.
+// How an item asked to be opened: in its own tab's place, or in a new tab.
+enum class TActivation : quint8 { Open, NewTab };
 enum TAlignment { taTopLeft = 0, taTopRight = 1, taBottomLeft = 2, taBottomRight = 3 };
 
 // View constants, fixed for the run.

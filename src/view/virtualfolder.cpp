@@ -235,12 +235,14 @@ void TVirtualFolder::LoadingFinished() {
   LoadSubitems();
   // A folder left while it was loading rests until it is shown again.
   if (vfAsleep) Sleep();
+  OnLoadingChanged.Emit(this, false);
 }
 
 bool TVirtualFolder::BeginOpen() {
   if (!vfChanged) return false;
   vfChanged = false;
   vfWorking = true;
+  OnLoadingChanged.Emit(this, true);
   return true;
 }
 
@@ -435,6 +437,7 @@ void TVirtualFolder::TakeOut(const std::vector<TItemData*>& Items) {
     auto it = vfNameIndex.find(item->idFileData.Name);
     if (it != vfNameIndex.end() && *it == item) vfNameIndex.erase(it);
     vfMarked.erase(item);
+    vfSelected.erase(item);
   }
   // The groups that lose items detach what they show.
   for (int i = 0; i < vfGroups.Count(); ++i)
@@ -540,6 +543,10 @@ void TVirtualFolder::Folder_Clear() {
   vfVisible.clear();
   for (TWorkQueue& q : vfWork) q = TWorkQueue();
   ++vfVisibleEpoch;
+  vfSelected.clear();
+  // Nothing may keep naming the groups that just went.
+  vfToldGroups.clear();
+  OnGroupsChanged.Emit(this);
 }
 
 // --- layout -----------------------------------------------------------------
@@ -577,6 +584,7 @@ void TVirtualFolder::Arrange() {
     vfScrollMax = 0;
     vfScrollPos = 0;
     UpdateVisibleItems();
+    TellLayout(groups);
     return;
   }
   vfScrollMax -= toolkit::roundHalfEven(H);
@@ -592,6 +600,22 @@ void TVirtualFolder::Arrange() {
     top += full + kGroupSpacing;
   }
   UpdateVisibleItems();
+  TellLayout(groups);
+}
+
+void TVirtualFolder::TellLayout(const std::vector<TGroupData*>& Shown) {
+  // Compared first: a glide step that moved nothing, or a layout that kept
+  // the same groups, tells nobody.
+  const bool groupsChanged =
+      !std::equal(Shown.begin(), Shown.end(), vfToldGroups.begin(), vfToldGroups.end());
+  if (groupsChanged) vfToldGroups.assign(Shown.begin(), Shown.end());
+  const std::pair<int, int> scroll{vfScrollPos, vfScrollMax};
+  const bool scrolled = scroll != vfToldScroll;
+  vfToldScroll = scroll;
+  // A listener may free the folder (a tab closed from a handler).
+  const std::shared_ptr<bool> alive = vfAlive;
+  if (groupsChanged) OnGroupsChanged.Emit(this);
+  if (scrolled && *alive) OnScrollChanged.Emit(this);
 }
 
 void TVirtualFolder::RequestArrange() {
@@ -806,6 +830,17 @@ void TVirtualFolder::ItemStateChanged(TItemData* ItemData) {
     vfMarked.erase(ItemData);
   else
     vfMarked.insert(ItemData);
+  const bool selected = ItemData->idState == isSel || ItemData->idState == isHotSel;
+  const bool changed =
+      selected ? vfSelected.insert(ItemData).second : vfSelected.erase(ItemData) > 0;
+  if (!changed || vfSelectionPosted) return;
+  // A rubber band changes thousands of items in one go: listeners hear once.
+  vfSelectionPosted = true;
+  toolkit::Queue([this, alive = vfAlive] {
+    if (!*alive) return;
+    vfSelectionPosted = false;
+    OnSelectionChanged.Emit(this);
+  });
 }
 
 int TVirtualFolder::SelCount() const {
@@ -877,7 +912,6 @@ void TVirtualFolder::GlideStep() {
     vfScrolling = false;
   }
   Arrange();
-  if (ScrollMoved()) ScrollMoved()(this);
   Repaint();
 }
 
@@ -885,11 +919,6 @@ void TVirtualFolder::StopGlide() {
   vfGlideTimer.SetEnabled(false);
   vfGlideLeft = 0;
   vfScrolling = false;
-}
-
-std::function<void(TVirtualFolder*)>& TVirtualFolder::ScrollMoved() {
-  static std::function<void(TVirtualFolder*)> hook;
-  return hook;
 }
 
 // --- workers ----------------------------------------------------------------

@@ -38,6 +38,7 @@
 #include "tasks/folderthread.h"
 #include "tasks/taskmanager.h"
 #include "toolkit/bitmap.h"
+#include "toolkit/signal.h"
 #include "toolkit/timer.h"
 #include "view/viewtypes.h"
 
@@ -249,9 +250,23 @@ class TVirtualFolder : public controls::TSmartCtrl {
   // True while the GUI thread waits for this folder's workers.
   bool Waiting() const { return vfWaiting > 0; }
 
-  // Raised on every step of a wheel glide (the explorer's scroll bar
-  // follows the position). GUI thread.
-  static std::function<void(TVirtualFolder*)>& ScrollMoved();
+  // --- events (GUI thread; the holder and the explorer connect) -------------
+  // The scroll position or its range changed (a glide step, a jump, a
+  // layout that grew or shrank the content).
+  toolkit::TSignal<TVirtualFolder*> OnScrollChanged;
+  // The shown groups changed: one came, went or was emptied, or all were
+  // dropped. Anything that names groups must look again.
+  toolkit::TSignal<TVirtualFolder*> OnGroupsChanged;
+  // The selection changed; raised once per turn of the event loop however
+  // many items changed.
+  toolkit::TSignal<TVirtualFolder*> OnSelectionChanged;
+  // Loading began (true) or every entry was made into an item (false).
+  toolkit::TSignal<TVirtualFolder*, bool> OnLoadingChanged;
+  // An item asked to be opened: a folder or a drive to go to (Open), or to
+  // open in a tab of its own (NewTab).
+  toolkit::TSignal<TItemData*, TActivation> OnItemActivated;
+  // An item asked for its menu (a right click).
+  toolkit::TSignal<TItemData*> OnContextRequested;
 
   // How long one slice of work of a folder (making items, applying change
   // reports) may hold the GUI thread. Tests lower it to see slices on a
@@ -288,6 +303,9 @@ class TVirtualFolder : public controls::TSmartCtrl {
 
  private:
   void ArrangeGroups(bool Relayout);
+  // Tells the listeners what a layout changed (the shown groups, the
+  // scroll position or range).
+  void TellLayout(const std::vector<TGroupData*>& Shown);
   // Runs the sub-item task again when shown items still wait for theirs.
   void RequestSubitems();
   void UpdateVisibleItems();
@@ -297,6 +315,12 @@ class TVirtualFolder : public controls::TSmartCtrl {
   static int GlideCounter(int Left);
 
   std::shared_ptr<bool> vfAlive;  // GUI thread
+  // What the last OnScrollChanged / OnGroupsChanged told, and whether an
+  // OnSelectionChanged is on its way. GUI thread.
+  std::pair<int, int> vfToldScroll{0, 0};
+  std::vector<const TGroupData*> vfToldGroups;
+  bool vfSelectionPosted = false;
+  std::unordered_set<const TItemData*> vfSelected;  // isSel or isHotSel
   // The glide's frames, and the distance it still has to go (pixels, in the
   // direction of vfScrollDir). GUI thread.
   toolkit::TTimer vfGlideTimer;

@@ -455,48 +455,33 @@ class TestSmartButton : public QObject {
       clicked = true;
     };
     b->MouseEnter(b.get());
-    if (kind != QLatin1String("cloud")) b->MouseDown(TMouseButton::Left, 0, 3, 3);
+    b->MouseDown(TMouseButton::Left, 0, 3, 3);
     QCOMPARE(int(b->sbState), int(bsHot));
     QVERIFY(!clicked);
   }
 
-  // The kinds reach the window above them only through the events it
-  // assigns; with none assigned a press does nothing.
-  void kindsRaiseTheirEvents_data() {
+  // The chrome's kinds tell whoever placed them through OnAction, on the
+  // left button only; the collapse button acts on its group instead.
+  void kindsRaiseTheirAction_data() {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("event");
-    QTest::newRow("back") << "back"
-                          << "GoBack";
-    QTest::newRow("forward") << "forward"
-                             << "GoForward";
-    QTest::newRow("favorites") << "favorites"
-                               << "ExpandScrollBar";
-    QTest::newRow("search") << "search"
-                            << "ExpandScrollBar";
-    QTest::newRow("menu") << "menu"
-                          << "";
-    QTest::newRow("collapse") << "collapse"
-                              << "";
+    QTest::addColumn<bool>("acts");
+    for (const char* kind : {"back", "forward", "favorites", "search", "menu", "cloud"})
+      QTest::newRow(kind) << QString::fromLatin1(kind) << true;
+    QTest::newRow("collapse") << "collapse" << false;
   }
-  void kindsRaiseTheirEvents() {
+  void kindsRaiseTheirAction() {
     QFETCH(QString, kind);
-    QFETCH(QString, event);
+    QFETCH(bool, acts);
     std::unique_ptr<TSmartButton> b = makeKind(kind);
-    b->MouseDown(TMouseButton::Left, 0, 3, 3);  // nothing assigned: nothing happens
+    b->MouseDown(TMouseButton::Left, 0, 3, 3);  // nobody listens: nothing happens
 
-    QStringList raised;
-    TControl* sender = nullptr;
-    ButtonEvents().GoBack = [&] { raised << QStringLiteral("GoBack"); };
-    ButtonEvents().GoForward = [&] { raised << QStringLiteral("GoForward"); };
-    ButtonEvents().ExpandScrollBar = [&](TControl* Sender) {
-      raised << QStringLiteral("ExpandScrollBar");
-      sender = Sender;
-    };
-    ButtonEvents().PopUpCommandMenu = [&](const QString&) { raised << QStringLiteral("Menu"); };
+    QList<TSmartButton*> senders;
+    dizad::toolkit::TConnection c = b->OnAction.Connect([&](TSmartButton* s) { senders << s; });
+    b->MouseDown(TMouseButton::Middle, 0, 3, 3);
+    b->MouseDown(TMouseButton::Right, 0, 3, 3);
+    QVERIFY(senders.isEmpty());
     b->MouseDown(TMouseButton::Left, 0, 3, 3);
-    ButtonEvents() = {};
-    QCOMPARE(raised, event.isEmpty() ? QStringList() : QStringList{event});
-    if (event == QLatin1String("ExpandScrollBar")) QCOMPARE(sender, b.get());
+    QCOMPARE(senders, acts ? QList<TSmartButton*>{b.get()} : QList<TSmartButton*>{});
   }
 
   void menuBackGoesBackInItsMenu() {
@@ -519,10 +504,10 @@ class TestSmartButton : public QObject {
     b.ebPath = QStringLiteral("/usr/bin/env");
     b.SetSize(200, 60);
     QStringList paths;
-    ButtonEvents().PopUpCommandMenu = [&](const QString& Path) { paths << Path; };
+    dizad::toolkit::TConnection c =
+        b.OnCommandMenu.Connect([&](const QString& Path) { paths << Path; });
     b.MouseUp(TMouseButton::Left, 0, 20, 30);
     b.MouseUp(TMouseButton::Left, 0, 180, 30);
-    ButtonEvents() = {};
     QCOMPARE(paths, QStringList{QStringLiteral("/usr/bin/env")});
   }
 
@@ -582,22 +567,6 @@ class TestSmartButton : public QObject {
     b.MouseDown(TMouseButton::Left, 0, 3, 3);
     QVERIFY(!group.FCollapsed);
     QCOMPARE(group.Writes, 2);
-  }
-
-  // The cloud button only says it is not there yet: a notice, and the
-  // click returns at once (no box waits for the user inside it).
-  void cloudButtonOnlyShowsItsMessage() {
-    TButtonGoogleDrive b;
-    std::vector<dizad::toolkit::TNotice> notices;
-    dizad::toolkit::SetNoticeSink(
-        [&notices](const dizad::toolkit::TNotice& n) { notices.push_back(n); });
-    b.MouseDown(TMouseButton::Left, 0, 3, 3);
-    dizad::toolkit::SetNoticeSink({});
-    QVERIFY(QApplication::activeModalWidget() == nullptr);
-    QCOMPARE(notices.size(), size_t(1));
-    QCOMPARE(notices.front().Text, QStringLiteral("Not yet Implemented :)"));
-    QCOMPARE(notices.front().Kind, dizad::toolkit::TNoticeKind::Info);
-    QCOMPARE(int(b.sbState), int(bsNormal));
   }
 
   // --- painting ------------------------------------------------------------------------------

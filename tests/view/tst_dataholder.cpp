@@ -134,7 +134,7 @@ class TestDataHolder : public QObject {
     TFixture fx;
     auto h = shownHolder();
     int shown = 0;
-    h->OnFolderShown = [&](TDataHolder*) { ++shown; };
+    toolkit::TConnection told = h->OnFolderShown.Connect([&](TDataHolder*) { ++shown; });
     QVERIFY(h->Path_GoTo(fx.Dir(QStringLiteral("A")), false));
     TVirtualFolder* a = h->dhFolder;
     QVERIFY(h->Path_GoTo(fx.Dir(QStringLiteral("A")) + suffix, false));
@@ -184,7 +184,7 @@ class TestDataHolder : public QObject {
     TFixture fx;
     auto h = shownHolder();
     int shown = 0;
-    h->OnFolderShown = [&](TDataHolder*) { ++shown; };
+    toolkit::TConnection told = h->OnFolderShown.Connect([&](TDataHolder*) { ++shown; });
     const QString A = fx.Dir(QStringLiteral("A"));
     h->Path_GoTo(A, false);
     h->Path_GoBack();

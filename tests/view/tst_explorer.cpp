@@ -35,6 +35,7 @@ class TestExplorer : public QObject {
   std::unique_ptr<toolkit::THostForm> FHost;
   TExplorer* FExplorer = nullptr;  // owned by FHost's tree
   QStringList FEvents;
+  toolkit::TConnections FLinks;
 
   QString dir(const QString& name) {
     const QString path = FDir->path() + QLatin1Char('/') + name;
@@ -65,23 +66,19 @@ class TestExplorer : public QObject {
     FExplorer->SetAlign(toolkit::TAlign::Client);
     Explorer = FExplorer;
     FEvents.clear();
-    FExplorer->OnTabAdded = [this](TDataHolder* h) {
-      FEvents << QStringLiteral("added ") + nameOf(h);
-    };
-    FExplorer->OnTabRemoved = [this](TDataHolder* h) {
-      FEvents << QStringLiteral("removed ") + nameOf(h);
-    };
-    FExplorer->OnTabActivated = [this](TDataHolder* h) {
-      FEvents << QStringLiteral("activated ") + nameOf(h);
-    };
-    FExplorer->OnTabChanged = [this](TDataHolder* h) {
-      FEvents << QStringLiteral("changed ") + nameOf(h);
-    };
-    FExplorer->OnPathShown = [this](const QString& p) {
-      FEvents << QStringLiteral("path ") + nameOf(p);
-    };
+    FLinks.push_back(FExplorer->OnTabAdded.Connect(
+        [this](TDataHolder* h) { FEvents << QStringLiteral("added ") + nameOf(h); }));
+    FLinks.push_back(FExplorer->OnTabRemoved.Connect(
+        [this](TDataHolder* h) { FEvents << QStringLiteral("removed ") + nameOf(h); }));
+    FLinks.push_back(FExplorer->OnTabActivated.Connect(
+        [this](TDataHolder* h) { FEvents << QStringLiteral("activated ") + nameOf(h); }));
+    FLinks.push_back(FExplorer->OnTabCaptionChanged.Connect(
+        [this](TDataHolder* h) { FEvents << QStringLiteral("changed ") + nameOf(h); }));
+    FLinks.push_back(FExplorer->OnPathShown.Connect(
+        [this](const QString& p) { FEvents << QStringLiteral("path ") + nameOf(p); }));
   }
   void cleanup() {
+    FLinks.clear();
     Explorer = nullptr;
     FHost.reset();
     FExplorer = nullptr;
@@ -90,9 +87,8 @@ class TestExplorer : public QObject {
   }
 
   // The registries are loaded, the holder manager fills the explorer under
-  // the hidden rubber band, and the back and forward buttons reach the
-  // active tab until the explorer goes.
-  void buildsItsPartsAndWiresTheButtons() {
+  // the hidden rubber band, and the history's state is told on every step.
+  void buildsItsPartsAndTellsTheHistory() {
     QVERIFY(!FExplorer->Extensions->Entries().empty());
     QVERIFY(!FExplorer->GroupManager->Groupings().empty());
     QVERIFY(FExplorer->IconCache != nullptr);
@@ -102,15 +98,25 @@ class TestExplorer : public QObject {
     QVERIFY(!FExplorer->SelectRect->Visible());
     QCOMPARE(FExplorer->HolderManager->BoundsRect(), QRectF(0, 0, 400, 300));
 
+    QStringList history;
+    toolkit::TConnection told = FExplorer->OnHistoryChanged.Connect([&](bool back, bool forward) {
+      history << QString::fromLatin1(back ? "<" : "-") + QString::fromLatin1(forward ? ">" : "-");
+    });
     FExplorer->TabAdd(dir(QStringLiteral("A")), true);
     QVERIFY(FExplorer->GotoPath(dir(QStringLiteral("B")), false));
-    controls::ButtonEvents().GoBack();
+    FExplorer->GoBack();
     QCOMPARE(tabNames(), QStringList({QStringLiteral("A")}));
-    controls::ButtonEvents().GoForward();
+    QVERIFY(!FExplorer->CanGoBack() && FExplorer->CanGoForward());
+    FExplorer->GoForward();
     QCOMPARE(tabNames(), QStringList({QStringLiteral("B")}));
+    QVERIFY(FExplorer->CanGoBack() && !FExplorer->CanGoForward());
+    // The new tab's first folder, B, back to A, forward to B.
+    QCOMPARE(history.last(), QStringLiteral("<-"));
+    QVERIFY(history.contains(QStringLiteral("->")));
+    QCOMPARE(history.first(), QStringLiteral("--"));
 
     FHost.reset();
-    QVERIFY(!controls::ButtonEvents().GoBack && !controls::ButtonEvents().GoForward);
+    QVERIFY(!told.Connected());
     QVERIFY(Explorer == nullptr);
   }
 

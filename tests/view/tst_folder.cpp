@@ -124,15 +124,14 @@ class TestFolder : public QObject {
     QVERIFY(folder->vfScrollMax > 1000);
     bool handled = false;
     std::vector<int> positions;
-    TVirtualFolder::ScrollMoved() = [&positions](TVirtualFolder* f) {
-      positions.push_back(f->vfScrollPos);
-    };
+    toolkit::TConnection moved = folder->OnScrollChanged.Connect(
+        [&positions](TVirtualFolder* f) { positions.push_back(f->vfScrollPos); });
     folder->MouseWheel(0, -120, handled);
     QVERIFY(handled);
     QVERIFY(folder->vfScrolling);
     QCOMPARE(positions, std::vector<int>{50});  // the first step at once
     QTRY_VERIFY(!folder->vfScrolling);
-    TVirtualFolder::ScrollMoved() = nullptr;
+    moved.Disconnect();
     QCOMPARE(positions, (std::vector<int>{50, 95, 135, 170, 200, 225, 245, 260, 270}));
     folder->MouseWheel(0, 120, handled);
     QTRY_VERIFY(!folder->vfScrolling);
@@ -157,15 +156,16 @@ class TestFolder : public QObject {
     // A quick turn: each notch arrives while the glide of the ones before
     // runs (here one per frame), and the folder goes ten glides' way.
     int notches = 1;
-    TVirtualFolder::ScrollMoved() = [&notches, &handled](TVirtualFolder* f) {
-      if (notches < 10) {
-        ++notches;
-        f->MouseWheel(0, -120, handled);
-      }
-    };
+    toolkit::TConnection moved =
+        folder->OnScrollChanged.Connect([&notches, &handled](TVirtualFolder* f) {
+          if (notches < 10) {
+            ++notches;
+            f->MouseWheel(0, -120, handled);
+          }
+        });
     folder->MouseWheel(0, -120, handled);
     QTRY_VERIFY(!folder->vfScrolling);
-    TVirtualFolder::ScrollMoved() = nullptr;
+    moved.Disconnect();
     QCOMPARE(notches, 10);
     QCOMPARE(folder->vfScrollPos, 10 * 270);
     // Ten in one go (a flick of the wheel), and one more while they glide.
@@ -209,22 +209,24 @@ class TestFolder : public QObject {
     TLocalFolder* folder = fx.OpenFolder(dir.path());
     toolkit::TControlRef<TLocalFolder> ref(folder);
     int steps = 0;
-    TVirtualFolder::ScrollMoved() = [&steps, freeAtOnce](TVirtualFolder* f) {
-      if (++steps != 3) return;
-      if (freeAtOnce)
-        toolkit::Queue([f] { delete f; });
-      else
-        f->Release();
-    };
+    toolkit::TConnection moved =
+        folder->OnScrollChanged.Connect([&steps, freeAtOnce](TVirtualFolder* f) {
+          if (++steps != 3) return;
+          if (freeAtOnce)
+            toolkit::Queue([f] { delete f; });
+          else
+            f->Release();
+        });
     bool handled = false;
     for (int i = 0; i < 3; ++i) folder->MouseWheel(0, -120, handled);
     QTRY_VERIFY(ref.get() == nullptr);
     // Another folder's glide runs to its end: the freed one took no step.
     TLocalFolder* other = fx.OpenFolder(dir.path());
     const int before = steps;
+    toolkit::TConnection otherMoved =
+        other->OnScrollChanged.Connect([&steps](TVirtualFolder*) { ++steps; });
     other->MouseWheel(0, -120, handled);
     QTRY_VERIFY(!other->vfScrolling);
-    TVirtualFolder::ScrollMoved() = nullptr;
     // Released, it stops at once; a deletion posted from a step may let one
     // more step in before it runs.
     QVERIFY(before == 3 || (freeAtOnce && before == 4));
