@@ -292,8 +292,30 @@ bool TDataHolder::Folder_Add(const QString& Path, TVirtualFolder*& VirtualFolder
       [this](TItemData* Item, TActivation How) { OnItemActivated.Emit(Item, How); }));
   dhFolderLinks.push_back(folder->OnContextRequested.Connect(
       [this](TItemData* Item) { OnContextRequested.Emit(Item); }));
+  dhFolderLinks.push_back(folder->OnMovedTo.Connect(
+      [this](TVirtualFolder* Moved, const QString& To) { FolderMoved(Moved, To); }));
   VirtualFolder = folder;
   return true;
+}
+
+void TDataHolder::FolderMoved(TVirtualFolder* VirtualFolder, const QString& To) {
+  if (std::find(dhFolderList.begin(), dhFolderList.end(), VirtualFolder) == dhFolderList.end())
+    return;
+  const QString from = VirtualFolder->vfPath;
+  const QString to = NormalPath(To);
+  if (to == from) return;
+  toolkit::logLine(QStringLiteral("Following \"%1\" to \"%2\"").arg(from, to));
+  // The history follows the rename: the folder and everything below it.
+  const QString below = from == QLatin1String("/") ? from : from + QLatin1Char('/');
+  for (QString& entry : fhOrderList)
+    if (entry == from || entry.startsWith(below)) entry = to + entry.mid(from.size());
+  if (VirtualFolder == dhFolder) {
+    // Shown under its new name in the same place of the history.
+    TVirtualFolder* renamed = nullptr;
+    if (!Folder_Add(to, renamed) || !renamed || renamed == VirtualFolder) return;
+    ShowFolder(renamed, false);
+  }
+  ReleaseFolder(VirtualFolder);
 }
 
 bool TDataHolder::CanGoBack() const {

@@ -258,6 +258,9 @@ class TDataHolder : public controls::TSmartCtrl {
   void WakeFolder(TVirtualFolder* VirtualFolder);
   void TouchFolder(TVirtualFolder* VirtualFolder);
   void AppendEntry(const QString& Path);
+  // One of the holder's folders was renamed to To: the history and, when it
+  // is on view, the view follow.
+  void FolderMoved(TVirtualFolder* VirtualFolder, const QString& To);
 
   // Folders that were put to sleep and not woken since. GUI thread only.
   std::vector<TVirtualFolder*> dhSleeping;

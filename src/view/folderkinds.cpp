@@ -13,6 +13,8 @@
 #include "view/itemdata.h"
 #include "view/mediawatcher.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QCollator>
@@ -22,8 +24,10 @@
 #include <QSet>
 #include <QTimer>
 #include <QUrl>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <unordered_set>
 
 namespace dizad::view {
@@ -170,12 +174,16 @@ void TLocalFolder::StartListing(std::vector<quint32> Flags) {
       });
       return;
     }
+    // Which directory this is, so that a rename of it can be followed.
+    struct stat self {};
+    const bool known = ::stat(toolkit::LocalPathBytes(path).constData(), &self) == 0;
     // Each list goes to the folder as soon as it is sorted, so the first
     // groups show while the next list is still being sorted.
-    toolkit::Queue([this, alive, pidl, folder] {
+    toolkit::Queue([this, alive, pidl, folder, known, dev = self.st_dev, ino = self.st_ino] {
       if (!*alive) return;
       vfShell.srFolder = folder;
       vfShell.srListR = pidl;
+      if (known) lfIdentity = {dev, ino};
     });
     std::vector<shell::TItemIdList> hidden;
     QString error;
@@ -454,12 +462,64 @@ void TLocalFolder::ApplyReport(const tasks::TFolderItemInfo& Info) {
     case tasks::faGone:
       if (lfGone) break;
       lfGone = true;
-      lfError = QStringLiteral("was deleted or moved away");
-      toolkit::ShowNotice(QStringLiteral("\"") + vfPath +
-                          QStringLiteral("\" was deleted or moved away"));
       Monitor_Stop();
+      FindMoved();
       break;
   }
+}
+
+QString TLocalFolder::FindRenamed(const QString& Path, std::pair<dev_t, ino_t> Identity) {
+  const qsizetype cut = Path.lastIndexOf(QLatin1Char('/'));
+  if (cut < 0) return QString();
+  const QString parent = cut == 0 ? QStringLiteral("/") : Path.left(cut);
+  DIR* dir = ::opendir(toolkit::LocalPathBytes(parent).constData());
+  if (!dir) return QString();
+  QString found;
+  // A rename keeps the directory where it was; a directory of a million
+  // entries is not searched to the end.
+  int looked = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (++looked > MovedSearchLimit) break;
+    if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN) continue;
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (st.st_dev == Identity.first && st.st_ino == Identity.second && S_ISDIR(st.st_mode)) {
+      const QString name =
+          toolkit::DecodeFileName(entry->d_name, qsizetype(std::strlen(entry->d_name)));
+      found = parent == QLatin1String("/") ? QString(parent + name)
+                                           : QString(parent + QLatin1Char('/') + name);
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+void TLocalFolder::FindMoved() {
+  const auto gone = [this] {
+    lfError = QStringLiteral("was deleted or moved away");
+    toolkit::ShowNotice(QStringLiteral("\"") + vfPath +
+                        QStringLiteral("\" was deleted or moved away"));
+  };
+  if (!lfIdentity) {
+    gone();
+    return;
+  }
+  // Looked for off this thread: the parent may be large or slow to read.
+  tasks::TSmartTask* task = vfTaskManager->CreateTask(QStringLiteral("MovedTask"), false);
+  task->OnTaskExecute([this, gone, path = vfPath, identity = *lfIdentity,
+                       alive = AliveToken()](tasks::TSmartTask*) {
+    const QString to = FindRenamed(path, identity);
+    toolkit::Queue([this, gone, to, alive] {
+      if (!*alive) return;
+      if (to.isEmpty())
+        gone();
+      else
+        OnMovedTo.Emit(this, to);  // the holder shows it under its new name
+    });
+  });
+  task->Start();
 }
 
 void TLocalFolder::RequestFlush() {

@@ -15,10 +15,14 @@
 #include "tasks/monitorthread.h"
 #include "view/virtualfolder.h"
 
+#include <sys/types.h>
 #include <QElapsedTimer>
 #include <QSet>
+
 #include <deque>
+#include <optional>
 #include <unordered_set>
+#include <utility>
 
 namespace dizad::view {
 
@@ -98,6 +102,16 @@ class TLocalFolder : public TVirtualFolder, public tasks::TMonitorClient {
   static constexpr size_t ReloadRemovalChunk = 1000;
   void FlushRemovals();
   void ShowUnwatched(int Error);
+  // The watched directory itself went: looks (off the GUI thread) whether
+  // it was renamed in place, and tells the holder its new path
+  // (OnMovedTo); otherwise the user learns that it went.
+  void FindMoved();
+  // The entry of Path's parent that is the directory Identity (device,
+  // inode); empty when there is none. Any thread.
+  static QString FindRenamed(const QString& Path, std::pair<dev_t, ino_t> Identity);
+  static constexpr int MovedSearchLimit = 200000;
+  // The directory's device and inode, read by the listing. GUI thread.
+  std::optional<std::pair<dev_t, ino_t>> lfIdentity;
   // Arranges and paints what the reports or a re-reading changed: at once,
   // or only when LoadingFrameMs passed since the last frame (a storm).
   void ShowFrame();

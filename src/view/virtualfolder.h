@@ -267,6 +267,9 @@ class TVirtualFolder : public controls::TSmartCtrl {
   toolkit::TSignal<TItemData*, TActivation> OnItemActivated;
   // An item asked for its menu (a right click).
   toolkit::TSignal<TItemData*> OnContextRequested;
+  // The folder's own directory was renamed to the path given; the folder
+  // under its old path shows nothing any more.
+  toolkit::TSignal<TVirtualFolder*, const QString&> OnMovedTo;
 
   // How long one slice of work of a folder (making items, applying change
   // reports) may hold the GUI thread. Tests lower it to see slices on a

@@ -1,4 +1,5 @@
 #include "testregistry.h"
+#include "toolkit/notice.h"
 #include "viewfixture.h"
 
 #include "skinscope.h"
@@ -143,6 +144,35 @@ class TestDataHolder : public QObject {
     QCOMPARE(int(h->dhFolderList.size()), 1);
     QCOMPARE(shown, 2);
     QVERIFY(a->Visible());
+  }
+
+  // The folder on view is renamed: the tab shows it under its new name in
+  // the same place of its history, and entries below it follow; back and
+  // forward still work.
+  void renamedFolderIsFollowed() {
+    TFixture fx;
+    auto h = shownHolder();
+    const QString A = fx.Dir(QStringLiteral("A")), B = fx.Dir(QStringLiteral("B"));
+    const QString sub = fx.Dir(QStringLiteral("B/sub"));
+    QVERIFY(h->Path_GoTo(A, false));
+    QVERIFY(h->Path_GoTo(sub, false));
+    QVERIFY(h->Path_GoTo(B, false));
+    TControlRef<TVirtualFolder> old(h->dhFolder);
+    QTRY_VERIFY(loaded(h->dhFolder));
+    QStringList shown;
+    toolkit::TConnection told =
+        h->OnFolderShown.Connect([&](TDataHolder* Sender) { shown << Sender->CurrentPath(); });
+    const QString renamed =
+        fx.Dir(QStringLiteral("A")).replace(QStringLiteral("/A"), QStringLiteral("/B2"));
+    QVERIFY(QDir().rename(B, renamed));
+    QTRY_VERIFY(!shown.isEmpty());
+    QCOMPARE(shown, QStringList({renamed}));
+    QCOMPARE(h->dhFolder->vfPath, renamed);
+    QCOMPARE(historyOf(*h), QStringList({A, renamed + QStringLiteral("/sub"), renamed}));
+    QTRY_VERIFY(old.get() == nullptr);
+    h->Path_GoBack();
+    QCOMPARE(h->CurrentPath(), renamed + QStringLiteral("/sub"));
+    QVERIFY(h->dhFolder && h->dhFolder->vfPath == renamed + QStringLiteral("/sub"));
   }
 
   // A cached folder that is not on view becomes a new entry that reuses it;

@@ -10,11 +10,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 
 using namespace dizad;
 using namespace dizad::view;
@@ -282,7 +284,8 @@ class TestFolderWatch : public QObject {
     QCOMPARE(monitorReads->load(), 0);
   }
 
-  // A shown folder whose directory is deleted or moved away says so.
+  // A shown folder whose directory is deleted or moved to another folder
+  // says so.
   void vanishedFolderIsTold_data() {
     QTest::addColumn<bool>("moved");
     QTest::newRow("deleted") << false;
@@ -293,12 +296,16 @@ class TestFolderWatch : public QObject {
     QTemporaryDir root;
     const QString path = root.filePath(QStringLiteral("shown"));
     QVERIFY(QDir().mkdir(path));
+    QVERIFY(QDir().mkdir(root.filePath(QStringLiteral("elsewhere"))));
     test::writeFile(path + QStringLiteral("/f.txt"));
     TViewFixture fx;
     TLocalFolder* folder = fx.OpenFolder(path);
     QVERIFY(folder->Monitor_Active());
+    QString movedTo;
+    toolkit::TConnection told =
+        folder->OnMovedTo.Connect([&movedTo](TVirtualFolder*, const QString& To) { movedTo = To; });
     if (moved)
-      QVERIFY(QDir(root.path()).rename(QStringLiteral("shown"), QStringLiteral("away")));
+      QVERIFY(QDir(root.path()).rename(QStringLiteral("shown"), QStringLiteral("elsewhere/shown")));
     else
       QVERIFY(QDir(path).removeRecursively());
     const QString notice =
@@ -308,6 +315,37 @@ class TestFolderWatch : public QObject {
     QVERIFY(!folder->Monitor_Active());
     QCOMPARE(tasks::TMonitorThread::WatchCount(), 0);
     if (!moved) QTRY_COMPARE(folder->vfItems.Count(), 0);
+    QVERIFY(movedTo.isEmpty());
+  }
+
+  // Renamed where it is (odd bytes in the new name included), the folder
+  // tells its new path and says nothing of a loss.
+  void renamedFolderTellsItsNewPath_data() {
+    QTest::addColumn<QByteArray>("newName");
+    QTest::newRow("plain") << QByteArray("Renamed folder");
+    QTest::newRow("odd bytes") << QByteArray("caf\xe9 \xff");
+  }
+  void renamedFolderTellsItsNewPath() {
+    QFETCH(QByteArray, newName);
+    QTemporaryDir root;
+    const QString path = root.filePath(QStringLiteral("shown"));
+    QVERIFY(QDir().mkdir(path));
+    for (int i = 0; i < 50; ++i)
+      QVERIFY(QDir().mkdir(root.filePath(QStringLiteral("other%1").arg(i))));
+    TViewFixture fx;
+    TLocalFolder* folder = fx.OpenFolder(path);
+    QTRY_VERIFY(folder->Loaded());
+    QString movedTo;
+    toolkit::TConnection told =
+        folder->OnMovedTo.Connect([&movedTo](TVirtualFolder*, const QString& To) { movedTo = To; });
+    const QByteArray rootBytes = QFile::encodeName(root.path());
+    const QByteArray from = rootBytes + "/shown", to = rootBytes + "/" + newName;
+    QCOMPARE(::rename(from.constData(), to.constData()), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!movedTo.isEmpty(), 20000);
+    QCOMPARE(toolkit::LocalPathBytes(movedTo), to);
+    QCOMPARE(::rename(to.constData(), from.constData()), 0);  // so the fixture can go
+    QVERIFY(!toolkit::NoticeHistory().contains(QStringLiteral("\"") + path +
+                                               QStringLiteral("\" was deleted or moved away")));
   }
 };
 
