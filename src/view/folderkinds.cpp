@@ -264,12 +264,13 @@ bool TLocalFolder::Idle() const {
 
 void TLocalFolder::Monitor_Start() {
   if (lfMonitor) return;
-  struct stat st {};
-  if (::stat(toolkit::LocalPathBytes(vfPath).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
   // The entries of a share are read on this folder's task only: one that
   // stops answering must not hold the monitor every folder shares.
   auto monitor = std::make_unique<tasks::TMonitorThread>(this, vfPath, vfPathType != ptRemote);
   if (const int error = monitor->WatchError()) {
+    // Not there, or not a folder: the listing says so; there is nothing to
+    // watch, and nothing to read again later.
+    if (error == ENOENT || error == ENOTDIR) return;
     lfUnwatched = true;
     ShowUnwatched(error);
     return;
