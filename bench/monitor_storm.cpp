@@ -15,6 +15,7 @@
 
 #include "folderbench.h"
 
+#include "foldernames.h"
 #include "tasks/monitorthread.h"
 #include "toolkit/memo.h"
 
@@ -23,25 +24,6 @@
 
 using namespace dizad;
 using namespace dizad::bench;
-
-namespace {
-
-QStringList viewNames(const view::TVirtualFolder* folder) {
-  QStringList names;
-  for (int i = 0; i < folder->vfItems.Count(); ++i)
-    names << static_cast<const view::TItemData*>(folder->vfItems.GetControl(i))->idFileData.Name;
-  names.sort();
-  return names;
-}
-
-QStringList diskNames(const QString& dir) {
-  QStringList names =
-      QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-  names.sort();
-  return names;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const TBenchStart start(argc, argv);
@@ -91,7 +73,7 @@ int main(int argc, char** argv) {
   meter.Stop();
   storm.join();
   const double total = msSince(meter.Clock);
-  const bool same = viewNames(folder) == diskNames(path);
+  const bool same = test::folderNames(folder) == test::diskNames(path);
   const int overflows = toolkit::LogMemo().Contains(QStringLiteral("event queue overflow")) ? 1 : 0;
   std::printf(
       "%d entries created in %.0f ms%s; the view showed them all %s after %.0f ms "
@@ -103,7 +85,7 @@ int main(int argc, char** argv) {
       count - failed.load(), madeAt, failed ? " (some failed)" : "", ok ? "" : "NOT (timed out)",
       total, overflows ? "yes" : "no", meter.Worst, meter.WorstAt, meter.ItemsAtWorst,
       meter.BusyAtWorst, meter.Late50, meter.Ticks, meter.WorstBusy, same ? "yes" : "NO",
-      folder->vfItems.Count(), int(diskNames(path).size()));
+      folder->vfItems.Count(), int(test::diskNames(path).size()));
   std::printf("arranges during the storm: %d\n", folder->Arranges - arrangesBefore);
   QDir(path).removeRecursively();
   return ok && same ? 0 : 1;

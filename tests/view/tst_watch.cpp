@@ -1,6 +1,8 @@
 #include "testregistry.h"
 #include "viewfixture.h"
 
+#include "foldernames.h"
+
 #include "procfds.h"
 #include "tasks/monitorthread.h"
 #include "toolkit/filename.h"
@@ -22,27 +24,13 @@ using namespace dizad;
 using namespace dizad::view;
 using dizad::test::TViewFixture;
 
+using dizad::test::diskNames;
+using dizad::test::folderNames;
+
 namespace {
 
 // Generous: a slow machine under a sanitizer re-lists thousands of entries.
 constexpr int kSlow = 120000;
-
-// The names of every item of the folder, sorted.
-QStringList folderNames(const TVirtualFolder* folder) {
-  QStringList names;
-  for (int i = 0; i < folder->vfItems.Count(); ++i)
-    names << static_cast<const TItemData*>(folder->vfItems.GetControl(i))->idFileData.Name;
-  names.sort();
-  return names;
-}
-
-// The names on disk, sorted.
-QStringList diskNames(const QString& dir) {
-  QStringList names =
-      QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-  names.sort();
-  return names;
-}
 
 int queueLimit() {
   QFile limit(QStringLiteral("/proc/sys/fs/inotify/max_queued_events"));
