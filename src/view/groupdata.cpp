@@ -248,6 +248,7 @@ void TGroupData::LayoutItems(int From) {
     gdRowBottom.pop_back();
   }
   const size_t firstNewRow = gdRowBottom.size();
+  gdShapesFrom = std::min(gdShapesFrom, From);
   QRectF dummy;
   for (size_t i = size_t(From); i < gdPointers.size(); ++i) {
     TItemData* item = gdPointers[i].ItemData;
@@ -302,6 +303,7 @@ void TGroupData::ArrangeItems() {
       QRectF dummy;
       ShowRange(0, 0);
       for (auto& p : gdPointers) p.ItemData->ResizeToStyle(-1, -1, dummy);
+      gdShapesFrom = 0;
       gdLayoutDirty = false;
       gdLayoutWidth = -1;  // lay out again when expanded
     }

@@ -20,6 +20,7 @@
 #include "view/viewtypes.h"
 
 #include <QRectF>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,9 @@ class TGroupData : public controls::TSmartCtrl, public controls::TCollapsibleGro
   QRectF gdItemsRect;
   QRectF gdGroupRectFull;
   std::vector<TItemPointer> gdPointers;
+  // The first item whose size or style may have changed since the folder
+  // last gave the workers its items' shapes (INT_MAX: none). GUI thread.
+  int gdShapesFrom = std::numeric_limits<int>::max();
   TVirtualFolder* gdVirtualFolder = nullptr;  // not owned
   toolkit::TTextLayout gdCaption;
   toolkit::TTextLayout gdCountText;

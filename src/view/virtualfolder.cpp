@@ -566,17 +566,16 @@ void TVirtualFolder::Arrange() {
     }
     group->SetWidth(W - 60);
     group->ArrangeItems();
-    // A style button or a new width re-sized the group's items: the workers
-    // learn their new looks.
-    if (!group->gdPointers.empty()) {
-      TItemData* first = group->gdPointers.front().ItemData;
-      if (first->idShape != TItemShape{first->Width(), first->Height(), first->idStyle}) {
-        std::vector<TItemData*> items;
-        items.reserve(group->gdPointers.size());
-        for (const TItemPointer& p : group->gdPointers) items.push_back(p.ItemData);
-        StoreShapes(items);
-      }
+    // Items the layout re-sized (a style button, a new width, new items):
+    // the workers learn their new looks.
+    if (group->gdShapesFrom < int(group->gdPointers.size())) {
+      std::vector<TItemData*> items;
+      items.reserve(group->gdPointers.size() - size_t(group->gdShapesFrom));
+      for (size_t i = size_t(group->gdShapesFrom); i < group->gdPointers.size(); ++i)
+        items.push_back(group->gdPointers[i].ItemData);
+      StoreShapes(items);
     }
+    group->gdShapesFrom = std::numeric_limits<int>::max();
     vfScrollMax += toolkit::roundHalfEven(group->gdGroupRectFull.height()) + kGroupSpacing;
     groups.push_back(group);
   }

@@ -366,6 +366,38 @@ class TestFolder : public QObject {
     QVERIFY(docs->gdGroupRectFull.bottom() >= last->Position().y() + last->Height());
   }
 
+  // The workers learn every item's new size and style from the layout that
+  // changed it: a style button, a new width, items appended later; not only
+  // for the items on view.
+  void workersSeeEveryItemsShape() {
+    QTemporaryDir dir;
+    for (int i = 0; i < 300; ++i)
+      test::writeFile(dir.path() + QStringLiteral("/a%1.txt").arg(i, 3, 10, QLatin1Char('0')), 10);
+    TViewFixture fx(1000, 700);
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    TGroupData* docs = folder->Item_Find(QStringLiteral("a000.txt"))->idGroup;
+    const auto shapesMatch = [folder] {
+      for (int i = 0; i < folder->PointerCount(); ++i) {
+        TItemSnapshot snapshot;
+        TItemData* item = folder->AcquirePointer(i, &snapshot);
+        const TItemShape now{item->Width(), item->Height(), item->idStyle};
+        folder->ReleaseItem(item);
+        if (snapshot.Shape != now) return false;
+      }
+      return true;
+    };
+    QVERIFY(shapesMatch());
+    docs->SetList();
+    QVERIFY(shapesMatch());
+    docs->SetThumbs();
+    QVERIFY(shapesMatch());
+    folder->SetSize(700, 700);
+    QVERIFY(shapesMatch());
+    for (int i = 0; i < 5; ++i) test::writeFile(dir.path() + QStringLiteral("/b%1.txt").arg(i), 10);
+    QTRY_COMPARE(docs->ItemsCount(), 305);
+    QTRY_VERIFY(shapesMatch());
+  }
+
   // A big folder arrives in slices; every item ends up laid out, and the
   // last one is reachable at the end of the scroll range.
   void bigFolderArrivesInSlices() {
