@@ -70,8 +70,16 @@ void TScrollGroup::Paint(controls::TCanvas& canvas) {
                      scState == controls::scHot ? QStringLiteral("SmartScroll.Group.Hot")
                                                 : QStringLiteral("SmartScroll.Pan.Normal"),
                      LocalRect());
-  controls::drawSkin(canvas, QStringLiteral("Items"), QStringLiteral("smallgrpfiles"),
-                     QRectF(5, 4, 16, 16));
+  // The group's own header icon tells the entries apart at a glance; the
+  // skin's plain group glyph stands in for a group that went.
+  const QRectF icon(5, 4, 16, 16);
+  const view::TGroupData* group = sgGroup.get();
+  if (group && !group->gdDriveIconID.isEmpty())
+    controls::drawSkin(canvas, group->gdDriveIconGroup, group->gdDriveIconID, icon);
+  else if (group && !group->gdIconID.isEmpty())
+    controls::drawSkin(canvas, group->gdIconID, icon);
+  else
+    controls::drawSkin(canvas, QStringLiteral("Items"), QStringLiteral("smallgrpfiles"), icon);
   sgCaption.RenderLayout(canvas);
 }
 
