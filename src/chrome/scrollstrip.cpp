@@ -1,14 +1,18 @@
 #include "chrome/scrollstrip.h"
 
 #include "controls/skindraw.h"
+#include "toolkit/host.h"
 #include "toolkit/rounding.h"
 #include "view/explorer.h"
 #include "view/groupdata.h"
 #include "view/virtualfolder.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace dizad::chrome {
 
@@ -30,6 +34,24 @@ QFont captionFont() {
   font.setBold(true);
   return font;
 }
+
+// Tells its owner of a press in the window (in the window's logical
+// coordinates) and of Escape; lets every event through.
+class TOutsideWatch : public QObject {
+ public:
+  std::function<void(const QPointF&)> OnPress;
+  std::function<void()> OnEscape;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() == QEvent::MouseButtonPress && OnPress)
+      OnPress(static_cast<QMouseEvent*>(Event)->position());
+    else if (Event->type() == QEvent::KeyPress && OnEscape &&
+             static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Escape)
+      OnEscape();
+    return false;
+  }
+};
 
 }  // namespace
 
@@ -105,6 +127,7 @@ TSmartScroll::TSmartScroll(view::TExplorer* Explorer) : ssExplorer(Explorer) {
 }
 
 TSmartScroll::~TSmartScroll() {
+  WatchOutside(false);
   ssFrameTimer.SetEnabled(false);
   ssFrameTimer.OnTimer = nullptr;
   ssLinks.clear();
@@ -162,6 +185,7 @@ void TSmartScroll::Expanded(bool Value) {
     PopulateGroups();
     GroupsVisible(true);
   } else {
+    WatchOutside(false);
     SetHotEntry(nullptr);
     GroupsVisible(false);
   }
@@ -170,6 +194,25 @@ void TSmartScroll::Expanded(bool Value) {
 
 void TSmartScroll::Expand(controls::TControl*) {
   Expanded(true);
+  // The pointer is not over the strip, so no leave will narrow it: a press
+  // elsewhere or Escape does.
+  if (!IsMouseOver()) WatchOutside(true);
+}
+
+void TSmartScroll::WatchOutside(bool Value) {
+  if (ssWatchedWindow) ssWatchedWindow->removeEventFilter(ssOutsideWatch.get());
+  ssWatchedWindow = nullptr;
+  ssOutsideWatch.reset();
+  QWidget* window = Value ? Host() : nullptr;
+  if (!window) return;
+  auto watch = std::make_unique<TOutsideWatch>();
+  watch->OnPress = [this](const QPointF& At) {
+    if (!LocalToAbsolute(LocalRect()).contains(At)) Expanded(false);
+  };
+  watch->OnEscape = [this] { Expanded(false); };
+  window->installEventFilter(watch.get());
+  ssWatchedWindow = window;
+  ssOutsideWatch = std::move(watch);
 }
 
 void TSmartScroll::ClearEntries() {
@@ -200,10 +243,18 @@ void TSmartScroll::PopulateGroups() {
 void TSmartScroll::ArrangeGroups() {
   UpdateScroll();
   const float width = std::max(0.0f, Width() - float(ssScrollArea.width()) - 20 - 10);
+  // Entries 50 apart while they fit; in a low window closer together, so
+  // that none lies out of reach below the strip's end.
+  float pitch = EntryPitch;
+  const int n = int(ssGroupList.size());
+  if (n > 1) {
+    const float room = Height() - 2 * EntryTop - EntryHeight;
+    if (room < pitch * float(n - 1)) pitch = std::max(EntryHeight + 2, room / float(n - 1));
+  }
   float y = EntryTop;
   for (TScrollGroup* entry : ssGroupList) {
     entry->SetBounds(10, y, width, EntryHeight);
-    y += EntryPitch;
+    y += pitch;
   }
 }
 

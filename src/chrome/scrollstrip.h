@@ -29,7 +29,10 @@
 #include "toolkit/textlayout.h"
 #include "toolkit/timer.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QRectF>
+#include <memory>
 #include <vector>
 
 namespace dizad::view {
@@ -106,8 +109,8 @@ class TSmartScroll : public controls::TSmartCtrl {
   void UpdateScroll();
   void Expanded(bool Value);
   // Widens the strip and lists the groups though the pointer is elsewhere (a
-  // button of the tab bar asks); it shrinks once the pointer has been over it
-  // and left.
+  // button of the tab bar asks). It narrows again once the pointer has been
+  // over it and left, on a press anywhere else in the window, or on Escape.
   void Expand(controls::TControl* Sender);
   void PopulateGroups();
   void ArrangeGroups();
@@ -157,6 +160,11 @@ class TSmartScroll : public controls::TSmartCtrl {
   bool ssDragging = false;
   // Wheel deltas below a notch (touchpads) add up here.
   int ssWheelRest = 0;
+  // While a button keeps the strip wide: watches the window for a press
+  // elsewhere or Escape. Installed on the host window, removed on narrowing.
+  std::unique_ptr<QObject> ssOutsideWatch;
+  QPointer<QObject> ssWatchedWindow;
+  void WatchOutside(bool Value);
   // The folder and position the wheel left (see ssCurrentGroup).
   toolkit::TControlRef<view::TVirtualFolder> ssWheelFolder;
   int ssWheelPos = 0;

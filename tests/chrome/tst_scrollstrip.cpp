@@ -393,6 +393,56 @@ class TestScrollStrip : public QObject {
     QVERIFY(!FStrip->ssExpanded);
     QCOMPARE(FStrip->Width(), 32.f);
   }
+
+  // Widened by a button, the strip stays until the user is done with it: a
+  // press on an entry uses it, a press anywhere else or Escape narrows it.
+  void aButtonsWideningEndsOnAPressElsewhere() {
+    TVirtualFolder* folder = openMixed();
+    QVERIFY(folder);
+    const std::vector<int> at = groupPositions(folder);
+    FStrip->Expand(nullptr);
+    TScrollGroup* entry = FStrip->Entries().at(1);
+    const QPointF centre = entry->LocalToAbsolute(entry->LocalRect()).center();
+    test::pressAt(&host(), centre);
+    test::releaseAt(&host(), centre);
+    QCOMPARE(folder->vfScrollPos, at[1]);
+    QVERIFY(FStrip->ssExpanded);
+    test::moveTo(&host(), QPointF(100, 300));
+    QVERIFY(!FStrip->ssExpanded);
+
+    // The pointer rests on the folder while a button widens the strip.
+    FStrip->Expand(nullptr);
+    test::moveTo(&host(), QPointF(100, 310));
+    QVERIFY(FStrip->ssExpanded);
+    test::pressAt(&host(), QPointF(100, 310));
+    test::releaseAt(&host(), QPointF(100, 310));
+    QVERIFY(!FStrip->ssExpanded);
+    QCOMPARE(folder->vfScrollPos, at[1]);
+
+    FStrip->Expand(nullptr);
+    QVERIFY(FStrip->ssExpanded);
+    QTest::keyClick(&host(), Qt::Key_Escape);
+    QVERIFY(!FStrip->ssExpanded);
+    // Narrowed, it no longer watches: a later press changes nothing.
+    test::pressAt(&host(), QPointF(100, 300));
+    test::releaseAt(&host(), QPointF(100, 300));
+    QVERIFY(!FStrip->ssExpanded);
+  }
+
+  // In a low window the entries close up, so each stays within reach.
+  void entriesStayWithinALowStrip() {
+    TVirtualFolder* folder = openMixed();
+    QVERIFY(folder);
+    host().SetClientSize(HostWidth, 200);
+    FStrip->Expand(nullptr);
+    QCOMPARE(int(FStrip->Entries().size()), 4);
+    float previousBottom = 0;
+    for (TScrollGroup* entry : FStrip->Entries()) {
+      QVERIFY(entry->Position().y() > previousBottom);
+      previousBottom = float(entry->BoundsRect().bottom());
+    }
+    QVERIFY(previousBottom <= 200 - 20);
+  }
 };
 
 DIZAD_TEST(TestScrollStrip)
