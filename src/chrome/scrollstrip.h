@@ -91,9 +91,9 @@ class TSmartScroll : public controls::TSmartCtrl {
   int ssPanWidth = 0;
   int ssPanHeight = 0;
   int ssAreaOffset = 0;
-  // Index of the entry the wheel reached last, and the folder position it
-  // left; -1 when the folder moved since (the wheel then starts from the
-  // group at the top).
+  // Index of the entry the wheel or a click reached last (-1: none since the
+  // entries were made). It counts only while the folder is still where that
+  // left it; otherwise the wheel starts from the group at the top.
   int ssCurrentGroup = -1;
 
   // The entries in the folder's group order (children of the strip).
