@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "chrome/noticearea.h"
 #include "chrome/pathbar.h"
+#include "chrome/scrollstrip.h"
 #include "chrome/tabbar.h"
 #include "core/virtualpath.h"
 #include "skin/smartskin.h"
@@ -92,6 +93,8 @@ void TZR_Main::FormCreate(const QStringList& StartPaths) {
   pathBar->SetAlign(toolkit::TAlign::Bottom);
   PathBar = pathBar;
 
+  ConnectScrollStrip();
+
   Panel1->BringToFront();
   // The first tab is added active, so it is the first to load; the others
   // wait behind it.
@@ -111,12 +114,21 @@ void TZR_Main::FormCreate(const QStringList& StartPaths) {
   MainReady = true;
 }
 
+void TZR_Main::ConnectScrollStrip() {
+  // The explorer keeps it at its right edge over the folders and owns it from
+  // here on; it follows the active folder through the explorer's events.
+  auto* strip = new chrome::TSmartScroll(Explorer);
+  Explorer->SetScrollBar(strip);
+  zrScrollStrip = strip;
+}
+
 void TZR_Main::FormDestroy() {
   OnNavigateBack = nullptr;
   OnNavigateForward = nullptr;
   // Notices raised from here on wait for the next window, if any.
   toolkit::SetNoticeSink(nullptr);
   zrNoticeArea = nullptr;
+  zrScrollStrip = nullptr;
   // Controls go first; nothing paints after this.
   Explorer = nullptr;
   TabBar = nullptr;

@@ -16,6 +16,7 @@
 // Field prefix: zr.
 
 #include "chrome/noticearea.h"
+#include "chrome/scrollstrip.h"
 #include "chrome/tabbar.h"
 #include "toolkit/host.h"
 #include "toolkit/memo.h"
@@ -56,6 +57,9 @@ class TZR_Main : public toolkit::THostForm, public chrome::TCaptionWindow {
   toolkit::TMemo* Memo1;
   // The notice area over the folder area; set while the window exists.
   chrome::TNoticeArea* zrNoticeArea = nullptr;
+  // The scroll strip at the folder area's right edge (the explorer's tree
+  // owns it); the tab bar's favourites and search buttons expand it.
+  chrome::TSmartScroll* zrScrollStrip = nullptr;
   // Diagnostic panel: bottom-aligned, never shown.
   toolkit::TControl* Panel1 = nullptr;
 
@@ -67,6 +71,8 @@ class TZR_Main : public toolkit::THostForm, public chrome::TCaptionWindow {
  private:
   void FormCreate(const QStringList& StartPaths);
   void FormDestroy();
+  // Makes the scroll strip and hands it to the explorer.
+  void ConnectScrollStrip();
   void ApplyShape();
   // Shows the tab Step places after (before, when negative) the active one.
   void StepTab(int Step);

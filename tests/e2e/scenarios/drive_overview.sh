@@ -21,7 +21,7 @@ e2e_check "a double click on the card shows the root folder" \
   e2e_wait_differ "$overview_header" "${header[@]}"
 e2e_check "the root folder shows its folders as cards" e2e_wait e2e_drawn 15 135 270 143
 
-e2e_click 1160 400 8
+e2e_click 1146 400 8
 e2e_check "back shows the overview again" e2e_wait_same "$overview_header" "${header[@]}"
 # The card is still selected from the double click; a click on the empty
 # space below clears that.

@@ -19,11 +19,11 @@ e2e_check "folder cards below the header" \
   e2e_wait e2e_drawn 15 135 270 143
 
 # The pointer rests on the free band at the right, so no item is hovered.
-e2e_move 1160 400
+e2e_move 1146 400
 e2e_settled 0 67 1140 548
 top=$(e2e_grab top 0 67 1140 548)
-e2e_wheel 1160 400 -1
+e2e_wheel 1146 400 -1
 e2e_check "one notch down moves the content" e2e_wait_differ "$top" 0 67 1140 548
-e2e_wheel 1160 400 1
+e2e_wheel 1146 400 1
 e2e_check "one notch back up shows the top again" e2e_wait_same "$top" 0 67 1140 548
 e2e_stop

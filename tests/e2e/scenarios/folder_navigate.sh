@@ -17,8 +17,8 @@ e2e_double_click 150 160
 e2e_check "the sub-folder is shown" e2e_wait_differ "$first" 15 82 1125 33
 e2e_settled 15 82 1125 33
 inner=$(e2e_grab inner 15 82 1125 33)
-e2e_click 1160 400 8
+e2e_click 1146 400 8
 e2e_check "back shows the first folder again" e2e_wait_same "$first" 15 82 1125 33
-e2e_click 1160 400 9
+e2e_click 1146 400 9
 e2e_check "forward shows the sub-folder again" e2e_wait_same "$inner" 15 82 1125 33
 e2e_stop

@@ -22,7 +22,7 @@ chmod +x "$dir/tool"
 e2e_start "$dir"
 e2e_check "the tile is shown" e2e_wait e2e_drawn 15 135 270 74
 e2e_double_click 150 170
-e2e_click 1160 500
+e2e_click 1146 500
 E2E_TIMEOUT=2 e2e_not e2e_wait_file "$dir/ran"
 e2e_check "the program did not run" test ! -e "$dir/ran"
 e2e_stop

@@ -12,10 +12,10 @@ e2e_settled 0 67 1140 548
 plain=$(e2e_grab plain 15 135 1125 74)
 
 # From the free band at the right edge over the first row.
-e2e_drag 1160 300 100 150
+e2e_drag 1146 300 100 150
 # The pointer leaves the items, so only the selection can make them differ.
-e2e_move 1160 500
+e2e_move 1146 500
 e2e_check "the items under the band look selected" e2e_wait_differ "$plain" 15 135 1125 74
-e2e_click 1160 500
+e2e_click 1146 500
 e2e_check "a click on the background clears the selection" e2e_wait_same "$plain" 15 135 1125 74
 e2e_stop

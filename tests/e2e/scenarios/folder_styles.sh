@@ -26,19 +26,19 @@ e2e_check "the first folder is drawn as an icon" e2e_wait e2e_drawn 15 135 96 84
 button 115 # list
 e2e_check "the first folder is drawn as a row" e2e_wait e2e_drawn 15 135 600 45
 button 80 # thumbnails: the cards again
-e2e_move 1160 400
+e2e_move 1146 400
 e2e_check "the cards come back" e2e_wait_same "$cards" 15 130 1125 150
 
 # Ten notches one at a time, each glide ended before the next.
 e2e_settled 0 67 1140 548
 for i in $(seq 1 10); do
   before=$(e2e_grab step 0 67 1140 548)
-  e2e_wheel 1160 400 -1
+  e2e_wheel 1146 400 -1
   e2e_wait_differ "$before" 0 67 1140 548 || e2e_fail "notch $i did not move the folder"
   e2e_settled 0 67 1140 548
 done
 slow=$(e2e_grab slow)
-e2e_wheel 1160 400 60
+e2e_wheel 1146 400 60
 e2e_settled 0 67 1140 548
 # Ten in a quick turn.
 xdotool click --repeat 10 --delay 8 5

@@ -1,0 +1,4 @@
+# The scroll strip scenario on a high-density screen (the program at scale 2).
+E2E_SCALE=2
+E2E_SCREEN=3000x1800x24
+source "$(dirname "$0")/scroll_strip.sh"
