@@ -19,6 +19,7 @@
 #include "chrome/tabbar.h"
 #include "toolkit/host.h"
 #include "toolkit/memo.h"
+#include "toolkit/signal.h"
 
 #include <QRect>
 #include <QRegion>
@@ -67,11 +68,14 @@ class TZR_Main : public toolkit::THostForm, public chrome::TCaptionWindow {
  private:
   void FormCreate(const QStringList& StartPaths);
   void FormDestroy();
+  // Wires the path bar to the explorer (both made already).
+  void ConnectPathBar();
   void ApplyShape();
   // Shows the tab Step places after (before, when negative) the active one.
   void StepTab(int Step);
 
-  const bool zrTestHooks;  // DIZAD_TEST_HOOKS=1 at start
+  const bool zrTestHooks;                // DIZAD_TEST_HOOKS=1 at start
+  toolkit::TConnections zrPathBarLinks;  // the path bar's links to the explorer
 };
 
 }  // namespace dizad::app
