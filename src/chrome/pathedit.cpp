@@ -45,19 +45,15 @@ float TPathBlock::WantedWidth() const {
 
 void TPathBlock::SetBlockWidth(float Width) {
   SetWidth(Width);
-  // The caption runs from its left edge for the width the block gives it
-  // (it ends a little past the block, in the gap, as the arrow takes the
-  // block's first 23 units); a narrower block elides it.
+  // A narrower block than its caption wants elides the caption.
   TextLayout.MaxSize = QSizeF(std::max(0.0f, Width - ExtraWidth), BlockHeight);
 }
 
 void TPathBlock::Paint(controls::TCanvas& canvas) {
   TSmartCtrl::Paint(canvas);
-  if (scState == controls::scHot) {
-    // Covers the caption's tail in the gap too.
+  if (scState == controls::scHot)
     controls::drawSkin(canvas, kPathEdit, QStringLiteral("PathEdit.Block.Hot"),
-                       QRectF(0, 2, Width() + CaptionLeft - ExtraWidth + 2, Height() - 4));
-  }
+                       QRectF(0, 2, Width(), Height() - 4));
   const QRectF arrow(QPointF(2, 6), QPointF(18, 22));
   if (pbHistory)
     controls::drawSkin(canvas, kPathEdit, QStringLiteral("PathEdit.h"), arrow);

@@ -42,10 +42,13 @@ class TPathBlock : public controls::TSmartCtrl {
   TPathBlock(const QString& Path, const QString& Caption);
 
   static constexpr float BlockHeight = 29;
-  // The caption starts after the arrow; the block is its caption's width +
-  // 18 wide. Very long names are elided past MaxCaptionWidth.
+  // The caption starts after the arrow and ends CaptionRight before the
+  // block's right edge, so all of it can be clicked: a block is its
+  // caption's width + 28 wide. Very long names are elided past
+  // MaxCaptionWidth.
   static constexpr float CaptionLeft = 23;
-  static constexpr float ExtraWidth = 18;
+  static constexpr float CaptionRight = 5;
+  static constexpr float ExtraWidth = CaptionLeft + CaptionRight;
   static constexpr float MaxCaptionWidth = 240;
 
   QString pbPath;     // where a click leads

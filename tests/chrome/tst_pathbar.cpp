@@ -225,7 +225,8 @@ class TestPathBar : public QObject {
 
   // --- blocks on screen ------------------------------------------------------------
 
-  // Blocks are their caption's width + 18, 29 high, from x 10 and 10 apart.
+  // Blocks are their caption's width + 28 (the arrow before it, a margin
+  // after it), 29 high, from x 10 and 10 apart; the caption lies inside.
   void placesBlocksByTheirCaptions() {
     test::TDefaultSkinScope skin;
     TEditWindow w;
@@ -237,7 +238,9 @@ class TestPathBar : public QObject {
     float x = 10;
     for (const TPathBlock* block : blocks) {
       QCOMPARE(block->Position(), QPointF(x, 0));
-      QCOMPARE(block->Width(), float(std::ceil(fm.horizontalAdvance(block->pbCaption)) + 18));
+      const float caption = float(std::ceil(fm.horizontalAdvance(block->pbCaption)));
+      QCOMPARE(block->Width(), caption + 28);
+      QVERIFY(block->TextLayout.TopLeft.x() + caption <= block->Width());
       QCOMPARE(block->Height(), 29.f);
       QVERIFY(block->Visible());
       x += block->Width() + 10;
@@ -272,6 +275,21 @@ class TestPathBar : public QObject {
     // Wider, every block shows again.
     w.Edit->SetWidth(20000);
     QCOMPARE(w.Edit->Blocks().size(), size_t(42));
+  }
+
+  // A block under the pointer lights up.
+  void highlightsTheBlockUnderThePointer() {
+    test::TDefaultSkinScope skin;
+    TEditWindow w;
+    w.Edit->SetPath(u"/home/ann"_s);
+    const TPathBlock* home = w.Edit->Blocks().at(2);
+    const QRect r = home->LocalToAbsolute(home->LocalRect()).toRect();
+    const QImage before = w.Host.RenderToImage().copy(r);
+    test::moveTo(&w.Host, w.CentreOf(home));
+    QCOMPARE(home->scState, controls::scHot);
+    QVERIFY(w.Host.RenderToImage().copy(r) != before);
+    test::moveTo(&w.Host, QPointF(1, 1));
+    QCOMPARE(w.Host.RenderToImage().copy(r), before);
   }
 
   // Only the left button goes through a block; the block a click frees (the
