@@ -107,38 +107,54 @@ QString componentCaption(const QString& Component, bool PercentEncoded) {
 
 // --- breadcrumb ---------------------------------------------------------------------
 
-std::vector<TCrumb> splitBreadcrumb(const QString& Path) {
-  std::vector<TCrumb> crumbs;
-  crumbs.push_back({kOverviewCaption, core::kQDrivePath});
-  if (Path.isEmpty() || Path.compare(core::kQDrivePath, Qt::CaseInsensitive) == 0) return crumbs;
+TCrumbTrail::TCrumbTrail(const QString& Path) {
+  ctFixed = 1;
+  if (Path.isEmpty() || Path.compare(core::kQDrivePath, Qt::CaseInsensitive) == 0) return;
   QString local;
   if (Path.startsWith(QLatin1Char('/')))
     local = Path;
   else if (isFileUri(Path))
     local = localPathOfFileUri(Path);
+  qsizetype from = 0;
   if (local.startsWith(QLatin1Char('/'))) {
-    const QString clean = cleanLocal(local);
-    crumbs.push_back({QStringLiteral("/"), QStringLiteral("/")});
-    QString accumulated;
-    for (const QString& part : clean.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-      accumulated += QLatin1Char('/') + part;
-      crumbs.push_back({componentCaption(part, false), accumulated});
-    }
-    return crumbs;
-  }
-  if (hasScheme(Path)) {
+    ctText = cleanLocal(local);
+    ctRoot = {QStringLiteral("/"), QStringLiteral("/")};
+    from = 1;
+  } else if (hasScheme(Path)) {
     QString root, below;
     splitUri(Path, root, below);
-    crumbs.push_back({rootCaption(root), root});
-    QString accumulated = root;
-    for (const QString& part : below.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-      if (!accumulated.endsWith(QLatin1Char('/'))) accumulated += QLatin1Char('/');
-      accumulated += part;
-      crumbs.push_back({componentCaption(part, true), accumulated});
-    }
-    return crumbs;
+    ctText = Path;
+    ctRoot = {rootCaption(root), root};
+    ctEncoded = true;
+    from = root.size();
+  } else {
+    ctRoot = {toolkit::PrintableFileName(core::PathDisplayName(Path)), Path};
+    ctFixed = 2;
+    return;
   }
-  crumbs.push_back({toolkit::PrintableFileName(core::PathDisplayName(Path)), Path});
+  ctFixed = 2;
+  const qsizetype size = ctText.size();
+  while (from < size) {
+    qsizetype end = ctText.indexOf(QLatin1Char('/'), from);
+    if (end < 0) end = size;
+    if (end > from) ctParts.push_back({from, end - from});
+    from = end + 1;
+  }
+}
+
+TCrumb TCrumbTrail::At(int Index) const {
+  if (Index == 0) return {kOverviewCaption, core::kQDrivePath};
+  if (Index < ctFixed) return ctRoot;
+  const TPart& part = ctParts.at(size_t(Index - ctFixed));
+  return {componentCaption(ctText.mid(part.Start, part.Length), ctEncoded),
+          ctText.left(part.Start + part.Length)};
+}
+
+std::vector<TCrumb> splitBreadcrumb(const QString& Path) {
+  const TCrumbTrail trail(Path);
+  std::vector<TCrumb> crumbs;
+  crumbs.reserve(size_t(trail.Count()));
+  for (int i = 0; i < trail.Count(); ++i) crumbs.push_back(trail.At(i));
   return crumbs;
 }
 

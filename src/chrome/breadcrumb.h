@@ -24,7 +24,7 @@ struct TCrumb {
   bool operator==(const TCrumb&) const = default;
 };
 
-// The blocks of Path, the drive overview ("Durov Udero") always first:
+// The blocks of a path, the drive overview ("Durov Udero") always first:
 //  - the drive overview itself is that one block;
 //  - a local path (or a file:// URI) goes on with the root "/" and one block
 //    per component;
@@ -33,6 +33,30 @@ struct TCrumb {
 //    and one block per component below it, captions percent-decoded;
 //  - anything else is one more block captioned with the path's display name.
 // Captions show bytes that are not UTF-8 as \xNN; paths keep them as they are.
+//
+// Making a trail only finds where the components are; a block's caption and
+// path are made when asked for, so a path thousands of folders deep costs
+// the blocks that are shown, not one copy of the path per block.
+class TCrumbTrail {
+ public:
+  TCrumbTrail() = default;
+  explicit TCrumbTrail(const QString& Path);
+
+  int Count() const { return ctFixed + int(ctParts.size()); }
+  TCrumb At(int Index) const;
+
+ private:
+  struct TPart {
+    qsizetype Start, Length;
+  };
+  int ctFixed = 0;             // blocks before the components: the overview, a root
+  QString ctText;              // the tidied path or URI the components lie in
+  TCrumb ctRoot;               // the root block ("/", a URI's mount root, or the only other)
+  std::vector<TPart> ctParts;  // the components, in ctText
+  bool ctEncoded = false;      // components are percent-encoded (URIs)
+};
+
+// Every block of Path, as a trail gives them.
 std::vector<TCrumb> splitBreadcrumb(const QString& Path);
 
 // Which blocks fit a breadcrumb whose blocks may end at Right (its width):

@@ -112,8 +112,8 @@ QFont TPathEdit::BlockFont(quint32* Color) {
 void TPathEdit::SetPath(const QString& Path) {
   if (peEditing) EndEdit();
   pePath = Path;
-  peCrumbs = splitBreadcrumb(Path);
-  peWidths.assign(peCrumbs.size(), -1.0f);
+  peTrail = TCrumbTrail(Path);
+  peWidths.assign(size_t(peTrail.Count()), -1.0f);
   toolkit::logLine(QStringLiteral("path bar: ") + toolkit::PrintableFileName(Path));
   Arrange();
 }
@@ -122,7 +122,7 @@ float TPathEdit::CrumbWidth(int Index) {
   float& width = peWidths.at(size_t(Index));
   if (width < 0) {
     const float caption =
-        float(QFontMetricsF(BlockFont()).horizontalAdvance(peCrumbs.at(size_t(Index)).Caption));
+        float(QFontMetricsF(BlockFont()).horizontalAdvance(peTrail.At(Index).Caption));
     width = std::ceil(std::min(caption, TPathBlock::MaxCaptionWidth)) + TPathBlock::ExtraWidth;
   }
   return width;
@@ -135,8 +135,8 @@ void TPathEdit::ReleaseBlocks() {
 
 void TPathEdit::Arrange() {
   ReleaseBlocks();
-  if (peCrumbs.empty()) return;
-  const int count = int(peCrumbs.size());
+  const int count = peTrail.Count();
+  if (count == 0) return;
   const float ellipsis =
       std::ceil(float(QFontMetricsF(BlockFont()).horizontalAdvance(EllipsisCaption))) +
       TPathBlock::ExtraWidth;
@@ -153,10 +153,11 @@ void TPathEdit::Arrange() {
     peBlocks.push_back(block);
     x += BlockWidth + BlockGap;
   };
-  place(peCrumbs.front().Path, peCrumbs.front().Caption, CrumbWidth(0));
-  if (fit.Collapsed) place(peCrumbs.at(size_t(fit.Tail - 1)).Path, EllipsisCaption, ellipsis);
+  const TCrumb first = peTrail.At(0);
+  place(first.Path, first.Caption, CrumbWidth(0));
+  if (fit.Collapsed) place(peTrail.At(fit.Tail - 1).Path, EllipsisCaption, ellipsis);
   for (int i = fit.Tail; i < count; ++i) {
-    const TCrumb& crumb = peCrumbs.at(size_t(i));
+    const TCrumb crumb = peTrail.At(i);
     place(crumb.Path, crumb.Caption, i == count - 1 ? fit.LastWidth : CrumbWidth(i));
   }
   Repaint();

@@ -87,7 +87,7 @@ class TPathEdit : public controls::TSmartCtrl {
   // The blocks that show, in order (the "…" block among them).
   const std::vector<TPathBlock*>& Blocks() const { return peBlocks; }
   // Every block of the path, shown or not.
-  const std::vector<TCrumb>& Crumbs() const { return peCrumbs; }
+  const TCrumbTrail& Trail() const { return peTrail; }
 
   // The location entry.
   void BeginEdit();
@@ -132,7 +132,7 @@ class TPathEdit : public controls::TSmartCtrl {
                        const QString& Prefix, const QStringList& Names);
 
   QString pePath;
-  std::vector<TCrumb> peCrumbs;
+  TCrumbTrail peTrail;
   std::vector<float> peWidths;        // per crumb, measured when first needed (-1: not yet)
   std::vector<TPathBlock*> peBlocks;  // children, in order
   toolkit::TEditField* peEntry;       // child, shown while editing
