@@ -1,7 +1,7 @@
 # The path bar leads the tab: a breadcrumb block, the Home button, a drive
 # button, and a typed location (Ctrl+L, a path, Return). A location that
 # does not exist is reported in the notice area and the tab stays where it
-# was.
+# was. The cloud button opens the network's places.
 source "$(dirname "$0")/../lib.sh"
 e2e_begin
 dir="$E2E_DIR/fixtures/start"
@@ -48,5 +48,10 @@ e2e_check "the notice says why" e2e_wait_grep 'Cannot open ".*no such place": th
 e2e_key Escape
 e2e_check "the tab stays where it was" shown "$E2E_DIR/fixtures/typed"
 e2e_check "and still shows that folder" e2e_same "$typed" "$(e2e_grab after 0 67 700 300)"
+
+# The cloud button opens the network's places (or says why it cannot).
+e2e_click 1160 634
+e2e_check "the cloud button opens the network's places" \
+  e2e_wait_grep '^path bar: network:///$|Cannot open "network:///"' "$E2E_ERR"
 e2e_check "dizad keeps running" e2e_alive
 e2e_stop
