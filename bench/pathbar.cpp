@@ -3,8 +3,9 @@
 // PATH_MAX bytes holds about 2,000). The breadcrumb is as wide as in the
 // main window. A rebuild should cost what is shown, not the depth: prints
 // the median time of one SetPath and one re-layout per depth, and how many
-// blocks show.
+// blocks show. Then the time of listing the drives again.
 
+#include "chrome/pathbar.h"
 #include "chrome/pathedit.h"
 #include "core/virtualpath.h"
 #include "skin/smartskin.h"
@@ -61,6 +62,21 @@ int main(int argc, char** argv) {
                 edit->Blocks().size());
   }
   delete edit;
+
+  // Listing the drives again: on every mount or unmount, and on a press of
+  // a drive button (which checks that its drive is still there).
+  auto* bar = new chrome::TPathBar;
+  bar->SetParent(host.Root());
+  std::vector<double> listing;
+  for (int round = 0; round < 20; ++round) {
+    QElapsedTimer timer;
+    timer.start();
+    bar->ListDrives();
+    listing.push_back(double(timer.nsecsElapsed()) / 1000.0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  std::printf("ListDrives: %.1f us for %zu buttons\n", median(listing), bar->pbDrivesList.size());
+  delete bar;
   delete SmartSkin;
   SmartSkin = nullptr;
   return 0;
