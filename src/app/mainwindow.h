@@ -7,7 +7,8 @@
 // hands every notice to the notice area; destroying it frees the controls
 // first and the skin last. It also turns the window's
 // back and forward input (mouse side buttons, Alt+Left/Right) into the
-// explorer's history steps. GUI thread only.
+// explorer's history steps, and Ctrl+L into the path bar's location entry.
+// GUI thread only.
 //
 // Test hook: with the environment variable DIZAD_TEST_HOOKS=1, Ctrl+F12 and
 // Ctrl+Shift+F12 show the next and the previous tab (through the explorer's
