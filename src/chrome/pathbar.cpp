@@ -4,6 +4,7 @@
 #include "shell/computerfolder.h"
 #include "shell/volume.h"
 #include "skin/smartskin.h"
+#include "toolkit/filename.h"
 #include "toolkit/host.h"
 #include "toolkit/notice.h"
 
@@ -219,8 +220,9 @@ void TPathBar::DrivePressed(TDriveButton* Button) {
       return drive && drive->Path() == path;
     });
     if (!present) {
-      toolkit::ShowNotice(QStringLiteral("\"%1\" is no longer connected").arg(path),
-                          toolkit::TNoticeKind::Warning);
+      toolkit::ShowNotice(
+          QStringLiteral("\"%1\" is no longer connected").arg(toolkit::PrintableFileName(path)),
+          toolkit::TNoticeKind::Warning);
       ListDrives();
       return;
     }
@@ -284,7 +286,9 @@ void TPathBar::MouseDown(controls::TMouseButton Button, controls::TShiftState Sh
                          float Y) {
   TSmartCtrl::MouseDown(Button, Shift, X, Y);
   if (Button != controls::TMouseButton::Left || (Shift & toolkit::ssDouble)) return;
-  if (toolkit::THostForm* host = Host()) {
+  toolkit::THostForm* host = Host();
+  // A maximised window keeps its size until it is restored.
+  if (host && !host->IsMaximized()) {
     host->StartSystemResize(ResizeEdges(X));
     // The window manager keeps the release: the bar holds the pointer no
     // longer, so hovering afterwards reaches the other controls.

@@ -241,6 +241,10 @@ void TPathEdit::CommitEntry() {
 void TPathEdit::CompleteEntry() {
   if (!peEditing) return;
   const QString typed = peEntry->Text();
+  if (typed == QLatin1String("~")) {
+    peEntry->SetText(QStringLiteral("~/"));
+    return;
+  }
   const TCompletionSplit split = splitCompletion(typed);
   const TLocation folder =
       parseLocation(split.Folder.isEmpty() ? QStringLiteral(".") : split.Folder, pePath, peHome);

@@ -453,6 +453,9 @@ class TestPathBar : public QObject {
     QCOMPARE(line->selectedText(), inner);
     for (const TPathBlock* block : w.Edit->Blocks()) QVERIFY(!block->Visible());
 
+    line->setText(QStringLiteral("~"));
+    QTest::keyClick(line, Qt::Key_Tab);
+    QCOMPARE(line->text(), QStringLiteral("~/"));
     line->setText(QStringLiteral("s"));
     QTest::keyClick(line, Qt::Key_Tab);
     QTRY_COMPARE(line->text(), QStringLiteral("sub/"));
