@@ -1,6 +1,7 @@
 #include "chrome/breadcrumb.h"
 
 #include "core/virtualpath.h"
+#include "shell/volume.h"
 #include "toolkit/filename.h"
 
 #include <dirent.h>
@@ -268,6 +269,9 @@ TLocation parseLocation(const QString& Text, const QString& Base, const QString&
 TLocation resolveLocation(const QString& Text, const QString& Base, const QString& Home) {
   TLocation result = parseLocation(Text, Base, Home);
   if (!result.Valid() || !result.Target.startsWith(QLatin1Char('/'))) return result;
+  // A share that does not answer would hold the window: the navigation
+  // finds out, off the GUI thread.
+  if (shell::volumeKindOf(result.Target) == shell::TDriveType::Remote) return result;
   const QByteArray bytes = toolkit::EncodeFileName(result.Target);
   struct stat st;
   if (::stat(bytes.constData(), &st) != 0) {

@@ -95,8 +95,8 @@ TLocation parseLocation(const QString& Text, const QString& Base, const QString&
 
 // parseLocation, then, for a local target, a look at the file system: a
 // place that does not exist is an error; a file leads to the folder that
-// holds it. Other file systems are left to the navigation, which reports
-// its own failures. Any thread.
+// holds it. Network shares (by the mount table) and other file systems are
+// left to the navigation, which reports its own failures. Any thread.
 TLocation resolveLocation(const QString& Text, const QString& Base, const QString& Home);
 
 // Tab completion. A typed text splits into the folder part (up to and with
