@@ -111,8 +111,8 @@ class TPathBar : public controls::TSmartCtrl {
   // The band that holds the drive buttons.
   QRectF pbDriveRect;
 
-  // Lists the drives again (the Home button first); the buttons of drives
-  // that went away are released.
+  // Lists the drives again and makes their buttons anew, the Home button
+  // first; the old buttons are released (a press on one may be running).
   void ListDrives();
   // Sizes and places the drive buttons.
   void ArrangeDrives();

@@ -12,7 +12,8 @@
 // it selected. Return goes to what was typed (see breadcrumb.h for what is
 // understood); a location that cannot be opened is reported as a notice and
 // the field stays for a correction. Tab completes a folder name (listed on
-// the thread pool; the answer is dropped when the text changed meanwhile).
+// a thread of its own, so a share that does not answer holds nothing up;
+// the answer is dropped when the text changed meanwhile).
 // Escape, or a press anywhere else in the window, returns to the blocks.
 //
 // The edit asks for places through OnNavigate and does not go anywhere
