@@ -2,11 +2,11 @@
 
 #include "controls/skindraw.h"
 #include "shell/computerfolder.h"
-#include "shell/volume.h"
 #include "skin/smartskin.h"
 #include "toolkit/filename.h"
 #include "toolkit/host.h"
 #include "toolkit/notice.h"
+#include "view/driveitem.h"
 
 #include <QDir>
 #include <QPainter>
@@ -60,23 +60,6 @@ TDriveButton::TDriveButton(const QString& Path, const QString& Letter, const QSt
                            float LetterX)
     : dbPath(Path), dbLetter(Letter), dbIconId(IconId), dbLetterX(LetterX) {
   SetSize(WantedWidth, WantedHeight);
-}
-
-QString TDriveButton::LetterOf(const QString& Path, const QString& Name) {
-  if (Path == QLatin1String("/") || Path.isEmpty()) return QStringLiteral("/");
-  QString name;
-  if (shell::isUriLocation(Path)) {
-    name = Name;
-  } else {
-    QString trimmed = Path;
-    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/'))) trimmed.chop(1);
-    name = trimmed.mid(trimmed.lastIndexOf(QLatin1Char('/')) + 1);
-  }
-  if (name.isEmpty()) name = Name;
-  if (name.isEmpty()) return QStringLiteral("/");
-  // A letter outside the basic plane is two UTF-16 units.
-  const int length = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
-  return name.left(length).toUpper();
 }
 
 QString TDriveButton::IconIdOf(shell::TShellDriveKind Kind) {
@@ -202,7 +185,7 @@ void TPathBar::ListDrives() {
     const QString path = drive->Path();
     const bool wide = drive->DriveKind == shell::TShellDriveKind::CDRom ||
                       drive->DriveKind == shell::TShellDriveKind::Remote;
-    add(new TDriveButton(path, TDriveButton::LetterOf(path, drive->Name),
+    add(new TDriveButton(path, view::TDriveItem::LetterOf(path, drive->Name),
                          TDriveButton::IconIdOf(drive->DriveKind), wide ? 34 : 32));
   }
   Resize();

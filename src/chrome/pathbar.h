@@ -54,10 +54,6 @@ class TDriveButton : public controls::TSmartCtrl {
   // Raised on a left press.
   toolkit::TSignal<TDriveButton*> OnAction;
 
-  // The letter of a drive whose root is Path and whose name is Name: "/"
-  // for the root, else the first character of the mount folder's name (of
-  // the drive's name for a location without one), upper-cased.
-  static QString LetterOf(const QString& Path, const QString& Name);
   // The skin id of a drive kind's small icon.
   static QString IconIdOf(shell::TShellDriveKind Kind);
 };
