@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <algorithm>
 
 namespace dizad::app {
@@ -92,6 +93,7 @@ void TZR_Main::FormCreate(const QStringList& StartPaths) {
   pathBar->SetParent(Root());
   pathBar->SetAlign(toolkit::TAlign::Bottom);
   PathBar = pathBar;
+  ConnectPathBar();
 
   ConnectScrollStrip();
 
@@ -122,7 +124,37 @@ void TZR_Main::ConnectScrollStrip() {
   zrScrollStrip = strip;
 }
 
+void TZR_Main::ConnectPathBar() {
+  chrome::TPathBar* bar = PathBar;
+  view::TExplorer* explorer = Explorer;
+  // Back and forward, the blocks, the drive buttons and the entry lead the
+  // active tab; the cloud button opens the network's places in a new tab.
+  zrPathBarLinks.push_back(bar->OnNavigate.Connect(
+      [explorer](const QString& Path) { explorer->GotoPath(Path, view::AnimateNavigation); }));
+  zrPathBarLinks.push_back(bar->ButtonBack->OnAction.Connect(
+      [explorer](controls::TSmartButton*) { explorer->GoBack(); }));
+  zrPathBarLinks.push_back(bar->ButtonForward->OnAction.Connect(
+      [explorer](controls::TSmartButton*) { explorer->GoForward(); }));
+  zrPathBarLinks.push_back(
+      bar->ButtonGoogleDrive->OnAction.Connect([explorer](controls::TSmartButton*) {
+        explorer->TabAdd(QStringLiteral("network:///"), true);
+      }));
+  // The bar shows the active tab's place and history, and the drives.
+  zrPathBarLinks.push_back(
+      explorer->OnPathShown.Connect([bar](const QString& Path) { bar->SetPath(Path); }));
+  zrPathBarLinks.push_back(explorer->OnHistoryChanged.Connect(
+      [bar](bool CanBack, bool CanForward) { bar->SetHistory(CanBack, CanForward); }));
+  zrPathBarLinks.push_back(explorer->OnDrivesChanged.Connect([bar] { bar->ListDrives(); }));
+  // Ctrl+L types a location.
+  auto* location = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+  location->setContext(Qt::WindowShortcut);
+  QObject::connect(location, &QShortcut::activated, this, [] {
+    if (PathBar) PathBar->PathEdit->BeginEdit();
+  });
+}
+
 void TZR_Main::FormDestroy() {
+  zrPathBarLinks.clear();
   OnNavigateBack = nullptr;
   OnNavigateForward = nullptr;
   // Notices raised from here on wait for the next window, if any.

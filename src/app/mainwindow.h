@@ -7,7 +7,8 @@
 // hands every notice to the notice area; destroying it frees the controls
 // first and the skin last. It also turns the window's
 // back and forward input (mouse side buttons, Alt+Left/Right) into the
-// explorer's history steps. GUI thread only.
+// explorer's history steps, and Ctrl+L into the path bar's location entry.
+// GUI thread only.
 //
 // Test hook: with the environment variable DIZAD_TEST_HOOKS=1, Ctrl+F12 and
 // Ctrl+Shift+F12 show the next and the previous tab (through the explorer's
@@ -20,6 +21,7 @@
 #include "chrome/tabbar.h"
 #include "toolkit/host.h"
 #include "toolkit/memo.h"
+#include "toolkit/signal.h"
 
 #include <QRect>
 #include <QRegion>
@@ -73,11 +75,14 @@ class TZR_Main : public toolkit::THostForm, public chrome::TCaptionWindow {
   void FormDestroy();
   // Makes the scroll strip and hands it to the explorer.
   void ConnectScrollStrip();
+  // Wires the path bar to the explorer (both made already).
+  void ConnectPathBar();
   void ApplyShape();
   // Shows the tab Step places after (before, when negative) the active one.
   void StepTab(int Step);
 
-  const bool zrTestHooks;  // DIZAD_TEST_HOOKS=1 at start
+  const bool zrTestHooks;                // DIZAD_TEST_HOOKS=1 at start
+  toolkit::TConnections zrPathBarLinks;  // the path bar's links to the explorer
 };
 
 }  // namespace dizad::app

@@ -296,6 +296,15 @@ TDriveType driveTypeOfMount(const TMountEntry& mount) {
   return TDriveType::Fixed;
 }
 
+TDriveType volumeKindOf(const QString& local) {
+  const QString point = DrivePart(local);
+  const TMountTable table = readMountTable();
+  const TMountEntry* entry = nullptr;
+  for (const TMountEntry& m : *table)
+    if (m.MountPoint == point) entry = &m;
+  return entry ? driveTypeOfMount(*entry) : TDriveType::Fixed;
+}
+
 TDriveType DriveType(const QString& root) {
   if (isUriLocation(root)) return uriDriveType(root);
   const QString local = localPathOf(root);

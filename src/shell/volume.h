@@ -59,6 +59,10 @@ TDriveType DriveType(const QString& root);
 // The drive type of a mount table entry (file-system type first, then the
 // block device's removable flag).
 TDriveType driveTypeOfMount(const TMountEntry& mount);
+// The kind of the volume that holds the local path, from the mount table
+// alone: nothing on the volume is touched, so a share that does not answer
+// holds nobody up. Fixed when no mount holds it.
+TDriveType volumeKindOf(const QString& local);
 
 // File-system type of the volume at root ("ext4", ...); empty when unknown.
 QString FileSystemName(const QString& root);

@@ -81,18 +81,17 @@ QString TDriveItem::StorageText(qint64 DiskSize, qint64 FreeSpace) {
   return FormatFileSize(DiskSize) + QStringLiteral(" | ") + FormatFileSize(FreeSpace);
 }
 
-QString TDriveItem::DriveLetter() const {
-  const QString path = Path();
+QString TDriveItem::LetterOf(const QString& path, const QString& Name) {
   if (path == QLatin1String("/") || path.isEmpty()) return QStringLiteral("/");
   QString name;
   if (shell::isUriLocation(path)) {
-    name = idFileData.Name;
+    name = Name;
   } else {
     QString trimmed = path;
     while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/'))) trimmed.chop(1);
     name = trimmed.mid(trimmed.lastIndexOf(QLatin1Char('/')) + 1);
   }
-  if (name.isEmpty()) name = idFileData.Name;
+  if (name.isEmpty()) name = Name;
   if (name.isEmpty()) return QStringLiteral("/");
   // A letter outside the basic plane is two UTF-16 units.
   const int length = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;

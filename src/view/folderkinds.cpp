@@ -41,17 +41,6 @@ constexpr quint32 kFiles =
 constexpr quint32 kStorage =
     shell::SHCONTF_FOLDERS | shell::SHCONTF_NONFOLDERS | shell::SHCONTF_STORAGE;
 
-// The kind of the volume that holds the local path, from the mount table
-// alone (nothing on the volume is touched).
-shell::TDriveType volumeKindOf(const QString& local) {
-  const QString point = shell::DrivePart(local);
-  const shell::TMountTable table = shell::readMountTable();
-  const shell::TMountEntry* entry = nullptr;
-  for (const shell::TMountEntry& m : *table)
-    if (m.MountPoint == point) entry = &m;
-  return entry ? shell::driveTypeOfMount(*entry) : shell::TDriveType::Fixed;
-}
-
 // Two records of one entry show the same.
 bool sameEntry(const shell::TItemIdList& a, const shell::TItemIdList& b) {
   return a && b && a->HasFindData == b->HasFindData && a->Size == b->Size &&
@@ -817,7 +806,7 @@ TVirtualFolder* CreateFolderForPath(TDataHolder* DataHolder, const QString& Path
   local = QDir::cleanPath(local);
   // A folder on a share is not touched here: a share that does not answer
   // would hold the window. Its listing finds out, off the GUI thread.
-  const shell::TDriveType kind = volumeKindOf(local);
+  const shell::TDriveType kind = shell::volumeKindOf(local);
   if (kind == shell::TDriveType::Remote) return new TRemoteFolder(DataHolder, local);
   const QByteArray bytes = toolkit::LocalPathBytes(local);
   struct stat st {};

@@ -238,10 +238,13 @@ class TestMainWindow : public QObject {
     // The word mark is really there: it is not the plain bar.
     QVERIFY(differs(expected(QStringLiteral("TabBar"), QStringLiteral("TabBar.Back"), false, 67),
                     0) > 100);
+    // The path bar's buttons and breadcrumb lie from 5 to 34: its own
+    // background shows above and below them.
     const int pathTop = shown.height() - 39;
-    QCOMPARE(differs(expected(QStringLiteral("PathBar"), QStringLiteral("PathBar.Back"), false, 39),
-                     pathTop),
-             0);
+    const QImage pathBar =
+        expected(QStringLiteral("PathBar"), QStringLiteral("PathBar.Back"), false, 39);
+    QCOMPARE(differs(pathBar.copy(0, 0, width, 5), pathTop), 0);
+    QCOMPARE(differs(pathBar.copy(0, 34, width, 5), pathTop + 34), 0);
   }
 
   // On a screen of ratio 1.5 or 2 the window renders at that many pixels per
