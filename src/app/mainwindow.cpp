@@ -91,6 +91,7 @@ void TZR_Main::FormCreate(const QStringList& StartPaths) {
   pathBar->SetParent(Root());
   pathBar->SetAlign(toolkit::TAlign::Bottom);
   PathBar = pathBar;
+  ConnectTabBar();
 
   Panel1->BringToFront();
   // The first tab is added active, so it is the first to load; the others
@@ -109,9 +110,35 @@ void TZR_Main::FormCreate(const QStringList& StartPaths) {
     if (Explorer) Explorer->GoForward();
   };
   MainReady = true;
+  TabBar->Arrange();
+}
+
+void TZR_Main::ConnectTabBar() {
+  setMinimumSize(MinWidth, MinHeight);
+  SetResizeBand(ResizeBandWidth);
+  zrTabBarLinks = chrome::connectTabBar(TabBar, Explorer);
+  auto followTitle = [this](view::TDataHolder* Holder) {
+    if (Explorer && Holder == Explorer->HolderManager->hmActive) UpdateTitle();
+  };
+  zrTabBarLinks.push_back(Explorer->OnTabActivated.Connect(followTitle));
+  zrTabBarLinks.push_back(Explorer->OnTabCaptionChanged.Connect(followTitle));
+}
+
+QString TZR_Main::TitleFor(const QString& FolderCaption) {
+  if (FolderCaption.isEmpty()) return Caption();
+  return FolderCaption + QStringLiteral(" \u2014 Dizad");
+}
+
+void TZR_Main::UpdateTitle() {
+  view::TDataHolder* holder = nullptr;
+  const QString caption =
+      Explorer && Explorer->ActiveHolder(holder) ? view::TExplorer::TabCaption(holder) : QString();
+  setWindowTitle(TitleFor(caption));
 }
 
 void TZR_Main::FormDestroy() {
+  zrTabBarLinks.clear();
+  if (TabBar) TabBar->tbWindow = nullptr;
   OnNavigateBack = nullptr;
   OnNavigateForward = nullptr;
   // Notices raised from here on wait for the next window, if any.
