@@ -156,14 +156,16 @@ bool THostForm::FollowManualDrag(QMouseEvent* event) {
     g.translate(delta);
   } else {
     const QSize least = minimumSize().expandedTo(minimumSizeHint()).expandedTo(QSize(200, 120));
+    // QRect's right and bottom are the last pixel inside: a width of
+    // least spans left .. left + least - 1.
     if (FManualEdges & Qt::LeftEdge)
-      g.setLeft(std::min(g.left() + delta.x(), g.right() - least.width()));
+      g.setLeft(std::min(g.left() + delta.x(), g.right() - least.width() + 1));
     if (FManualEdges & Qt::RightEdge)
-      g.setRight(std::max(g.right() + delta.x(), g.left() + least.width()));
+      g.setRight(std::max(g.right() + delta.x(), g.left() + least.width() - 1));
     if (FManualEdges & Qt::TopEdge)
-      g.setTop(std::min(g.top() + delta.y(), g.bottom() - least.height()));
+      g.setTop(std::min(g.top() + delta.y(), g.bottom() - least.height() + 1));
     if (FManualEdges & Qt::BottomEdge)
-      g.setBottom(std::max(g.bottom() + delta.y(), g.top() + least.height()));
+      g.setBottom(std::max(g.bottom() + delta.y(), g.top() + least.height() - 1));
   }
   setGeometry(g);
   return true;
