@@ -7,9 +7,11 @@
 #include "toolkit/host.h"
 #include "view/dataholder.h"
 #include "view/explorer.h"
+#include "view/virtualfolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPaintEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -20,6 +22,18 @@ using chrome::TTabData;
 using view::TDataHolder;
 
 namespace {
+
+// A host that remembers what it painted.
+class TRecordingHost : public toolkit::THostForm {
+ public:
+  QRegion Painted;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    Painted += event->region();
+    toolkit::THostForm::paintEvent(event);
+  }
+};
 
 // The window the bar serves as caption for: records what the bar asks.
 class TCaptionDouble : public chrome::TCaptionWindow {
@@ -50,7 +64,7 @@ class TestTabBar : public QObject {
 
   std::unique_ptr<test::TDefaultSkinScope> FSkin;
   std::unique_ptr<QTemporaryDir> FDir;
-  std::unique_ptr<toolkit::THostForm> FHost;
+  std::unique_ptr<TRecordingHost> FHost;
   view::TExplorer* FExplorer = nullptr;  // owned by FHost's tree
   TTabBar* FBar = nullptr;               // owned by FHost's tree
   TCaptionDouble FWindow;
@@ -87,7 +101,7 @@ class TestTabBar : public QObject {
     FWasReady = std::exchange(MainReady, true);
     FSkin = std::make_unique<test::TDefaultSkinScope>();
     FDir = std::make_unique<QTemporaryDir>();
-    FHost = std::make_unique<toolkit::THostForm>();
+    FHost = std::make_unique<TRecordingHost>();
     FHost->SetClientSize(1000, 400);
     FExplorer = new view::TExplorer;
     FExplorer->SetParent(FHost->Root());
@@ -314,6 +328,27 @@ class TestTabBar : public QObject {
 
     QVERIFY(FExplorer->GotoPath(dir(QStringLiteral("short")), false));
     QCOMPARE(tab->Caption(), QStringLiteral("short"));
+  }
+
+  // Marking another tab active paints both tabs again at once, so the tab
+  // that was active loses its look without waiting for anything else.
+  void tabActivateRepaintsBothTabs() {
+    FHost->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FHost.get()));
+    const QList<TDataHolder*> holders = open({QStringLiteral("a"), QStringLiteral("b")});
+    for (TDataHolder* holder : holders) {
+      view::TVirtualFolder* folder = holder->dhFolder;
+      QTRY_VERIFY(folder && folder->Loaded() && folder->Idle());
+    }
+    const QRect firstRect =
+        FBar->TabOf(holders[0])->LocalToAbsolute(QRectF(5, 5, 140, 16)).toRect();
+    const QRect secondRect =
+        FBar->TabOf(holders[1])->LocalToAbsolute(QRectF(5, 5, 140, 16)).toRect();
+    QTRY_VERIFY(!FHost->Painted.isEmpty());
+    FHost->Painted = QRegion();
+    FBar->TabActivate(holders[1]);
+    QTRY_COMPARE(FHost->Painted.intersected(firstRect), QRegion(firstRect));
+    QTRY_COMPARE(FHost->Painted.intersected(secondRect), QRegion(secondRect));
   }
 
   // Only a left press on the bar's own area drags the window, and only until
