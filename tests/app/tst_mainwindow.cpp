@@ -351,11 +351,30 @@ class TestMainWindow : public QObject {
     QCOMPARE(TabBar->TabCount(), 3);
     QCOMPARE(window.windowTitle(), QStringLiteral("inner \u2014 Dizad"));
     QVERIFY(Explorer->GotoPath(dir.path(), false));
-    QCOMPARE(window.windowTitle(), QFileInfo(dir.path()).fileName() + QStringLiteral(" \u2014 Dizad"));
+    QCOMPARE(window.windowTitle(),
+             QFileInfo(dir.path()).fileName() + QStringLiteral(" \u2014 Dizad"));
     Explorer->TabActivate(Explorer->HolderManager->HolderGet(0));
     QCOMPARE(window.windowTitle(), QStringLiteral("Durov Udero \u2014 Dizad"));
     Explorer->TabRemove(second);
     QCOMPARE(TabBar->TabCount(), 2);
+  }
+
+  // At its smallest the window still holds the tab bar's word mark, its
+  // buttons and a few tabs side by side, none over another.
+  void minimumSizeKeepsTheTabBarApart() {
+    app::TZR_Main window;
+    window.SetClientSize(app::TZR_Main::MinWidth, app::TZR_Main::MinHeight);
+    for (int i = 0; i < 3; ++i) Explorer->TabAdd(core::kQDrivePath, true);
+    QList<QRectF> parts = {QRectF(QPointF(5, 5), QPointF(177, 33))};  // the word mark
+    for (const toolkit::TControl* child : TabBar->Children())
+      if (child->Visible()) parts << child->BoundsRect();
+    QCOMPARE(parts.size(), 1 + 6 + TabBar->TabCount());
+    for (int a = 0; a < parts.size(); ++a) {
+      QVERIFY(parts[a].width() >= 26);
+      QVERIFY(parts[a].right() <= app::TZR_Main::MinWidth);
+      for (int b = a + 1; b < parts.size(); ++b)
+        QVERIFY2(!parts[a].intersects(parts[b]), qPrintable(QStringLiteral("%1 %2").arg(a).arg(b)));
+    }
   }
 
   // A left press on the window's edge band resizes the window (here by hand:
@@ -370,13 +389,13 @@ class TestMainWindow : public QObject {
                            << int(Qt::SizeHorCursor);
     QTest::newRow("bottom") << QPoint(600, 652) << QPoint(10, -50) << QSize(1185, 604)
                             << int(Qt::SizeVerCursor);
-    QTest::newRow("bottom right corner") << QPoint(1180, 653) << QPoint(-100, 20)
-                                         << QSize(1085, 674) << int(Qt::SizeFDiagCursor);
-    QTest::newRow("left, to the minimum") << QPoint(1, 300) << QPoint(900, 0)
-                                          << QSize(app::TZR_Main::MinWidth, 654)
-                                          << int(Qt::SizeHorCursor);
-    QTest::newRow("top on the tab bar") << QPoint(300, 1) << QPoint(0, 30) << QSize(1185, 624)
-                                        << int(Qt::SizeVerCursor);
+    QTest::newRow("bottom right corner")
+        << QPoint(1180, 653) << QPoint(-100, 20) << QSize(1085, 674) << int(Qt::SizeFDiagCursor);
+    QTest::newRow("left, to the minimum")
+        << QPoint(1, 300) << QPoint(900, 0) << QSize(app::TZR_Main::MinWidth, 654)
+        << int(Qt::SizeHorCursor);
+    QTest::newRow("top on the tab bar")
+        << QPoint(300, 1) << QPoint(0, 30) << QSize(1185, 624) << int(Qt::SizeVerCursor);
   }
   void edgesResizeTheWindow() {
     QFETCH(QPoint, press);
