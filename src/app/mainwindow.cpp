@@ -93,8 +93,8 @@ void TZR_Main::FormCreate(const QStringList& StartPaths) {
   pathBar->SetParent(Root());
   pathBar->SetAlign(toolkit::TAlign::Bottom);
   PathBar = pathBar;
+  ConnectTabBar();
   ConnectPathBar();
-
   ConnectScrollStrip();
 
   Panel1->BringToFront();
@@ -114,6 +114,30 @@ void TZR_Main::FormCreate(const QStringList& StartPaths) {
     if (Explorer) Explorer->GoForward();
   };
   MainReady = true;
+  TabBar->Arrange();
+}
+
+void TZR_Main::ConnectTabBar() {
+  setMinimumSize(MinWidth, MinHeight);
+  SetResizeBand(ResizeBandWidth);
+  zrTabBarLinks = chrome::connectTabBar(TabBar, Explorer);
+  auto followTitle = [this](view::TDataHolder* Holder) {
+    if (Explorer && Holder == Explorer->HolderManager->hmActive) UpdateTitle();
+  };
+  zrTabBarLinks.push_back(Explorer->OnTabActivated.Connect(followTitle));
+  zrTabBarLinks.push_back(Explorer->OnTabCaptionChanged.Connect(followTitle));
+}
+
+QString TZR_Main::TitleFor(const QString& FolderCaption) {
+  if (FolderCaption.isEmpty()) return Caption();
+  return FolderCaption + QStringLiteral(" \u2014 Dizad");
+}
+
+void TZR_Main::UpdateTitle() {
+  view::TDataHolder* holder = nullptr;
+  const QString caption =
+      Explorer && Explorer->ActiveHolder(holder) ? view::TExplorer::TabCaption(holder) : QString();
+  setWindowTitle(TitleFor(caption));
 }
 
 void TZR_Main::ConnectScrollStrip() {
@@ -122,6 +146,12 @@ void TZR_Main::ConnectScrollStrip() {
   auto* strip = new chrome::TSmartScroll(Explorer);
   Explorer->SetScrollBar(strip);
   zrScrollStrip = strip;
+  // The tab bar's favourites and search buttons open its group list.
+  for (controls::TSmartButton* button :
+       {static_cast<controls::TSmartButton*>(TabBar->ButtonFavorites),
+        static_cast<controls::TSmartButton*>(TabBar->ButtonSearch)})
+    zrTabBarLinks.push_back(button->OnAction.Connect(
+        [strip](controls::TSmartButton* Sender) { strip->Expand(Sender); }));
 }
 
 void TZR_Main::ConnectPathBar() {
@@ -155,6 +185,8 @@ void TZR_Main::ConnectPathBar() {
 
 void TZR_Main::FormDestroy() {
   zrPathBarLinks.clear();
+  zrTabBarLinks.clear();
+  if (TabBar) TabBar->tbWindow = nullptr;
   OnNavigateBack = nullptr;
   OnNavigateForward = nullptr;
   // Notices raised from here on wait for the next window, if any.

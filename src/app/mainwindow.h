@@ -39,7 +39,16 @@ class TZR_Main : public toolkit::THostForm, public chrome::TCaptionWindow {
 
   static constexpr int ClientWidth = 1185;
   static constexpr int ClientHeight = 654;
+  // The smallest the window gets: the tab bar's word mark, a few tabs, its
+  // buttons and the path bar still fit side by side.
+  static constexpr int MinWidth = 600;
+  static constexpr int MinHeight = 360;
+  // The band along the window's edges that resizes it.
+  static constexpr int ResizeBandWidth = 4;
+  // The window's title before a tab shows a folder.
   static QString Caption();
+  // The title while the active tab shows FolderCaption (empty: Caption()).
+  static QString TitleFor(const QString& FolderCaption);
   // Where the window opens on a screen whose free area is Available: its
   // own size, cut to what the area holds, centred in the area.
   static QRect FirstGeometry(const QRect& Available);
@@ -53,6 +62,8 @@ class TZR_Main : public toolkit::THostForm, public chrome::TCaptionWindow {
   bool IsMaximized() const override { return THostForm::IsMaximized(); }
   void SetMaximized(bool Value) override { THostForm::SetMaximized(Value); }
   void StartSystemMove() override { THostForm::StartSystemMove(); }
+  void Minimize() override { showMinimized(); }
+  void CloseWindow() override { close(); }
   // The rounded region last given to the window.
   QRegion MyRgn;
   // The in-memory log other parts trace to.
@@ -78,10 +89,15 @@ class TZR_Main : public toolkit::THostForm, public chrome::TCaptionWindow {
   // Wires the path bar to the explorer (both made already).
   void ConnectPathBar();
   void ApplyShape();
+  // The tab bar and the window's frame: the bar follows the explorer's
+  // tabs, the title the active tab's folder; the edges resize the window.
+  void ConnectTabBar();
+  void UpdateTitle();
   // Shows the tab Step places after (before, when negative) the active one.
   void StepTab(int Step);
 
   const bool zrTestHooks;                // DIZAD_TEST_HOOKS=1 at start
+  toolkit::TConnections zrTabBarLinks;   // dropped before the controls go
   toolkit::TConnections zrPathBarLinks;  // the path bar's links to the explorer
 };
 

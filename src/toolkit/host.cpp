@@ -155,18 +155,64 @@ bool THostForm::FollowManualDrag(QMouseEvent* event) {
   if (FManualMove) {
     g.translate(delta);
   } else {
-    const QSize least = minimumSizeHint().expandedTo(QSize(200, 120));
+    const QSize least = minimumSize().expandedTo(minimumSizeHint()).expandedTo(QSize(200, 120));
+    // QRect's right and bottom are the last pixel inside: a width of
+    // least spans left .. left + least - 1.
     if (FManualEdges & Qt::LeftEdge)
-      g.setLeft(std::min(g.left() + delta.x(), g.right() - least.width()));
+      g.setLeft(std::min(g.left() + delta.x(), g.right() - least.width() + 1));
     if (FManualEdges & Qt::RightEdge)
-      g.setRight(std::max(g.right() + delta.x(), g.left() + least.width()));
+      g.setRight(std::max(g.right() + delta.x(), g.left() + least.width() - 1));
     if (FManualEdges & Qt::TopEdge)
-      g.setTop(std::min(g.top() + delta.y(), g.bottom() - least.height()));
+      g.setTop(std::min(g.top() + delta.y(), g.bottom() - least.height() + 1));
     if (FManualEdges & Qt::BottomEdge)
-      g.setBottom(std::max(g.bottom() + delta.y(), g.top() + least.height()));
+      g.setBottom(std::max(g.bottom() + delta.y(), g.top() + least.height() - 1));
   }
   setGeometry(g);
   return true;
+}
+
+void THostForm::SetResizeBand(int units) {
+  FResizeBand = std::max(0, units);
+  if (FResizeBand == 0) ShowEdgeCursor({});
+}
+
+Qt::Edges THostForm::EdgesAt(const QPointF& pos) const {
+  Qt::Edges edges;
+  if (FResizeBand <= 0 || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    return edges;
+  const double band = FResizeBand, corner = 3.0 * FResizeBand;
+  const double x = pos.x(), y = pos.y(), w = width(), h = height();
+  if (x < 0 || y < 0 || x >= w || y >= h) return edges;
+  const bool left = x < band, right = x >= w - band, top = y < band, bottom = y >= h - band;
+  if (!(left || right || top || bottom)) return edges;
+  // Near a corner either band takes both edges: a one-unit corner would be
+  // hard to hit.
+  if (left || ((top || bottom) && x < corner)) edges |= Qt::LeftEdge;
+  if (right || ((top || bottom) && x >= w - corner)) edges |= Qt::RightEdge;
+  if (top || ((left || right) && y < corner)) edges |= Qt::TopEdge;
+  if (bottom || ((left || right) && y >= h - corner)) edges |= Qt::BottomEdge;
+  return edges;
+}
+
+void THostForm::ShowEdgeCursor(Qt::Edges edges) {
+  if (edges == FCursorEdges) return;
+  FCursorEdges = edges;
+  const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge);
+  const bool vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
+  if (!horizontal && !vertical) {
+    unsetCursor();
+  } else if (horizontal && vertical) {
+    const bool falling =
+        (edges & Qt::LeftEdge) ? bool(edges & Qt::TopEdge) : bool(edges & Qt::BottomEdge);
+    setCursor(falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor);
+  } else {
+    setCursor(horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+  }
+}
+
+void THostForm::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) ShowEdgeCursor({});
 }
 
 void THostForm::ApplyRoundRegion(int ellipseWidth, int ellipseHeight) {
@@ -283,6 +329,12 @@ void THostForm::Press(QMouseEvent* event, bool isDouble) {
     FLeftPressCursor = event->globalPosition().toPoint();
   }
   const QPointF pos = event->position();
+  // The window's edges belong to the window: a left press there resizes it
+  // (the second press of a double click does nothing).
+  if (const Qt::Edges edges = EdgesAt(pos); edges && !FCapture) {
+    if (event->button() == Qt::LeftButton && !isDouble) StartSystemResize(edges);
+    if (event->button() == Qt::LeftButton) return;
+  }
   TControl* target = FRoot->ObjectAtPoint(pos);
   UpdateHover(target);
   if (!target || FHover != target) return;
@@ -308,6 +360,7 @@ void THostForm::mouseMoveEvent(QMouseEvent* event) {
 void THostForm::MouseMoveImpl(QMouseEvent* event) {
   if (!FRoot || FollowManualDrag(event)) return;
   const QPointF pos = event->position();
+  if (event->buttons() == Qt::NoButton) ShowEdgeCursor(EdgesAt(pos));
   const TShiftState shift = shiftStateOf(event->modifiers(), event->buttons());
   if (FCapture) {
     const QPointF local = FCapture->AbsoluteToLocal(pos);
@@ -365,6 +418,7 @@ void THostForm::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
   guarded([&] {
     if (!FCapture) UpdateHover(nullptr);
+    ShowEdgeCursor({});
   });
 }
 

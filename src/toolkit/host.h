@@ -62,6 +62,16 @@ class THostForm : public QWidget {
   bool IsMaximized() const;
   void StartSystemMove();
   void StartSystemResize(Qt::Edges edges);
+  // A band this many units wide along the window's edges resizes the window:
+  // over it the pointer shows the matching resize cursor, and a left press
+  // on it starts a resize (the tree does not see that press). Near a corner
+  // (three bands along either edge) the two edges resize together. Not
+  // while the window is maximised or full screen. 0, the default, for none.
+  void SetResizeBand(int units);
+  int ResizeBand() const { return FResizeBand; }
+  // The edges whose band holds pos (window coordinates); none without a band
+  // or while the window is maximised or full screen.
+  Qt::Edges EdgesAt(const QPointF& pos) const;
   // Gives the window a rounded-rectangle region from (0, 0) to (width,
   // height) whose corner ellipses are ellipseWidth x ellipseHeight.
   void ApplyRoundRegion(int ellipseWidth, int ellipseHeight);
@@ -103,6 +113,7 @@ class THostForm : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
@@ -114,6 +125,8 @@ class THostForm : public QWidget {
   void UpdateHover(TControl* target);
   void Navigate(TNavigation step);
   void ScheduleEditSync();
+  // Shows the resize cursor for edges (the normal one for none).
+  void ShowEdgeCursor(Qt::Edges edges);
   // Moves or resizes the window by hand when the window manager refused a
   // system move or resize; true while such a drag is going on.
   bool FollowManualDrag(QMouseEvent* event);
@@ -132,6 +145,8 @@ class THostForm : public QWidget {
   QRect FManualStartGeometry;
   bool FLeftPressed = false;  // between a left press on the tree and its release
   QPoint FLeftPressCursor;    // global position of that press
+  int FResizeBand = 0;
+  Qt::Edges FCursorEdges;  // the edges whose resize cursor shows
 };
 
 TShiftState shiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);

@@ -1,3 +1,4 @@
+#include "pointer.h"
 #include "testregistry.h"
 
 #include "app/globals.h"
@@ -15,6 +16,7 @@
 #include "view/explorer.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
@@ -80,8 +82,10 @@ class TestMainWindow : public QObject {
     QVERIFY(!window.zrFormDragging);
     QVERIFY(Explorer && TabBar && PathBar);
     QCOMPARE(window.size(), QSize(1185, 654));
-    QCOMPARE(window.windowTitle().left(8), QStringLiteral("Dizad - "));
-    QVERIFY(window.windowTitle().size() > 8);
+    // The title names the active tab's folder, for task bars and switchers.
+    QCOMPARE(window.windowTitle(), QStringLiteral("Durov Udero \u2014 Dizad"));
+    QCOMPARE(app::TZR_Main::TitleFor(QString()), app::TZR_Main::Caption());
+    QCOMPARE(window.minimumSize(), QSize(app::TZR_Main::MinWidth, app::TZR_Main::MinHeight));
     QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
 
     // Tab bar takes the top 67, path bar the bottom 39, the explorer the rest,
@@ -221,10 +225,14 @@ class TestMainWindow : public QObject {
       return bitmap.Image();
     };
     // The rounded corners are cut by the window's region; compare the rest.
-    auto differs = [&](const QImage& want, int top) {
+    // Tabs and buttons lie on the tab bar: compare the row above the tabs,
+    // left of the window's buttons.
+    auto differs = [&](const QImage& want, int top, int rows = -1, int right = -1) {
       int bad = 0;
-      for (int y = 0; y < want.height(); ++y)
-        for (int x = 8; x < width - 8; ++x) {
+      if (rows < 0) rows = want.height();
+      if (right < 0) right = width - 8;
+      for (int y = 0; y < rows; ++y)
+        for (int x = 8; x < right; ++x) {
           const QRgb a = shown.pixel(x, top + y), b = want.pixel(x, y);
           if (qAbs(qRed(a) - qRed(b)) > 2 || qAbs(qGreen(a) - qGreen(b)) > 2 ||
               qAbs(qBlue(a) - qBlue(b)) > 2)
@@ -234,10 +242,11 @@ class TestMainWindow : public QObject {
     };
     const QImage tabBar =
         expected(QStringLiteral("TabBar"), QStringLiteral("TabBar.Back"), true, 67);
-    QCOMPARE(differs(tabBar, 0), 0);
+    const int buttonsLeft = int(TabBar->ButtonMinimize->Position().x());
+    QCOMPARE(differs(tabBar, 0, 67 - 28, buttonsLeft), 0);
     // The word mark is really there: it is not the plain bar.
-    QVERIFY(differs(expected(QStringLiteral("TabBar"), QStringLiteral("TabBar.Back"), false, 67),
-                    0) > 100);
+    QVERIFY(differs(expected(QStringLiteral("TabBar"), QStringLiteral("TabBar.Back"), false, 67), 0,
+                    67 - 28, buttonsLeft) > 100);
     // The path bar's buttons and breadcrumb lie from 5 to 34: its own
     // background shows above and below them.
     const int pathTop = shown.height() - 39;
@@ -287,11 +296,11 @@ class TestMainWindow : public QObject {
       QPainter p(&want);
       p.drawImage(device(5), device(5), logo);
     }
-    // Away from the left and right one-unit edge pieces.
+    // Away from the left and right one-unit edge pieces, above the tabs.
     auto worst = [&](const QImage& image) {
       const QImage got = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
       int w = 0;
-      for (int y = 0; y < want.height(); ++y)
+      for (int y = 0; y < device(67 - 28); ++y)
         for (int x = device(2); x < device(400); ++x) {
           const QRgb a = got.pixel(x, y), b = want.pixel(x, y);
           w = std::max(
@@ -329,6 +338,89 @@ class TestMainWindow : public QObject {
     TabBar->MouseDown(toolkit::TMouseButton::Left, toolkit::ssLeft, 300, 20);
     TabBar->MouseMove(0, 310, 20);
     QVERIFY(!window.zrFormDragging);
+  }
+
+  // The tab bar follows the explorer from the first tab on, and the title
+  // follows the active tab's folder.
+  void tabBarAndTitleFollowTheTabs() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("inner")));
+    app::TZR_Main window;
+    QCOMPARE(TabBar->TabCount(), 2);
+    QCOMPARE(TabBar->GetTabData(1)->Caption(), QStringLiteral("Durov Udero"));
+    QCOMPARE(TabBar->GetTabData(1)->tdState, chrome::tsActive);
+    QCOMPARE(TabBar->GetTabData(1)->Position(), QPointF(31, 67 - 26));
+    view::TDataHolder* second = Explorer->TabAdd(dir.path() + QStringLiteral("/inner"), true);
+    QCOMPARE(TabBar->TabCount(), 3);
+    QCOMPARE(window.windowTitle(), QStringLiteral("inner \u2014 Dizad"));
+    QVERIFY(Explorer->GotoPath(dir.path(), false));
+    QCOMPARE(window.windowTitle(),
+             QFileInfo(dir.path()).fileName() + QStringLiteral(" \u2014 Dizad"));
+    Explorer->TabActivate(Explorer->HolderManager->HolderGet(0));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Durov Udero \u2014 Dizad"));
+    Explorer->TabRemove(second);
+    QCOMPARE(TabBar->TabCount(), 2);
+  }
+
+  // At its smallest the window still holds the tab bar's word mark, its
+  // buttons and a few tabs side by side, none over another.
+  void minimumSizeKeepsTheTabBarApart() {
+    app::TZR_Main window;
+    window.SetClientSize(app::TZR_Main::MinWidth, app::TZR_Main::MinHeight);
+    for (int i = 0; i < 3; ++i) Explorer->TabAdd(core::kQDrivePath, true);
+    QList<QRectF> parts = {QRectF(QPointF(5, 5), QPointF(177, 33))};  // the word mark
+    for (const toolkit::TControl* child : TabBar->Children())
+      if (child->Visible()) parts << child->BoundsRect();
+    QCOMPARE(parts.size(), 1 + 6 + TabBar->TabCount());
+    for (int a = 0; a < parts.size(); ++a) {
+      QVERIFY(parts[a].width() >= 26);
+      QVERIFY(parts[a].right() <= app::TZR_Main::MinWidth);
+      for (int b = a + 1; b < parts.size(); ++b)
+        QVERIFY2(!parts[a].intersects(parts[b]), qPrintable(QStringLiteral("%1 %2").arg(a).arg(b)));
+    }
+  }
+
+  // A left press on the window's edge band resizes the window (here by hand:
+  // there is no window manager), never below its minimum; the tree does not
+  // see that press. The band shows the matching cursor.
+  void edgesResizeTheWindow_data() {
+    QTest::addColumn<QPoint>("press");
+    QTest::addColumn<QPoint>("move");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("cursor");
+    QTest::newRow("right") << QPoint(1183, 300) << QPoint(60, 40) << QSize(1245, 654)
+                           << int(Qt::SizeHorCursor);
+    QTest::newRow("bottom") << QPoint(600, 652) << QPoint(10, -50) << QSize(1185, 604)
+                            << int(Qt::SizeVerCursor);
+    QTest::newRow("bottom right corner")
+        << QPoint(1180, 653) << QPoint(-100, 20) << QSize(1085, 674) << int(Qt::SizeFDiagCursor);
+    QTest::newRow("left, to the minimum")
+        << QPoint(1, 300) << QPoint(900, 0) << QSize(app::TZR_Main::MinWidth, 654)
+        << int(Qt::SizeHorCursor);
+    QTest::newRow("top on the tab bar")
+        << QPoint(300, 1) << QPoint(0, 30) << QSize(1185, 624) << int(Qt::SizeVerCursor);
+  }
+  void edgesResizeTheWindow() {
+    QFETCH(QPoint, press);
+    QFETCH(QPoint, move);
+    QFETCH(QSize, size);
+    QFETCH(int, cursor);
+    app::TZR_Main window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.size(), QSize(1185, 654));
+    test::moveTo(&window, press);
+    QCOMPARE(int(window.cursor().shape()), cursor);
+    test::pressAt(&window, press);
+    QVERIFY(!window.zrFormDragging);
+    test::moveTo(&window, press + move, Qt::LeftButton);
+    test::releaseAt(&window, press + move);
+    QTRY_COMPARE(window.size(), size);
+    test::moveTo(&window, QPoint(600, 300));
+    QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
+    // Maximised, the edges are the folders' again.
+    window.SetMaximized(true);
+    QCOMPARE(window.EdgesAt(QPointF(1, 300)), Qt::Edges());
   }
 };
 

@@ -13,7 +13,7 @@ read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x");
 pid=$!
 trap 'kill -9 $pid 2>/dev/null || true' EXIT
 
-wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Dizad - ' | head -n 1)
+wid=$(timeout 30 xdotool search --sync --onlyvisible --name 'Dizad' | head -n 1)
 if [ -z "$wid" ]; then
   echo "the Dizad window did not appear"
   exit 1

@@ -208,7 +208,7 @@ e2e_find_window() {
     wait "$E2E_PID" 2>/dev/null && E2E_STATUS=0 || E2E_STATUS=$?
     e2e_fail "dizad ended (status $E2E_STATUS) before its window appeared: $(cat "$E2E_ERR")"
   fi
-  E2E_WID=$(xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^Dizad - ' 2>/dev/null |
+  E2E_WID=$(xdotool search --all --onlyvisible --pid "$E2E_PID" --name 'Dizad' 2>/dev/null |
     head -n 1)
   [ -n "$E2E_WID" ]
 }
