@@ -590,8 +590,11 @@ void THolderManager::PaintChildren(controls::TCanvas& canvas) {
   }
   const qreal ratio = canvas.DevicePixelRatio();
   hmFade.Paint(canvas, LocalRect(), TExplorer::Brush,
-               [&canvas, ratio](TDataHolder* h, float opacity) {
-                 h->DrawToAni(ratio);
+               [this, &canvas, ratio](TDataHolder* h, float opacity) {
+                 // The tab left behind sleeps and does not change: its
+                 // picture is made once per fade. The tab faded in may
+                 // still be loading: it is drawn afresh every frame.
+                 if (h != hmHolderFrom || h->dhAniBitmap.IsEmpty()) h->DrawToAni(ratio);
                  canvas.DrawBitmap(h->dhAniBitmap, h->BoundsRect(), opacity);
                });
 }
