@@ -5,6 +5,8 @@
 // the median time of one SetPath and one re-layout per depth, and how many
 // blocks show. Then the time of listing the drives again.
 
+#include "folderbench.h"
+
 #include "chrome/pathbar.h"
 #include "chrome/pathedit.h"
 #include "core/virtualpath.h"
@@ -19,15 +21,7 @@
 #include <vector>
 
 using namespace dizad;
-
-namespace {
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-}  // namespace
+using dizad::bench::median;
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -39,19 +39,6 @@ QFont letterFont(quint32* Color) {
   return font;
 }
 
-// Paints Paint dimmed when Dimmed is set.
-template <typename Fn>
-void paintDimmed(controls::TCanvas& canvas, bool Dimmed, Fn Paint) {
-  if (!Dimmed || !canvas.Painter()) {
-    Paint();
-    return;
-  }
-  canvas.Save();
-  canvas.Painter()->setOpacity(canvas.Painter()->opacity() * TPathBar::DimmedOpacity);
-  Paint();
-  canvas.Restore();
-}
-
 }  // namespace
 
 // --- TDriveButton -------------------------------------------------------------------
@@ -102,44 +89,15 @@ void TDriveButton::MouseDown(controls::TMouseButton Button, controls::TShiftStat
 
 // --- back and forward ---------------------------------------------------------------
 
-void TNavBackButton::SetNavEnabled(bool Value) {
-  if (Value == nbEnabled) return;
-  nbEnabled = Value;
-  if (!Value) sbState = controls::bsNormal;
-  Repaint();
-}
-
-void TNavBackButton::Paint(controls::TCanvas& canvas) {
-  paintDimmed(canvas, !nbEnabled, [&] { TButtonBack::Paint(canvas); });
-}
-
-void TNavBackButton::MouseEnter(controls::TControl* Sender) {
-  if (nbEnabled) TButtonBack::MouseEnter(Sender);
-}
-
-void TNavBackButton::MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,
-                               float Y) {
-  if (nbEnabled) TButtonBack::MouseDown(Button, Shift, X, Y);
-}
-
-void TNavForwardButton::SetNavEnabled(bool Value) {
-  if (Value == nbEnabled) return;
-  nbEnabled = Value;
-  if (!Value) sbState = controls::bsNormal;
-  Repaint();
-}
-
-void TNavForwardButton::Paint(controls::TCanvas& canvas) {
-  paintDimmed(canvas, !nbEnabled, [&] { TButtonForward::Paint(canvas); });
-}
-
-void TNavForwardButton::MouseEnter(controls::TControl* Sender) {
-  if (nbEnabled) TButtonForward::MouseEnter(Sender);
-}
-
-void TNavForwardButton::MouseDown(controls::TMouseButton Button, controls::TShiftState Shift,
-                                  float X, float Y) {
-  if (nbEnabled) TButtonForward::MouseDown(Button, Shift, X, Y);
+void paintDimmed(controls::TCanvas& canvas, bool Dimmed, const std::function<void()>& Paint) {
+  if (!Dimmed || !canvas.Painter()) {
+    Paint();
+    return;
+  }
+  canvas.Save();
+  canvas.Painter()->setOpacity(canvas.Painter()->opacity() * TPathBar::DimmedOpacity);
+  Paint();
+  canvas.Restore();
 }
 
 // --- TPathBar -----------------------------------------------------------------------

@@ -58,34 +58,38 @@ class TDriveButton : public controls::TSmartCtrl {
   static QString IconIdOf(shell::TShellDriveKind Kind);
 };
 
+// Paints through Paint at the bar's dimmed opacity when Dimmed is set.
+void paintDimmed(controls::TCanvas& canvas, bool Dimmed, const std::function<void()>& Paint);
+
 // The back and forward buttons of the bar: as the chrome's kinds, but shown
 // dimmed, without a hover look and without acting while there is nowhere
 // to go.
-class TNavBackButton : public controls::TButtonBack {
+template <typename TKind>
+class TNavButton : public TKind {
  public:
   bool NavEnabled() const { return nbEnabled; }
-  void SetNavEnabled(bool Value);
-  void Paint(controls::TCanvas& canvas) override;
-  void MouseEnter(controls::TControl* Sender) override;
+  void SetNavEnabled(bool Value) {
+    if (Value == nbEnabled) return;
+    nbEnabled = Value;
+    if (!Value) this->sbState = controls::bsNormal;
+    this->Repaint();
+  }
+  void Paint(controls::TCanvas& canvas) override {
+    paintDimmed(canvas, !nbEnabled, [&] { TKind::Paint(canvas); });
+  }
+  void MouseEnter(controls::TControl* Sender) override {
+    if (nbEnabled) TKind::MouseEnter(Sender);
+  }
   void MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,
-                 float Y) override;
+                 float Y) override {
+    if (nbEnabled) TKind::MouseDown(Button, Shift, X, Y);
+  }
 
  private:
   bool nbEnabled = false;
 };
-
-class TNavForwardButton : public controls::TButtonForward {
- public:
-  bool NavEnabled() const { return nbEnabled; }
-  void SetNavEnabled(bool Value);
-  void Paint(controls::TCanvas& canvas) override;
-  void MouseEnter(controls::TControl* Sender) override;
-  void MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,
-                 float Y) override;
-
- private:
-  bool nbEnabled = false;
-};
+using TNavBackButton = TNavButton<controls::TButtonBack>;
+using TNavForwardButton = TNavButton<controls::TButtonForward>;
 
 class TPathBar : public controls::TSmartCtrl {
  public:
