@@ -54,12 +54,16 @@ class TItemData : public controls::TSmartCtrl {
   // The group of the item's kind when its type names none; static text.
   const char16_t* idDefaultGroup = u"#Files";
   TRectF idIconRect;
+  // The GUI thread's own flags, together in one 4-byte word of their own:
+  // the compiler may read neighbouring bytes in one load, and no worker
+  // writes any byte of this word.
   TViewStyle idStyle = vsTile;
   TItemSate idState = isNormal;
-  std::atomic<TImageLoadResult> idImageLoaded{imNotLoaded};
   // The style whose column texts the item shows (the last of tile or list it
   // was sized for); vsIcon for none.
   TViewStyle idColumnStyle = vsIcon;
+  // Written by the workers, read by painting; starts a word of its own.
+  alignas(4) std::atomic<TImageLoadResult> idImageLoaded{imNotLoaded};
   // The icon load was tried (whatever came of it): not tried again until
   // the entry changes.
   std::atomic<bool> idIconTried{false};
