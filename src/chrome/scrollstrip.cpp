@@ -22,7 +22,7 @@ const QString skinGroup = QStringLiteral("SmartScroll");
 
 // The folder puts a group this far below its top when it brings the group to
 // the top (its layout's top margin).
-constexpr float folderTopMargin = 15;
+constexpr float folderTopMargin = view::TVirtualFolder::TopMargin;
 // One wheel notch.
 constexpr int notch = 120;
 // Pointer moves lay the folder out at most this often (ms): one frame.

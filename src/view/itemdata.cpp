@@ -90,9 +90,10 @@ const QString& TItemData::SkinID(const QString& StateName) {
 }
 
 void TItemData::SetState(TItemSate Value) {
+  const TItemSate old = idState;
   idState = Value;
   // Preview rows are not the folder's items.
-  if (idVirtualFolder && !idParentItem) idVirtualFolder->ItemStateChanged(this);
+  if (idVirtualFolder && !idParentItem) idVirtualFolder->ItemStateChanged(this, old);
   Repaint();
 }
 

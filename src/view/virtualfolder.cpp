@@ -26,7 +26,7 @@ namespace {
 
 // Space between groups, and the margin above the first one.
 constexpr int kGroupSpacing = 20;
-constexpr int kMargin = 15;
+constexpr int kMargin = TVirtualFolder::TopMargin;
 // How long one step of the wheel glide is shown.
 constexpr int kGlideFrameMs = 12;
 // How far one notch glides: steps of 50, 45 .. 10.
@@ -437,7 +437,6 @@ void TVirtualFolder::TakeOut(const std::vector<TItemData*>& Items) {
     auto it = vfNameIndex.find(item->idFileData.Name);
     if (it != vfNameIndex.end() && *it == item) vfNameIndex.erase(it);
     vfMarked.erase(item);
-    vfSelected.erase(item);
   }
   // The groups that lose items detach what they show.
   for (int i = 0; i < vfGroups.Count(); ++i)
@@ -543,7 +542,6 @@ void TVirtualFolder::Folder_Clear() {
   vfVisible.clear();
   for (TWorkQueue& q : vfWork) q = TWorkQueue();
   ++vfVisibleEpoch;
-  vfSelected.clear();
   // Nothing may keep naming the groups that just went.
   vfToldGroups.clear();
   OnGroupsChanged.Emit(this);
@@ -824,15 +822,13 @@ void TVirtualFolder::DeselectAll() {
     if (item->idState != isNormal) item->SetState(isNormal);
 }
 
-void TVirtualFolder::ItemStateChanged(TItemData* ItemData) {
+void TVirtualFolder::ItemStateChanged(TItemData* ItemData, TItemSate Old) {
   if (ItemData->idState == isNormal)
     vfMarked.erase(ItemData);
   else
     vfMarked.insert(ItemData);
-  const bool selected = ItemData->idState == isSel || ItemData->idState == isHotSel;
-  const bool changed =
-      selected ? vfSelected.insert(ItemData).second : vfSelected.erase(ItemData) > 0;
-  if (!changed || vfSelectionPosted) return;
+  const auto selected = [](TItemSate State) { return State == isSel || State == isHotSel; };
+  if (selected(Old) == selected(ItemData->idState) || vfSelectionPosted) return;
   // A rubber band changes thousands of items in one go: listeners hear once.
   vfSelectionPosted = true;
   toolkit::Queue([this, alive = vfAlive] {

@@ -197,7 +197,8 @@ class TVirtualFolder : public controls::TSmartCtrl {
   void DeselectAll();
   int SelCount() const;
   // An item of the folder changed its state (TItemData::SetState).
-  void ItemStateChanged(TItemData* ItemData);
+  // Old is its state before.
+  void ItemStateChanged(TItemData* ItemData, TItemSate Old);
 
   // --- workers ---------------------------------------------------------------
   void Folder_Start(bool StartLoading);
@@ -275,6 +276,9 @@ class TVirtualFolder : public controls::TSmartCtrl {
   // reports) may hold the GUI thread. Tests lower it to see slices on a
   // fast machine. GUI thread only.
   static inline int SliceBudgetMs = 8;
+  // The column of groups starts this far below the folder's top (and a
+  // group brought to the top by SetScrollPos lands there).
+  static constexpr int TopMargin = 15;
 
   // A token that reads false once the folder is gone; posted calls check it.
   std::shared_ptr<bool> AliveToken() const { return vfAlive; }
@@ -323,7 +327,6 @@ class TVirtualFolder : public controls::TSmartCtrl {
   std::pair<int, int> vfToldScroll{0, 0};
   std::vector<const TGroupData*> vfToldGroups;
   bool vfSelectionPosted = false;
-  std::unordered_set<const TItemData*> vfSelected;  // isSel or isHotSel
   // The glide's frames, and the distance it still has to go (pixels, in the
   // direction of vfScrollDir). GUI thread.
   toolkit::TTimer vfGlideTimer;

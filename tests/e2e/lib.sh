@@ -337,6 +337,22 @@ e2e_pixel() {
   if [ $# -ge 3 ]; then e2e_probe pixel "$3" "$1" "$2"; else e2e_probe pixel "$1" "$2"; fi
 }
 
+# e2e_titled TEXT: true when the window's title is TEXT.
+e2e_titled() { [ "$(xdotool getwindowname "$E2E_WID")" = "$1" ]; }
+
+# e2e_gray X Y: prints the mean of the colour channels at X Y (0..255).
+e2e_gray() {
+  local c
+  c=$(e2e_pixel "$1" "$2") || return 1
+  echo $(((16#${c:1:2} + 16#${c:3:2} + 16#${c:5:2}) / 3))
+}
+
+# e2e_tab_light X / e2e_tab_dark X: the tab at X of the tab bar shows its
+# light face (active or hovered) / its dark one. Tab slots: "+" at 0..26,
+# the first tab at 31..181, the second at 186..336.
+e2e_tab_light() { [ "$(e2e_gray "$1" 62)" -gt 150 ]; }
+e2e_tab_dark() { [ "$(e2e_gray "$1" 62)" -lt 100 ]; }
+
 # e2e_colours [FILE.png] [X Y W H]: prints the number of distinct colours.
 e2e_colours() { e2e_probe colours "$@"; }
 

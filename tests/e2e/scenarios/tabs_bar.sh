@@ -7,39 +7,28 @@ source "$(dirname "$0")/../lib.sh"
 e2e_begin
 e2e_start
 
-title() { xdotool getwindowname "$E2E_WID"; }
-titled() { [ "$(title)" = "$1" ]; }
-# A tab's face is light while it is active (or hovered), dark otherwise.
-gray() {
-  local c
-  c=$(e2e_pixel "$1" "$2") || return 1
-  echo $(((16#${c:1:2} + 16#${c:3:2} + 16#${c:5:2}) / 3))
-}
-light() { [ "$(gray "$1" 62)" -gt 150 ]; }
-dark() { [ "$(gray "$1" 62)" -lt 100 ]; }
-# Tab slots: "+" at 0..26, the first tab at 31..181, the second at 186..336.
 FIRST=106 SECOND=261
 
-e2e_check "the title names the overview" e2e_wait titled "Durov Udero — Dizad"
-e2e_check "one tab, active" e2e_wait light $FIRST
+e2e_check "the title names the overview" e2e_wait e2e_titled "Durov Udero — Dizad"
+e2e_check "one tab, active" e2e_wait e2e_tab_light $FIRST
 start=$(e2e_grab start 0 41 400 26)
-e2e_check "no second tab" dark $SECOND
+e2e_check "no second tab" e2e_tab_dark $SECOND
 
 e2e_click 13 54
-e2e_check "+ opens a second tab, shown at once" e2e_wait light $SECOND
-e2e_check "the first tab is no longer active" e2e_wait dark $FIRST
+e2e_check "+ opens a second tab, shown at once" e2e_wait e2e_tab_light $SECOND
+e2e_check "the first tab is no longer active" e2e_wait e2e_tab_dark $FIRST
 
 e2e_move $FIRST 54
-e2e_check "resting on the first tab shows it" e2e_wait dark $SECOND
+e2e_check "resting on the first tab shows it" e2e_wait e2e_tab_dark $SECOND
 e2e_move 600 300
 
 e2e_click $SECOND 54 2
 e2e_check "a middle click closes the second tab" e2e_wait_same "$start" 186 41 150 26
-e2e_check "the first tab stays active" light $FIRST
+e2e_check "the first tab stays active" e2e_tab_light $FIRST
 e2e_click $FIRST 54 2
-e2e_check "closing the last tab opens a new overview" e2e_wait light $FIRST
+e2e_check "closing the last tab opens a new overview" e2e_wait e2e_tab_light $FIRST
 e2e_check "... still one tab" e2e_wait_same "$start" 186 41 150 26
-e2e_check "... titled after it" titled "Durov Udero — Dizad"
+e2e_check "... titled after it" e2e_titled "Durov Udero — Dizad"
 
 where() {
   local X Y

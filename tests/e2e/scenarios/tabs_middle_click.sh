@@ -10,32 +10,23 @@ for i in 1 2 3 4; do : >"$dir/inner/picture$i.png"; done
 E2E_ENV=(DIZAD_LOG_STDERR=1)
 e2e_start "$dir"
 
-title() { xdotool getwindowname "$E2E_WID"; }
-titled() { [ "$(title)" = "$1" ]; }
-gray() {
-  local c
-  c=$(e2e_pixel "$1" "$2") || return 1
-  echo $(((16#${c:1:2} + 16#${c:3:2} + 16#${c:5:2}) / 3))
-}
-light() { [ "$(gray "$1" 62)" -gt 150 ]; }
-dark() { [ "$(gray "$1" 62)" -lt 100 ]; }
 FIRST=106 SECOND=261
 
 e2e_check "the folder card is shown" e2e_wait e2e_drawn 15 135 270 143
-e2e_check "one tab, titled after the folder" e2e_wait titled "home — Dizad"
-e2e_check "no second tab yet" dark $SECOND
+e2e_check "one tab, titled after the folder" e2e_wait e2e_titled "home — Dizad"
+e2e_check "no second tab yet" e2e_tab_dark $SECOND
 e2e_settled 15 82 1125 33
 home=$(e2e_grab home 15 82 1125 33)
 
 e2e_click 150 160 2
-e2e_check "a second tab opens, active" e2e_wait light $SECOND
-e2e_check "the first tab is left" e2e_wait dark $FIRST
-e2e_check "the title names the new tab's folder" e2e_wait titled "inner — Dizad"
+e2e_check "a second tab opens, active" e2e_wait e2e_tab_light $SECOND
+e2e_check "the first tab is left" e2e_wait e2e_tab_dark $FIRST
+e2e_check "the title names the new tab's folder" e2e_wait e2e_titled "inner — Dizad"
 e2e_check "the folder area shows the sub-folder" e2e_wait_differ "$home" 15 82 1125 33
 e2e_check "the path bar shows it" e2e_wait grep -qF "path bar: $dir/inner" "$E2E_ERR"
 
 e2e_click $FIRST 54
-e2e_check "the first tab is reached again" e2e_wait light $FIRST
+e2e_check "the first tab is reached again" e2e_wait e2e_tab_light $FIRST
 e2e_check "... with its folder" e2e_wait_same "$home" 15 82 1125 33
-e2e_check "... and its title" e2e_wait titled "home — Dizad"
+e2e_check "... and its title" e2e_wait e2e_titled "home — Dizad"
 e2e_stop

@@ -6,14 +6,13 @@ for name in alpha beta gamma; do mkdir "$E2E_DIR/fixtures/$name"; done
 E2E_ENV=(DIZAD_TEST_HOOKS=1)
 e2e_start "$E2E_DIR/fixtures/alpha" "$E2E_DIR/fixtures/beta" "$E2E_DIR/fixtures/gamma"
 
-titled() { [ "$(xdotool getwindowname "$E2E_WID")" = "$1" ]; }
-e2e_check "alpha is shown" e2e_wait titled "alpha — Dizad"
+e2e_check "alpha is shown" e2e_wait e2e_titled "alpha — Dizad"
 
 # alpha (slot 31..181) to the second place; the next tab after it is then gamma.
 e2e_drag 106 54 270 54
 e2e_focus
 e2e_key ctrl+F12
-e2e_check "alpha moved between beta and gamma" e2e_wait titled "gamma — Dizad"
+e2e_check "alpha moved between beta and gamma" e2e_wait e2e_titled "gamma — Dizad"
 
 width() {
   local WIDTH
