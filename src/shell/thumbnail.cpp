@@ -116,7 +116,10 @@ QImage localThumbnail(const QByteArray& path, QSize box) {
   const QSize decodeBox = flavour ? QSize(flavour->Pixels, flavour->Pixels) : box;
   QImage image = decodeOpenPicture(fd.get(), decodeBox, &recognised);
   if (!image.isNull()) {
-    if (flavour && !writeCachedThumbnail(uri, mtime, size, image, *flavour, &error))
+    // A picture no larger than the thumbnail would be is read as fast as
+    // its thumbnail: the cache is not filled with copies of small pictures.
+    const bool reduced = flavour && qMax(image.width(), image.height()) >= flavour->Pixels;
+    if (reduced && !writeCachedThumbnail(uri, mtime, size, image, *flavour, &error))
       logCacheFailure(error);
     const QSize fit = fitInside(image.size(), box);
     if (fit != image.size())
