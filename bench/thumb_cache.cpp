@@ -9,7 +9,8 @@
 // 4000 x 3000 JPEGs (20 distinct pictures, the rest hard links to them: each
 // name is its own file to the cache), made once. The cache is a fresh
 // XDG_CACHE_HOME for each run, so the first visit starts cold. The default box
-// is a thumbnail item at scale 1 (270 x 201).
+// is a thumbnail item at scale 1 (270 x 201). DIZAD_BENCH_CACHE=DIR keeps the
+// cache in DIR instead, so a second run profiles the second visit alone.
 
 #include "folderbench.h"
 #include "shell/thumbcache.h"
@@ -63,9 +64,18 @@ QString ensurePictures(int count) {
   return dir;
 }
 
-// One visit: every picture's thumbnail on Threads threads; thumbnails per second.
-double visit(const QStringList& files, QSize box, int threads, int& delivered) {
+double processCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// One visit: every picture's thumbnail on Threads threads; thumbnails per
+// second, and the processor time each took (which a busy machine does not
+// change much: on an idle one, cores / that time is the rate).
+double visit(const QStringList& files, QSize box, int threads, int& delivered, double& cpuMs) {
   std::atomic<int> next{0}, made{0};
+  const double cpuBefore = processCpuMs();
   QElapsedTimer clock;
   clock.start();
   std::vector<std::thread> pool;
@@ -77,6 +87,7 @@ double visit(const QStringList& files, QSize box, int threads, int& delivered) {
   for (std::thread& t : pool) t.join();
   const double seconds = clock.nsecsElapsed() / 1e9;
   delivered = made;
+  cpuMs = (processCpuMs() - cpuBefore) / qMax(1, delivered);
   return made / seconds;
 }
 
@@ -90,18 +101,26 @@ int main(int argc, char** argv) {
   QStringList files;
   for (const QString& name : QDir(dir).entryList({QStringLiteral("*.jpg")}, QDir::Files))
     files << dir + QLatin1Char('/') + name;
-  QTemporaryDir cache;
-  qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+  // DIZAD_BENCH_CACHE keeps the cache between runs (to profile the second
+  // visit alone); by default every run starts cold.
+  QTemporaryDir fresh;
+  const QByteArray kept = qgetenv("DIZAD_BENCH_CACHE");
+  qputenv("XDG_CACHE_HOME", kept.isEmpty() ? QFile::encodeName(fresh.path()) : kept);
   const int threads = tasks::TWorkerPool::BaseThreads;
   std::printf("%d pictures of 4000 x 3000, box %d x %d, %d threads\n", int(files.size()),
               box.width(), box.height(), threads);
   int delivered = 0;
-  const double first = visit(files, box, threads, delivered);
-  std::printf("  first visit (decode, store):  %d thumbnails, %.0f per second\n", delivered, first);
+  double cpu = 0;
+  const double first = visit(files, box, threads, delivered, cpu);
+  std::printf(
+      "  first visit (decode, store): %d thumbnails, %.0f per second, %.2f ms processor each\n",
+      delivered, first, cpu);
   for (int run = 1; run <= 3; ++run) {
-    const double second = visit(files, box, threads, delivered);
-    std::printf("  second visit (shared cache), run %d: %d thumbnails, %.0f per second\n", run,
-                delivered, second);
+    const double second = visit(files, box, threads, delivered, cpu);
+    std::printf(
+        "  second visit (shared cache), run %d: %d thumbnails, %.0f per second, %.2f ms "
+        "processor each\n",
+        run, delivered, second, cpu);
   }
   return 0;
 }

@@ -16,7 +16,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QImageReader>
-#include <QImageWriter>
 #include <array>
 
 namespace dizad::shell {
@@ -51,15 +50,6 @@ void appendBigEndian(QByteArray& out, quint32 value) {
       .append(char(value >> 16))
       .append(char(value >> 8))
       .append(char(value));
-}
-
-QByteArray textChunk(const QByteArray& key, const QByteArray& value) {
-  const QByteArray body = QByteArrayLiteral("tEXt") + key + '\0' + value;
-  QByteArray chunk;
-  appendBigEndian(chunk, quint32(body.size() - 4));
-  chunk += body;
-  appendBigEndian(chunk, crc32(body));
-  return chunk;
 }
 
 bool makeFolder(const QString& dir, QString* error) {
@@ -220,21 +210,47 @@ QHash<QByteArray, QByteArray> pngTextChunks(const QByteArray& png) {
 
 QByteArray encodePngWithText(const QImage& image,
                              const QList<QPair<QByteArray, QByteArray>>& keys) {
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "png");
-  // Light compression: a thumbnail is written once per picture on the way
-  // to the screen, and the cache is a cache.
-  writer.setCompression(1);
-  if (!writer.write(image)) return {};
-  buffer.close();
-  // The signature (8) and the header chunk (4 + 4 + 13 + 4) come first.
-  constexpr qsizetype afterHeader = 8 + 25;
-  if (png.size() < afterHeader || png.mid(12, 4) != "IHDR") return {};
-  QByteArray chunks;
-  for (const auto& [key, value] : keys) chunks += textChunk(key, value);
-  png.insert(afterHeader, chunks);
+  if (image.isNull()) return {};
+  // Written here rather than by Qt's writer: every row with the "sub"
+  // filter, which photographs compress well with and which decodes several
+  // times faster than the filters a general writer picks; the text keys
+  // uncompressed (tEXt) before the image data, where every reader of the
+  // cache looks for them.
+  const bool alpha = image.hasAlphaChannel();
+  const QImage pixels =
+      image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+  const int bpp = alpha ? 4 : 3;
+  const qsizetype rowBytes = qsizetype(pixels.width()) * bpp;
+  QByteArray raw(qsizetype(pixels.height()) * (rowBytes + 1), Qt::Uninitialized);
+  char* out = raw.data();
+  for (int y = 0; y < pixels.height(); ++y) {
+    const uchar* line = pixels.constScanLine(y);
+    *out++ = 1;  // sub: each byte less the one a pixel to its left
+    for (qsizetype i = 0; i < rowBytes; ++i)
+      *out++ = char(line[i] - (i >= bpp ? line[i - bpp] : 0));
+  }
+  // Light compression: a thumbnail is written once per picture on its way
+  // to the screen, and read many times.
+  const QByteArray zlib = qCompress(raw, 1).mid(4);  // without Qt's length prefix
+  if (zlib.isEmpty()) return {};
+
+  const auto chunk = [](const QByteArray& type, const QByteArray& body) {
+    QByteArray c;
+    appendBigEndian(c, quint32(body.size()));
+    const QByteArray typed = type + body;
+    c += typed;
+    appendBigEndian(c, crc32(typed));
+    return c;
+  };
+  QByteArray header;
+  appendBigEndian(header, quint32(pixels.width()));
+  appendBigEndian(header, quint32(pixels.height()));
+  header.append(char(8)).append(char(alpha ? 6 : 2)).append(3, '\0');
+  QByteArray png("\x89PNG\r\n\x1a\n", 8);
+  png += chunk("IHDR", header);
+  for (const auto& [key, value] : keys) png += chunk("tEXt", key + '\0' + value);
+  png += chunk("IDAT", zlib);
+  png += chunk("IEND", {});
   return png;
 }
 
