@@ -11,6 +11,8 @@ the resident memory, as the median of RUNS runs, each in a fresh process,
 after one run that is not counted.
 This is how a user sees it: start-up, listing, layout and every background
 pass together, so it also measures other file browsers the same way.
+For dizad it also prints when the window first painted (DIZAD_TRACE_START=1
+makes dizad print that moment on standard error).
 
   bench/cold_open.py FOLDER [COMMAND ...]   (default command: build/dizad)
   RUNS=3 bench/cold_open.py /tmp/dizad-bench/entries-10000
@@ -75,16 +77,25 @@ def start_bus():
     return bus, address
 
 
+def first_paint_ms(errors, begin):
+    errors.seek(0)
+    for line in errors:
+        if line.startswith("dizad: first paint at "):
+            return (float(line.split()[-1]) - begin) * 1000.0
+    return float("nan")
+
+
 def measure(command, folder, display, bus):
     home = tempfile.mkdtemp(prefix="cold-open-home-")
-    env = dict(os.environ, DISPLAY=display, DBUS_SESSION_BUS_ADDRESS=bus, HOME=home, XDG_CONFIG_HOME=f"{home}/.config",
+    env = dict(os.environ, DIZAD_TRACE_START="1", DISPLAY=display, DBUS_SESSION_BUS_ADDRESS=bus, HOME=home, XDG_CONFIG_HOME=f"{home}/.config",
                XDG_CACHE_HOME=f"{home}/.cache", XDG_DATA_HOME=f"{home}/.local/share",
                XDG_RUNTIME_DIR=home)
     env.pop("QT_QPA_PLATFORM", None)
     os.chmod(home, 0o700)
+    errors = tempfile.TemporaryFile(mode="w+")
     begin = time.monotonic()
     proc = subprocess.Popen(command + [folder], env=env, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
+                            stderr=errors)
     try:
         last_cpu = 0.0
         last_change = begin
@@ -97,7 +108,8 @@ def measure(command, folder, display, bus):
             if cpu > last_cpu:
                 last_cpu, last_change = cpu, now
             elif now - last_change >= QUIET_S:
-                return (last_change - begin) * 1000.0, last_cpu * 1000.0, resident_mib(proc.pid)
+                return ((last_change - begin) * 1000.0, last_cpu * 1000.0, resident_mib(proc.pid),
+                        first_paint_ms(errors, begin))
             if now - begin > LIMIT_S:
                 sys.exit(f"cold_open: {command[0]} did not settle in {LIMIT_S:.0f} s")
     finally:
@@ -121,13 +133,14 @@ def main():
         measure(command, folder, display, address)
         results = []
         for run in range(runs):
-            settled, cpu, rss = measure(command, folder, display, address)
-            print(f"  run {run + 1}: settled {settled:.0f} ms, processor {cpu:.0f} ms, "
-                  f"resident {rss:.1f} MiB", flush=True)
-            results.append((settled, cpu, rss))
-        med = [statistics.median(r[i] for r in results) for i in range(3)]
-        print(f"{os.path.basename(command[0])} {folder}, median of {runs}: settled "
-              f"{med[0]:.0f} ms, processor {med[1]:.0f} ms, resident {med[2]:.1f} MiB")
+            settled, cpu, rss, paint = measure(command, folder, display, address)
+            print(f"  run {run + 1}: first paint {paint:.0f} ms, settled {settled:.0f} ms, "
+                  f"processor {cpu:.0f} ms, resident {rss:.1f} MiB", flush=True)
+            results.append((settled, cpu, rss, paint))
+        med = [statistics.median(r[i] for r in results) for i in range(4)]
+        print(f"{os.path.basename(command[0])} {folder}, median of {runs}: first paint "
+              f"{med[3]:.0f} ms, settled {med[0]:.0f} ms, processor {med[1]:.0f} ms, "
+              f"resident {med[2]:.1f} MiB")
     finally:
         for process in (bus, xvfb):
             process.kill()

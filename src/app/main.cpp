@@ -1,5 +1,6 @@
 #include "app/arguments.h"
 #include "app/mainwindow.h"
+#include "app/starttrace.h"
 #include "toolkit/application.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   int result = 0;
   {
     dizad::app::TZR_Main window(start.Paths);
+    dizad::app::traceFirstPaint(&window);
     window.show();
     result = app.exec();
   }

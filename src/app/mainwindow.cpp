@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/globals.h"
+#include "app/starttrace.h"
 #include "chrome/noticearea.h"
 #include "chrome/pathbar.h"
 #include "chrome/scrollstrip.h"
@@ -96,6 +97,7 @@ void TZR_Main::FormCreate(const QStringList& StartPaths) {
   ConnectTabBar();
   ConnectPathBar();
   ConnectScrollStrip();
+  ConnectStartup();
 
   Panel1->BringToFront();
   // The first tab is added active, so it is the first to load; the others
@@ -237,6 +239,12 @@ void TZR_Main::showEvent(QShowEvent* event) {
 void TZR_Main::resizeEvent(QResizeEvent* event) {
   toolkit::THostForm::resizeEvent(event);
   ApplyShape();
+}
+
+void TZR_Main::ConnectStartup() {
+  afterFirstPaint(this, [] {
+    if (PathBar) PathBar->ListDrives();
+  });
 }
 
 }  // namespace dizad::app

@@ -86,6 +86,9 @@ class TZR_Main : public toolkit::THostForm, public chrome::TCaptionWindow {
   void FormDestroy();
   // Makes the scroll strip and hands it to the explorer.
   void ConnectScrollStrip();
+  // What the window's first paint does not need, done right after it (the
+  // path bar's drive buttons: the first look at the volume monitors).
+  void ConnectStartup();
   // Wires the path bar to the explorer (both made already).
   void ConnectPathBar();
   void ApplyShape();

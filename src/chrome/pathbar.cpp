@@ -114,7 +114,15 @@ TPathBar::TPathBar() : pbHome(QDir::homePath()) {
   ButtonGoogleDrive->SetParent(this);
   pbLinks.push_back(
       PathEdit->OnNavigate.Connect([this](const QString& Path) { OnNavigate.Emit(Path); }));
-  ListDrives();
+  // The drives are listed by whoever places the bar (ListDrives): asking the
+  // desktop's volume monitors the first time takes tens of milliseconds,
+  // which the window's first paint need not wait for. Home is there at once.
+  auto* home = new TDriveButton(pbHome, QString(), QStringLiteral("PathBar:PathBar.Home"));
+  home->dbHome = true;
+  home->SetParent(this);
+  pbDriveLinks.push_back(
+      home->OnAction.Connect([this](TDriveButton* Sender) { DrivePressed(Sender); }));
+  pbDrivesList.push_back(home);
 }
 
 TPathBar::~TPathBar() {

@@ -44,6 +44,8 @@ class TItemIdData {
   bool Hidden = false;    // dot file or listed in the folder's ".hidden"
   bool ReadOnly = false;  // the entry cannot be written
   bool Symlink = false;
+  // One of the person's own folders listed on the drive overview (places.h).
+  bool Place = false;
   qint64 Size = 0;
   // Milliseconds since 1970-01-01 UTC; 0 when unknown.
   qint64 Created = 0;

@@ -4,10 +4,12 @@
 #include "shell/computerfolder.h"
 #include "shell/gioutil.h"
 #include "shell/itemidlist.h"
+#include "shell/thumbcache.h"
 #include "shell/volume.h"
 #include "toolkit/cancel.h"
 #include "toolkit/filehandle.h"
 #include "toolkit/filename.h"
+#include "toolkit/memo.h"
 #include "toolkit/sync.h"
 
 #include <gio/gio.h>
@@ -24,6 +26,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
+#include <atomic>
 
 namespace dizad::shell {
 
@@ -34,11 +37,17 @@ using toolkit::TGObjectPtr;
 // Pictures of other file systems are read whole before decoding; larger ones are skipped.
 constexpr qint64 RemotePictureLimit = 64 << 20;
 
-QImage decodePicture(QIODevice* device, QSize box) {
-  if (!toolkit::pngChunksFit(*device)) return {};
+// recognised tells whether the bytes were a picture format Qt reads, so a
+// picture that fails can be told from a file that is no picture at all.
+QImage decodePicture(QIODevice* device, QSize box, bool* recognised = nullptr) {
+  if (!toolkit::pngChunksFit(*device)) {
+    if (recognised) *recognised = true;
+    return {};
+  }
   QImageReader reader(device);
   reader.setAutoTransform(true);
   if (!reader.canRead()) return {};
+  if (recognised) *recognised = true;
   const QSize size = reader.size();
   if (size.isValid()) {
     const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
@@ -51,20 +60,79 @@ QImage decodePicture(QIODevice* device, QSize box) {
   const QSize fit = fitInside(image.size(), box);
   if (fit != image.size())
     image = image.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  return image.convertToFormat(QImage::Format_ARGB32);
+  // Opaque pictures stay opaque, so their cached copies stay small.
+  return image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32)
+                                 : image.convertToFormat(QImage::Format_RGB32);
 }
 
-QImage decodeLocalPicture(const QByteArray& path, QSize box) {
-  // A FIFO named like a picture would block the worker in the open.
-  QString error;
-  toolkit::TFileHandle fd = toolkit::OpenRegularFile(path, error);
-  if (!fd) return {};
+QImage decodeOpenPicture(int fd, QSize box, bool* recognised) {
   // The descriptor stays ours and is closed by our own call: a close made
   // inside Qt is invisible to the thread sanitizer, which would then take the
   // next thread that gets the same number for a race.
   QFile file;
-  if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return {};
-  return decodePicture(&file, box);
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return {};
+  return decodePicture(&file, box, recognised);
+}
+
+// Logs the first write into the shared cache that fails, not one per picture.
+void logCacheFailure(const QString& error) {
+  static std::atomic<bool> told{false};
+  if (!told.exchange(true))
+    toolkit::logLine(QStringLiteral("Thumbnails are not stored in the shared cache: ") + error);
+}
+
+// A local picture's thumbnail: from the shared cache when it holds a valid
+// one, else decoded and stored there for the next visit and other programs.
+QImage localThumbnail(const QByteArray& path, QSize box) {
+  // A FIFO named like a picture would block the worker in the open.
+  QString error;
+  qint64 size = 0;
+  toolkit::TFileHandle fd = toolkit::OpenRegularFile(path, error, &size);
+  struct stat st;
+  if (!fd) {
+    // Unreadable to us, a thumbnail other programs made may still be there.
+    if (stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || insideThumbnailCache(path))
+      return {};
+    return readCachedThumbnail(thumbnailUri(path), qint64(st.st_mtim.tv_sec), qint64(st.st_size),
+                               box, true);
+  }
+  // The time is taken before the contents are read: a change while decoding
+  // leaves a thumbnail that is already stale, never one that looks current.
+  if (fstat(fd.get(), &st) != 0) return {};
+  const qint64 mtime = qint64(st.st_mtim.tv_sec);
+  size = qint64(st.st_size);
+  const bool shared = !insideThumbnailCache(path);
+  const TThumbFlavour* flavour = shared ? thumbFlavourFor(box) : nullptr;
+  QByteArray uri;
+  if (shared) {
+    uri = thumbnailUri(path);
+    if (flavour) {
+      QImage cached = readCachedThumbnail(uri, mtime, size, box, false);
+      if (!cached.isNull()) return cached;
+    }
+    if (thumbnailFailed(uri, mtime, size)) return readCachedThumbnail(uri, mtime, size, box, true);
+  }
+  bool recognised = false;
+  const QSize decodeBox = flavour ? QSize(flavour->Pixels, flavour->Pixels) : box;
+  QImage image = decodeOpenPicture(fd.get(), decodeBox, &recognised);
+  if (!image.isNull()) {
+    // A picture no larger than the thumbnail would be is read as fast as
+    // its thumbnail: the cache is not filled with copies of small pictures.
+    const bool reduced = flavour && qMax(image.width(), image.height()) >= flavour->Pixels;
+    if (reduced && !writeCachedThumbnail(uri, mtime, size, image, *flavour, &error))
+      logCacheFailure(error);
+    const QSize fit = fitInside(image.size(), box);
+    if (fit != image.size())
+      image = image.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+  }
+  if (!shared) return {};
+  if (recognised ||
+      guessContentType(toolkit::DecodeFileName(path)).startsWith(QLatin1String("image/"))) {
+    if (!writeThumbnailFailure(uri, mtime, size, &error)) logCacheFailure(error);
+  }
+  // Types we do not decode may have a thumbnail another program made.
+  return readCachedThumbnail(uri, mtime, size, box, true);
 }
 
 QImage decodeRemotePicture(GFile* file, QSize box) {
@@ -84,73 +152,6 @@ QImage decodeRemotePicture(GFile* file, QSize box) {
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
   return decodePicture(&buffer, box);
-}
-
-constexpr qint64 ThumbnailFileLimit = 16 << 20;
-
-// The tEXt chunks of a PNG file before its image data. (QImageReader::text
-// cannot be used: it splits keys at the first colon, and the cache's keys are
-// "Thumb::URI" and "Thumb::MTime".)
-QHash<QByteArray, QByteArray> pngTextChunks(const QByteArray& png) {
-  QHash<QByteArray, QByteArray> text;
-  if (!png.startsWith("\x89PNG\r\n\x1a\n")) return text;
-  qsizetype at = 8;
-  while (at + 8 <= png.size()) {
-    const auto* p = reinterpret_cast<const uchar*>(png.constData() + at);
-    const quint32 length = (quint32(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
-    const QByteArray type = png.mid(at + 4, 4);
-    if (type == "IDAT" || type == "IEND" || length > quint32(png.size() - at - 12)) break;
-    if (type == "tEXt") {
-      const QByteArray data = png.mid(at + 8, length);
-      const qsizetype zero = data.indexOf('\0');
-      if (zero > 0) text.insert(data.left(zero), data.mid(zero + 1));
-    }
-    at += 12 + qsizetype(length);
-  }
-  return text;
-}
-
-QString thumbnailCacheDir() {
-  const QByteArray cache = qgetenv("XDG_CACHE_HOME");
-  const QString base = cache.startsWith('/') ? QString::fromLocal8Bit(cache)
-                                             : QDir::homePath() + QStringLiteral("/.cache");
-  return base + QStringLiteral("/thumbnails/");
-}
-
-// An up-to-date thumbnail of the shared cache (written by other programs).
-QImage cachedThumbnail(const QString& uri, qint64 mtime, QSize box) {
-  struct TSize {
-    const char* Dir;
-    int Pixels;
-  };
-  static const TSize sizes[] = {
-      {"normal", 128}, {"large", 256}, {"x-large", 512}, {"xx-large", 1024}};
-  const QString name = QString::fromLatin1(
-      QCryptographicHash::hash(uri.toUtf8(), QCryptographicHash::Md5).toHex() + ".png");
-  const int wanted = qMax(box.width(), box.height());
-  // Smallest sufficient size first, then larger, then the smaller ones.
-  QList<const TSize*> order;
-  for (const TSize& s : sizes)
-    if (s.Pixels >= wanted) order << &s;
-  for (auto it = std::rbegin(sizes); it != std::rend(sizes); ++it)
-    if (it->Pixels < wanted) order << &*it;
-  const QString dir = thumbnailCacheDir();
-  for (const TSize* s : order) {
-    QFile file(dir + QLatin1String(s->Dir) + QLatin1Char('/') + name);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > ThumbnailFileLimit) continue;
-    QByteArray bytes = file.readAll();
-    const auto text = pngTextChunks(bytes);
-    const QByteArray thumbUri = text.value("Thumb::URI");
-    const QByteArray thumbMtime = text.value("Thumb::MTime");
-    if ((!thumbUri.isEmpty() && thumbUri != uri.toUtf8()) ||
-        (!thumbMtime.isEmpty() && thumbMtime.toLongLong() != mtime))
-      continue;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImage image = decodePicture(&buffer, box);
-    if (!image.isNull()) return image;
-  }
-  return {};
 }
 
 bool isExecutableFile(const struct stat& st) {
@@ -191,24 +192,23 @@ QImage thumbnailImage(const QString& fileName, QSize box) {
     if (guessContentType(toolkit::TGString(g_file_get_basename(file)).FileName())
             .startsWith(QLatin1String("image/"))) {
       QImage image = decodeRemotePicture(file, box);
-      if (!image.isNull()) return image;
+      if (!image.isNull()) return image.convertToFormat(QImage::Format_ARGB32);
     }
     auto info = TGObjectPtr<GFileInfo>::Adopt(
         g_file_query_info(file, G_FILE_ATTRIBUTE_TIME_MODIFIED, G_FILE_QUERY_INFO_NONE,
                           toolkit::CurrentCancellable(), nullptr));
     if (!info) return {};
-    return cachedThumbnail(
-        uriOf(file), qint64(g_file_info_get_attribute_uint64(info, G_FILE_ATTRIBUTE_TIME_MODIFIED)),
-        box);
+    // Other file systems are only read from the cache: nothing is written
+    // for a location that is not ours to keep track of.
+    return readCachedThumbnail(
+        uriOf(file).toUtf8(),
+        qint64(g_file_info_get_attribute_uint64(info, G_FILE_ATTRIBUTE_TIME_MODIFIED)), -1, box,
+        true);
   }
   const QByteArray path = toolkit::LocalPathBytes(fileName);
   if (path.isEmpty()) return {};
-  QImage image = decodeLocalPicture(path, box);
-  if (!image.isNull()) return image;
-  struct stat st;
-  if (stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-  auto file = TGObjectPtr<GFile>::Adopt(g_file_new_for_path(path.constData()));
-  return cachedThumbnail(uriOf(file), qint64(st.st_mtim.tv_sec), box);
+  QImage image = localThumbnail(path, box);
+  return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32);
 }
 
 QStringList iconNamesForPath(const QString& fileName) {

@@ -1,6 +1,7 @@
 #include "view/folderkinds.h"
 
 #include "core/virtualpath.h"
+#include "shell/places.h"
 #include "shell/shellaccess.h"
 #include "shell/shellfolder.h"
 #include "shell/volume.h"
@@ -696,6 +697,9 @@ void TQuickDriveFolder::StartListing() {
     if (shell::ShellFolderFromPath(nullptr, QStringLiteral(">CSIDL_DRIVES"), pidl, folder) &&
         folder)
       drives = folder->EnumAll(kStorage);
+    // The person's own folders come first, so their group is filed first.
+    std::vector<shell::TItemIdList> places = shell::listPlaces();
+    drives.insert(drives.begin(), places.begin(), places.end());
     toolkit::Queue([this, alive, pidl, folder, drives = std::move(drives)]() mutable {
       if (!*alive) return;
       qdListing = false;
@@ -775,12 +779,12 @@ void TQuickDriveFolder::ApplyListing(const std::vector<shell::TItemIdList>& Driv
 void TQuickDriveFolder::Wake() {
   TVirtualFolder::Wake();
   if (!Loaded()) return;
-  // Sizes and root folders change while the overview is not shown.
+  // Sizes and root folders change while the overview is not shown, and so
+  // do the contents of the places.
   for (int i = 0; i < vfItems.Count(); ++i) {
-    auto* card = dynamic_cast<TDriveItem*>(vfItems.GetControl(i));
-    if (!card) continue;
-    card->QueryVolume();
-    card->idSubitemsTried = false;
+    auto* item = static_cast<TItemData*>(vfItems.GetControl(i));
+    item->idSubitemsTried = false;
+    if (auto* card = dynamic_cast<TDriveItem*>(item)) card->QueryVolume();
   }
   LoadSubitems();
 }

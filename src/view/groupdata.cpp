@@ -423,6 +423,12 @@ const QString kQuickDrive = QStringLiteral("QuickDrive");
 TFolderGroup::TFolderGroup() {
   setHeader(this, QStringLiteral("Folders"), {}, QStringLiteral("Icons:Icon.Folder.24"));
 }
+TPlacesGroup::TPlacesGroup() {
+  setHeader(this, QStringLiteral("Places"), QStringLiteral("#Places"),
+            QStringLiteral("Icons:Icon.Folder.24"));
+  // Places are always cards: no buttons to show them another way.
+  gdStyled = false;
+}
 TFixedGroup::TFixedGroup() {
   setHeader(this, QStringLiteral("Local Storage Devices"), QStringLiteral("#FixedDrives"), {});
   setDrive(this, kQuickDrive, QStringLiteral("Item.Drive.Icon.Fixed.Small"), true);
@@ -476,6 +482,7 @@ THiddenGroup::THiddenGroup() {
 TGroupData* CreateGroupForID(const QString& ID) {
   if (ID.contains(QLatin1Char('#'))) {
     if (ID == QStringLiteral("#Folders")) return new TFolderGroup;
+    if (ID == QStringLiteral("#Places")) return new TPlacesGroup;
     if (ID == QStringLiteral("#FixedDrives")) return new TFixedGroup;
     if (ID == QStringLiteral("#RemovableDrives")) return new TRemovableGroup;
     if (ID == QStringLiteral("#RAMDrives")) return new TRAMGroup;

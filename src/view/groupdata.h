@@ -131,6 +131,11 @@ class TFolderGroup : public TGroupData {
  public:
   TFolderGroup();
 };
+// The person's own folders on the drive overview.
+class TPlacesGroup : public TGroupData {
+ public:
+  TPlacesGroup();
+};
 class TFixedGroup : public TGroupData {
  public:
   TFixedGroup();

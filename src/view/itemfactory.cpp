@@ -4,6 +4,7 @@
 #include "view/driveitem.h"
 #include "view/folderitem.h"
 #include "view/itemdata.h"
+#include "view/placeitem.h"
 
 namespace dizad::view {
 
@@ -15,7 +16,7 @@ TItemData* CreateShellItem(const shell::TShellFolderPtr& Folder,
   const QString token = shell::ShellItemType(Folder, Entry);
   TItemData* item = nullptr;
   if (token == QStringLiteral("*Folder")) {
-    item = new TFolderItem;
+    item = Entry->Place ? new TPlaceItem : new TFolderItem;
   } else if (token == QStringLiteral("*Fixed_Drive") || token == QStringLiteral("*Ram_Drive")) {
     item = new TLocalDrive;
   } else if (token == QStringLiteral("*Removable_Drive")) {

@@ -133,6 +133,19 @@ class TestMainWindow : public QObject {
     QCOMPARE(Explorer->ActiveTab(), 0);
   }
 
+  // The path bar shows home at once and the drives once the window has
+  // painted: the first look at the volume monitors does not hold up the
+  // window's appearance.
+  void drivesJoinThePathBarAfterTheFirstPaint() {
+    QTemporaryDir dir;
+    app::TZR_Main window(QStringList{dir.path()});
+    QCOMPARE(PathBar->pbDrivesList.size(), size_t(1));
+    QVERIFY(PathBar->pbDrivesList.front()->dbHome);
+    window.show();
+    QTRY_VERIFY(PathBar->pbDrivesList.size() > 1);
+    QCOMPARE(PathBar->pbDrivesList.at(1)->dbPath, QStringLiteral("/"));
+  }
+
   // The mouse's side buttons and Alt+Left/Right step the active tab's
   // history, wherever the pointer is; over the tab bar the press does not
   // start a window drag as a left press would.

@@ -3,6 +3,8 @@
 #include "toolkit/application.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 
@@ -32,6 +34,12 @@ QString binaryDir() {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Showing pictures fills the shared thumbnail cache: the tests' pictures go
+  // to a cache of the run's own, never the user's (a program that set up a
+  // private cache before main keeps it).
+  QTemporaryDir cache;
+  if (!qEnvironmentVariable("XDG_CACHE_HOME").startsWith(QDir::tempPath() + QLatin1Char('/')))
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
   dizad::toolkit::TApplication app(argc, argv);
 
   QStringList args = app.arguments();

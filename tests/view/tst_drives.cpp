@@ -8,7 +8,11 @@
 #include "view/driveitem.h"
 #include "view/itemfactory.h"
 #include "view/mediawatcher.h"
+#include "view/placeitem.h"
 
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <atomic>
 #include <condition_variable>
@@ -533,9 +537,9 @@ class TestDrives : public QObject {
     QVERIFY(!TMediaWatcher::IsInsertedMedia(QStringLiteral("/no/such/mount")));
   }
 
-  // The overview of this machine, as the first tab shows it: "/" first, as a
-  // local disk with its sizes and its root folders as rows; a double click
-  // goes to the drive, back returns to the overview.
+  // The overview of this machine, as the first tab shows it: the places,
+  // then "/" first among the drives, as a local disk with its sizes and its root folders as rows; a
+  // double click goes to the drive, back returns to the overview.
   void overviewOfThisMachine() {
     TViewFixture fx(1200, 800);
     TDataHolder* tab = Explorer->TabAdd(QStringLiteral("QDrive:\\"), true);
@@ -545,10 +549,10 @@ class TestDrives : public QObject {
     QVERIFY(TViewFixture::waitLoaded(overview));
     QVERIFY(overview->Monitor_Active());
     QVERIFY(overview->vfGroups.Count() > 0);
-    QCOMPARE(test::groupIds(overview).first(), QStringLiteral("#FixedDrives"));
-    TItemData* first = nullptr;
-    QVERIFY(overview->Item_Get(0, first));
-    auto* root = dynamic_cast<TLocalDrive*>(first);
+    QCOMPARE(test::groupIds(overview).mid(0, 2),
+             QStringList({QStringLiteral("#Places"), QStringLiteral("#FixedDrives")}));
+    auto* fixed = static_cast<TGroupData*>(overview->vfGroups.GetControl(1));
+    auto* root = dynamic_cast<TLocalDrive*>(fixed->gdPointers.front().ItemData);
     QVERIFY(root);
     QCOMPARE(root->Path(), QStringLiteral("/"));
     QCOMPARE(overview->DriveCard(QStringLiteral("/")), root);
@@ -574,8 +578,8 @@ class TestDrives : public QObject {
     QVERIFY(overview->PointerCount() > overview->vfItems.Count());
     // Every card's kind matches its group.
     for (int i = 0; i < overview->vfItems.Count(); ++i) {
-      auto* card = dynamic_cast<TDriveItem*>(overview->vfItems.GetControl(i));
-      QVERIFY(card);
+      auto* card = static_cast<TItemData*>(overview->vfItems.GetControl(i));
+      QVERIFY(dynamic_cast<TDriveItem*>(card) || dynamic_cast<TPlaceItem*>(card));
       QCOMPARE(card->idGroup->gdID, card->GroupID());
     }
     root->MouseDouble(controls::TMouseButton::Left, 0, 10, 10);
@@ -593,6 +597,60 @@ class TestDrives : public QObject {
     QVERIFY(usr);
     usr->MouseDouble(controls::TMouseButton::Left, 0, 5, 5);
     QCOMPARE(tab->CurrentPath(), QStringLiteral("/usr"));
+  }
+
+  // The person's own folders head the overview as folder cards, in the
+  // usual order, only those that exist; their rows show what they hold and
+  // a double click opens one.
+  void placesOnTheOverview() {
+    const QString home = QDir::homePath();
+    const QString config =
+        qEnvironmentVariable("XDG_CONFIG_HOME", home + QStringLiteral("/.config"));
+    const QStringList made{home + QStringLiteral("/Desktop"), home + QStringLiteral("/Papers"),
+                           home + QStringLiteral("/Music")};
+    for (const QString& dir : made) QVERIFY(QDir().mkpath(dir));
+    QVERIFY(QDir().mkpath(home + QStringLiteral("/Papers/2024")));
+    QFile note(home + QStringLiteral("/Papers/tax.txt"));
+    QVERIFY(note.open(QIODevice::WriteOnly));
+    note.close();
+    QVERIFY(QDir().mkpath(config));
+    QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\nXDG_VIDEOS_DIR=\"$HOME/Films\"\n");
+    dirs.close();
+    const auto tidy = qScopeGuard([&] {
+      for (const QString& dir : made) QDir(dir).removeRecursively();
+      dirs.remove();
+    });
+
+    TViewFixture fx(1200, 800);
+    TDataHolder* tab = Explorer->TabAdd(QStringLiteral("QDrive:\\"), true);
+    QVERIFY(tab);
+    auto* overview = dynamic_cast<TQuickDriveFolder*>(tab->dhFolder);
+    QVERIFY(overview && TViewFixture::waitLoaded(overview));
+    auto* places = static_cast<TGroupData*>(overview->vfGroups.GetControl(0));
+    QCOMPARE(places->gdID, QStringLiteral("#Places"));
+    QCOMPARE(places->gdCaption.Text, QStringLiteral("Places"));
+    QStringList captions;
+    for (const auto& pointer : places->gdPointers) captions << pointer.ItemData->idCaption;
+    QCOMPARE(captions, QStringList({QStringLiteral("Home"), QStringLiteral("Desktop"),
+                                    QStringLiteral("Papers"), QStringLiteral("Music")}));
+    auto* papers = dynamic_cast<TPlaceItem*>(places->gdPointers[2].ItemData);
+    QVERIFY(papers);
+    QCOMPARE(papers->Path(), home + QStringLiteral("/Papers"));
+    QVERIFY(papers->IsCard());
+    QCOMPARE(papers->Height(), 143.0f);
+    // The drives follow the places, below them.
+    auto* root = overview->DriveCard(QStringLiteral("/"));
+    QVERIFY(root && root->idGroup->Position().y() > places->Position().y() + 143);
+    // Its rows: the sub-folder first, then the file.
+    QTRY_VERIFY(papers->idSubItems && papers->idSubItems->Count() == 2);
+    QCOMPARE(static_cast<TItemData*>(papers->idSubItems->GetControl(0))->Path(),
+             home + QStringLiteral("/Papers/2024"));
+    QCOMPARE(static_cast<TItemData*>(papers->idSubItems->GetControl(1))->Path(),
+             home + QStringLiteral("/Papers/tax.txt"));
+    papers->MouseDouble(controls::TMouseButton::Left, 0, 10, 10);
+    QCOMPARE(tab->CurrentPath(), home + QStringLiteral("/Papers"));
   }
 };
 

@@ -15,7 +15,9 @@
 
 #include <gio/gio.h>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QtEndian>
 
@@ -25,6 +27,22 @@ namespace {
 
 QString sizeText(int w, int h) {
   return QStringLiteral("%1 x %2").arg(w).arg(h);
+}
+
+QByteArray bigEndian(quint32 v) {
+  const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  return QByteArray(b, 4);
+}
+
+// A PNG tEXt chunk, with its CRC.
+QByteArray textChunk(const QByteArray& key, const QByteArray& value) {
+  const QByteArray body = QByteArrayLiteral("tEXt") + key + '\0' + value;
+  quint32 crc = 0xFFFFFFFFu;
+  for (char b : body) {
+    crc ^= quint8(b);
+    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+  }
+  return bigEndian(quint32(body.size() - 4)) + body + bigEndian(crc ^ 0xFFFFFFFFu);
 }
 
 // A thumbnail fits its box and is never larger than the picture.
@@ -84,7 +102,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       QStringLiteral("cache/thumbnails/normal/") +
       QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex()) +
       QStringLiteral(".png");
-  fuzz::writeScratchFile(entry, bytes);
+  // The cache's reader decodes only an entry labelled with the file's URI and
+  // time: the labels go in after the input's first chunk, where a PNG's
+  // header ends.
+  const QByteArray mtime =
+      QByteArray::number(QFileInfo(document).lastModified().toSecsSinceEpoch());
+  QByteArray labelled = bytes;
+  labelled.insert(qMin<qsizetype>(33, labelled.size()),
+                  textChunk("Thumb::URI", uri) + textChunk("Thumb::MTime", mtime));
+  fuzz::writeScratchFile(entry, labelled);
   const QSize small(8, 8);
   expectFits(shell::thumbnailImage(document, small), small, QSize());
   return 0;
