@@ -286,6 +286,8 @@ TMenuHolder* TSmartMenu::PopUp(TMenuHolderClass HolderClass, const TMenuRequest&
                         toolkit::TNoticeKind::Error);
     return nullptr;
   }
+  // The kind may have named itself while filling: the header follows.
+  Arrange();
   page->Arrange();
   page->Activated();
   Repaint();
