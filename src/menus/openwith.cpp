@@ -6,6 +6,7 @@
 #include "toolkit/filename.h"
 #include "toolkit/glibholders.h"
 #include "toolkit/host.h"
+#include "toolkit/memo.h"
 #include "toolkit/notice.h"
 #include "toolkit/rounding.h"
 #include "toolkit/sync.h"
@@ -196,6 +197,21 @@ void TMenuHolderOpenWith::Execute(const TMenuRequest& Request) {
                               [this](const shell::TAssocHandler& h) { AddRecent(h); });
   shell::EnumOpenWithHandlers(extension, shell::ASSOC_FILTER_NONE,
                               [this](const shell::TAssocHandler& h) { AddAll(h); });
+  LogEntries();
+}
+
+void TMenuHolderOpenWith::LogEntries() const {
+  // For developers and the end-to-end tests: what the page shows.
+  for (int g = 0; g < mhGroupsList.Count(); ++g) {
+    auto* group = static_cast<TMenuGroup*>(mhGroupsList.GetControl(g));
+    QStringList shown;
+    for (int i = 0; i < group->mgItemsList.Count(); ++i) {
+      auto* entry = static_cast<controls::TSmartButton*>(group->mgItemsList.GetControl(i));
+      if (entry->Visible()) shown.append(entry->Caption.Text);
+    }
+    toolkit::logLine(QStringLiteral("Open With: ") + group->mgCaption.Text + QLatin1Char(' ') +
+                     shown.join(QStringLiteral(", ")));
+  }
 }
 
 void TMenuHolderOpenWith::AddRecent(const shell::TAssocHandler& AssocHandler) {
@@ -235,6 +251,8 @@ bool TMenuHolderOpenWith::OpenWith(TMenuEntry* Entry) {
   QStringList files = mhRequest.Files;
   if (files.isEmpty() && !mhRequest.Path.isEmpty()) files.append(mhRequest.Path);
   if (!launchApp(Entry->meApp.get(), files)) return false;
+  toolkit::logLine(
+      QStringLiteral("Opened %1 file(s) with %2").arg(files.size()).arg(Entry->Caption.Text));
   if (mhMenu) mhMenu->Close();
   return true;
 }
@@ -262,6 +280,7 @@ void TMenuHolderOpenWith::FilterApps() {
   mhScrollPos = 0;
   Arrange();
   Repaint();
+  LogEntries();
 }
 
 void TMenuHolderOpenWith::Arrange() {
@@ -406,6 +425,7 @@ bool TMenuHolderCMD::Run() {
   QStringList files = mhRequest.Files;
   if (files.isEmpty() && !mhRequest.Path.isEmpty()) files.append(mhRequest.Path);
   if (!runProgram(mhCommand->Text(), mhParameters->Text(), mhDir->Text(), files)) return false;
+  toolkit::logLine(QStringLiteral("Ran ") + mhCommand->Text());
   if (mhMenu) mhMenu->Close();
   return true;
 }

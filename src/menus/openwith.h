@@ -81,6 +81,7 @@ class TMenuHolderOpenWith : public TMenuHolder {
  private:
   void AddEntry(const QString& GroupID, const QString& Caption,
                 const shell::TAssocHandler& AssocHandler);
+  void LogEntries() const;
 };
 
 class TMenuHolderCMD : public TMenuHolder {

@@ -3,6 +3,7 @@
 #include "controls/skindraw.h"
 #include "toolkit/errors.h"
 #include "toolkit/host.h"
+#include "toolkit/memo.h"
 #include "toolkit/notice.h"
 #include "toolkit/rounding.h"
 
@@ -286,6 +287,7 @@ TMenuHolder* TSmartMenu::PopUp(TMenuHolderClass HolderClass, const TMenuRequest&
                         toolkit::TNoticeKind::Error);
     return nullptr;
   }
+  toolkit::logLine(QStringLiteral("Side menu: ") + page->mhCaption);
   // The kind may have named itself while filling: the header follows.
   Arrange();
   page->Arrange();
@@ -307,6 +309,7 @@ void TSmartMenu::GoBack() {
     if (at >= 0) smHolderList.Extract(at)->Release();
     smActiveHolderIDX = std::min(smActiveHolderIDX - 1, smHolderList.Count() - 1);
     smActiveHolder = static_cast<TMenuHolder*>(smHolderList.GetControl(smActiveHolderIDX));
+    toolkit::logLine(QStringLiteral("Side menu: back to ") + smActiveHolder->mhCaption);
     Arrange();
     ShowActive();
   }
@@ -315,6 +318,7 @@ void TSmartMenu::GoBack() {
 }
 
 void TSmartMenu::Close() {
+  if (smOpened) toolkit::logLine(QStringLiteral("Side menu closed"));
   SetOpened(false);
   Repaint();
 }
