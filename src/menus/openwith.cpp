@@ -14,6 +14,7 @@
 #include <gio/gdesktopappinfo.h>
 
 #include <QFileInfo>
+#include <QLineEdit>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,11 @@ QFont segoe(int pixelSize, bool bold) {
 QString shown(const QString& path) {
   return toolkit::PrintableFileName(
       QFileInfo(path).fileName().isEmpty() ? path : QFileInfo(path).fileName());
+}
+
+// Typed text starts where the prompt does.
+void alignText(controls::TSmartEdit* edit) {
+  if (QLineEdit* line = edit->LineEdit()) line->setTextMargins(8, 0, 8, 0);
 }
 
 GFile* newFile(const QString& path) {
@@ -165,6 +171,7 @@ TMenuHolderOpenWith::TMenuHolderOpenWith() {
   SearchEdit->seInactiveText.Text = QStringLiteral("Type in an application name");
   SearchEdit->sePromptWhileFocused = true;
   SearchEdit->SetParent(this);
+  alignText(SearchEdit);
   SearchEdit->OnChange = [this](toolkit::TEditField*) { FilterApps(); };
   // Return opens the file with the first program that shows.
   SearchEdit->OnReturn = [this](toolkit::TEditField*) {
@@ -306,6 +313,9 @@ TMenuHolderCMD::TMenuHolderCMD() {
     auto* edit = new controls::TSmartEdit;
     edit->seInactiveText.Text = hint;
     edit->SetParent(this);
+    alignText(edit);
+    // The prompt names an empty field; a filled one says on hover.
+    if (QLineEdit* line = edit->LineEdit()) line->setToolTip(hint);
     edit->OnReturn = [this](toolkit::TEditField*) { Run(); };
     return edit;
   };
@@ -371,6 +381,9 @@ void TMenuHolderCMD::Execute(const TMenuRequest& Request) {
   if (!request.Files.isEmpty() || !request.Path.isEmpty())
     mhDir->SetText(
         QFileInfo(request.Files.isEmpty() ? request.Path : request.Files.first()).absolutePath());
+  // Long paths show from their start, where they differ.
+  for (controls::TSmartEdit* edit : {mhDir, mhCommand})
+    if (QLineEdit* line = edit->LineEdit()) line->setCursorPosition(0);
 
   // The icon arrives from the pool; a page freed meanwhile never gets it.
   toolkit::TControlRef<TMenuHolderCMD> self(this);

@@ -343,7 +343,8 @@ void TSmartMenu::Arrange() {
     smActiveHolder->SetBounds(0, float(smHeaderRect.bottom() + 15), Width(),
                               std::max(0.0f, Height() - float(smHeaderRect.bottom() + 15)));
   }
-  smBackButton->SetPosition(5, 5);
+  // Its arrow sits high in the button: lowered, it lines up with the caption.
+  smBackButton->SetPosition(5, float(smHeaderRect.top() + (smHeaderRect.height() - 28) / 2 + 3));
   smBackButton->SetVisible(smHolderList.Count() > 1);
   smBackButton->BringToFront();
 }
