@@ -131,6 +131,13 @@ TMenuEntry::TMenuEntry(const shell::TAssocHandler& Handler)
   Caption.Text = Handler.GetUIName();
 }
 
+void TMenuEntry::Arrange() {
+  controls::TSmartButton::Arrange();
+  const float right = float(sbMenuRect.left()) - 5;
+  for (toolkit::TTextLayout* text : {&Caption, &Description})
+    text->MaxSize.setWidth(std::max(0.0, right - text->TopLeft.x()));
+}
+
 // --- TExecuteButton ----------------------------------------------------------------
 
 TExecuteButton::TExecuteButton() {

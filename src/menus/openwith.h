@@ -40,6 +40,8 @@ namespace dizad::menus {
 class TMenuEntry : public controls::TSmartButton {
  public:
   TMenuEntry(const shell::TAssocHandler& Handler);
+  // The texts end before the arrow area, so the path never runs under it.
+  void Arrange() override;
   toolkit::TGObjectPtr<GAppInfo> meApp;
   toolkit::TConnection meCommandLink;  // the entry's arrow, heard by its page
 };

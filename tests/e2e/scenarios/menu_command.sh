@@ -44,9 +44,12 @@ open_list() {
 e2e_check "the list shows the recorder" open_list
 list=$(e2e_grab list "${panel[@]}")
 
-# The arrow area at the right end of the first entry.
+# The entry under the pointer lights up, and its arrow area at its right end.
 e2e_move 950 225
+e2e_check "the entry lights up under the pointer" e2e_wait_differ "$list" "${panel[@]}"
 e2e_move 1155 225
+e2e_settled 835 160 350 455
+e2e_grab hover >/dev/null
 e2e_click 1155 225
 e2e_check "the arrow opens the command page" e2e_wait_grep 'Side menu: Execute > ' "$E2E_ERR"
 e2e_settled 835 67 350 120
