@@ -28,7 +28,15 @@ e2e_check "it lists the recommended programs" e2e_wait_grep 'Open With: Recent: 
 e2e_check "and all programs" e2e_wait_grep 'Open With: All: .*e2e-viewer.*' "$E2E_ERR"
 e2e_check "a program in both lists shows in both" grep -q 'Open With: All: .*Writer Pad' "$E2E_ERR"
 e2e_settled "${list[@]}"
-e2e_grab open >/dev/null
+open=$(e2e_grab open "${list[@]}")
+
+# Taller than the panel: the wheel glides the list and back.
+e2e_wheel 1000 400 -1
+e2e_check "the wheel glides the list up" e2e_wait_differ "$open" "${list[@]}"
+e2e_settled "${list[@]}"
+e2e_wheel 1000 400 1
+e2e_move 500 400  # no entry lit under the pointer
+e2e_check "and back down to where it was" e2e_wait_same "$open" "${list[@]}"
 
 # The search field has the focus: typing filters, ignoring letter case.
 e2e_focus
