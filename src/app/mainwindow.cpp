@@ -6,7 +6,9 @@
 #include "chrome/pathbar.h"
 #include "chrome/scrollstrip.h"
 #include "chrome/tabbar.h"
+#include "core/settings.h"
 #include "core/virtualpath.h"
+#include "menus/settingspage.h"
 #include "skin/smartskin.h"
 #include "toolkit/notice.h"
 #include "view/dataholder.h"
@@ -97,6 +99,7 @@ void TZR_Main::FormCreate(const QStringList& StartPaths) {
   ConnectTabBar();
   ConnectPathBar();
   ConnectScrollStrip();
+  ConnectSideMenu();
   ConnectStartup();
 
   Panel1->BringToFront();
@@ -185,7 +188,26 @@ void TZR_Main::ConnectPathBar() {
   });
 }
 
+void TZR_Main::ConnectSideMenu() {
+  menus::TSmartMenu* menu = Explorer->SmartMenu;
+  zrSideMenuLinks.push_back(TabBar->ButtonMenu->OnAction.Connect([menu](controls::TSmartButton*) {
+    menu->PopUp<menus::TMenuHolderSettings>(menus::TMenuRequest(), true);
+  }));
+  // Escape belongs to the menu only while it is open.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setContext(Qt::WindowShortcut);
+  escape->setEnabled(false);
+  QObject::connect(escape, &QShortcut::activated, this, [menu] { menu->Close(); });
+  zrSideMenuLinks.push_back(
+      menu->OnOpenChanged.Connect([escape](bool Open) { escape->setEnabled(Open); }));
+  auto* hidden = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+  hidden->setContext(Qt::WindowShortcut);
+  QObject::connect(hidden, &QShortcut::activated, this,
+                   [] { core::AppSettings().SetShowHidden(!core::AppSettings().ShowHidden()); });
+}
+
 void TZR_Main::FormDestroy() {
+  zrSideMenuLinks.clear();
   zrPathBarLinks.clear();
   zrTabBarLinks.clear();
   if (TabBar) TabBar->tbWindow = nullptr;

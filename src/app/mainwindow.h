@@ -98,10 +98,14 @@ class TZR_Main : public toolkit::THostForm, public chrome::TCaptionWindow {
   void UpdateTitle();
   // Shows the tab Step places after (before, when negative) the active one.
   void StepTab(int Step);
+  // The side menu: the tab bar's menu button opens its settings page,
+  // Escape closes it while it is open, Ctrl+H shows or hides hidden files.
+  void ConnectSideMenu();
 
-  const bool zrTestHooks;                // DIZAD_TEST_HOOKS=1 at start
-  toolkit::TConnections zrTabBarLinks;   // dropped before the controls go
-  toolkit::TConnections zrPathBarLinks;  // the path bar's links to the explorer
+  const bool zrTestHooks;                 // DIZAD_TEST_HOOKS=1 at start
+  toolkit::TConnections zrTabBarLinks;    // dropped before the controls go
+  toolkit::TConnections zrPathBarLinks;   // the path bar's links to the explorer
+  toolkit::TConnections zrSideMenuLinks;  // the side menu's links, dropped with the controls
 };
 
 }  // namespace dizad::app

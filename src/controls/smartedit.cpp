@@ -45,7 +45,7 @@ bool TSmartEdit::TFocusWatch::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TSmartEdit::PromptVisible() const {
-  return Text().isEmpty() && !IsFocused();
+  return Text().isEmpty() && (sePromptWhileFocused || !IsFocused());
 }
 
 void TSmartEdit::Paint(toolkit::TCanvas& canvas) {

@@ -20,7 +20,8 @@ class TSmartEdit : public toolkit::TEditField {
   TSmartEdit();
   ~TSmartEdit() override;
 
-  // True while the prompt is drawn: no text and no focus.
+  // True while the prompt is drawn: no text and no focus (or, with
+  // sePromptWhileFocused, no text at all).
   bool PromptVisible() const;
 
   // The skin background, then the prompt when it is visible.
@@ -28,6 +29,9 @@ class TSmartEdit : public toolkit::TEditField {
 
   // The prompt ("Type in an aplication name" unless a page sets another).
   toolkit::TTextLayout seInactiveText;
+  // A field that takes the focus as soon as it shows (a search field) keeps
+  // its prompt until the user types, or the prompt would never be seen.
+  bool sePromptWhileFocused = false;
 
  protected:
   void Resize() override;

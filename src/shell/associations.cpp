@@ -70,6 +70,18 @@ QString executablePath(GAppInfo* app) {
   if (!app) return {};
   const char* exe = g_app_info_get_executable(app);
   if (!exe || !*exe) return {};
+  // GIO hands over the Exec line's text up to the first space as written: a
+  // program whose path is quoted there ("/opt/My Tools/viewer") keeps its
+  // quotes and loses the rest. The whole line, split as a shell would, has it.
+  TGString unquoted;
+  if (*exe == '"' || *exe == '\'') {
+    const char* line = g_app_info_get_commandline(app);
+    gchar** argv = nullptr;
+    if (!line || !g_shell_parse_argv(line, nullptr, &argv, nullptr)) return {};
+    unquoted.reset(g_strdup(argv[0]));
+    g_strfreev(argv);
+    exe = unquoted.get();
+  }
   return TGString(g_find_program_in_path(exe)).FileName();
 }
 

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <QThreadPool>
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -177,11 +178,24 @@ void WaitFor(const std::function<bool()>& done) {
 
 namespace {
 std::atomic<int> poolPending{0};  // PoolRun tasks queued or running; any thread
+
+// The program's own pool, not Qt's global one: Qt's painting and image
+// scaling split their work over the global pool and wait for it on the GUI
+// thread, so a global pool whose threads all wait in Synchronize for the GUI
+// thread would never finish that work. Made on first use; any thread.
+QThreadPool& programPool() {
+  static QThreadPool* pool = [] {
+    auto* p = new QThreadPool;  // lives for the process, like the global pool
+    p->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+    return p;
+  }();
+  return *pool;
+}
 }  // namespace
 
 void PoolRun(std::function<void()> fn) {
   ++poolPending;
-  QThreadPool::globalInstance()->start(TCarried([fn = std::move(fn)] {
+  programPool().start(TCarried([fn = std::move(fn)] {
     RunLogged(QStringLiteral("Pool task error"), fn);
     --poolPending;
     WakeWaiters();

@@ -45,7 +45,7 @@ void WakeWaiters();
 // other than the GUI thread it simply waits for WakeWaiters.
 void WaitFor(const std::function<bool()>& done);
 
-// Runs fn on the shared thread pool (QThreadPool::globalInstance()). An error
+// Runs fn on the program's shared thread pool (its own, not Qt's global one). An error
 // escaping fn is caught there and logged. Any thread.
 void PoolRun(std::function<void()> fn);
 

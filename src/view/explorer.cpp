@@ -1,7 +1,10 @@
 #include "view/explorer.h"
 
+#include "core/settings.h"
 #include "core/virtualpath.h"
+#include "menus/openwith.h"
 #include "toolkit/rounding.h"
+#include "view/groupdata.h"
 #include "view/itemdata.h"
 #include "view/viewtypes.h"
 #include "view/virtualfolder.h"
@@ -24,8 +27,10 @@ TExplorer::TExplorer() {
   HolderManager = new THolderManager;
   HolderManager->SetParent(this);
   HolderManager->SetAlign(controls::TAlign::Client);
-  // The scroll bar and the side menu are created here, in that order, once
-  // they exist: both lie above the holders and below the rubber band.
+  // The scroll strip (SetScrollBar) and the side menu lie above the holders
+  // and below the rubber band; Resize keeps that order.
+  SmartMenu = new menus::TSmartMenu;
+  SmartMenu->SetParent(this);
   SelectRect = new controls::TSelectRect;
   SelectRect->SetParent(this);
   SelectRect->SetVisible(false);
@@ -34,6 +39,36 @@ TExplorer::TExplorer() {
   MediaWatcher->OnMediaInserted = [this](const QString& Root) { TabAdd(Root, true); };
   exDrivesLink = MediaWatcher->OnDrivesChanged.Connect([this] { OnDrivesChanged.Emit(); });
   MediaWatcher->Start();
+
+  ApplySettings();
+  exSettingsLink =
+      core::AppSettings().OnChanged.Connect([this](const QString&) { ApplySettings(); });
+}
+
+void TExplorer::ApplySettings() {
+  const core::TSettings& settings = core::AppSettings();
+  const bool hiddenChanged = TVirtualFolder::vfShowHidden != settings.ShowHidden();
+  TVirtualFolder::vfShowHidden = settings.ShowHidden();
+  std::optional<TViewStyle> style;
+  if (settings.DefaultView() == core::TSettings::kViewTiles) style = vsTile;
+  if (settings.DefaultView() == core::TSettings::kViewList) style = vsList;
+  if (settings.DefaultView() == core::TSettings::kViewThumbnails) style = vsThumb;
+  const bool styleChanged = TVirtualFolder::vfDefaultStyle != style;
+  TVirtualFolder::vfDefaultStyle = style;
+  if (!HolderManager || (!hiddenChanged && !styleChanged)) return;
+  // Every tab, and every folder kept in its history, follows at once; the
+  // folders keep their items, so nothing is read from the disk again.
+  for (int i = 0; i < HolderManager->HolderCount(); ++i) {
+    for (TVirtualFolder* folder : HolderManager->HolderGet(i)->dhFolderList) {
+      if (styleChanged && style)
+        for (int g = 0; g < folder->vfGroups.Count(); ++g) {
+          auto* group = static_cast<TGroupData*>(folder->vfGroups.GetControl(g));
+          if (group->gdStyled) group->SetStyle(*style);
+        }
+      folder->Arrange();
+      folder->Repaint();
+    }
+  }
 }
 
 TExplorer::~TExplorer() {
@@ -53,6 +88,7 @@ TExplorer::~TExplorer() {
   OnItemActivated.DisconnectAll();
   OnContextRequested.DisconnectAll();
   OnDrivesChanged.DisconnectAll();
+  exSettingsLink = toolkit::TConnection();
   exFolderLinks.clear();
   exHolderLinks.clear();
   // Every holder, folder and folder worker goes first; the folders still
@@ -61,6 +97,8 @@ TExplorer::~TExplorer() {
   HolderManager = nullptr;
   delete SelectRect;
   SelectRect = nullptr;
+  delete SmartMenu;
+  SmartMenu = nullptr;
   // Any other folder shown here directly goes too, with its workers, while
   // the icon cache and the registries they use are still there.
   while (ChildCount() > 0) {
@@ -98,7 +136,10 @@ TDataHolder* TExplorer::TabAdd(const QString& Path, bool Activate) {
   links.push_back(holder->OnItemActivated.Connect(
       [this](TItemData* Item, TActivation How) { ItemActivated(Item, How); }));
   links.push_back(holder->OnContextRequested.Connect([this, holder](TItemData* Item) {
-    if (holder == HolderManager->hmActive) OnContextRequested.Emit(Item);
+    if (holder != HolderManager->hmActive) return;
+    toolkit::TControlRef<TItemData> item(Item);
+    ContextMenu(Item);
+    if (item) OnContextRequested.Emit(Item);
   }));
   exHolderLinks.emplace_back(holder, std::move(links));
   OnTabAdded.Emit(holder);
@@ -109,6 +150,7 @@ TDataHolder* TExplorer::TabAdd(const QString& Path, bool Activate) {
 void TExplorer::TabActivate(TDataHolder* DataHolder, bool Animate) {
   if (!DataHolder || HolderManager->HolderIndex(DataHolder) < 0) return;
   HolderManager->HolderActivate(DataHolder, Animate);
+  if (SmartMenu) SmartMenu->Close();
   OnTabActivated.Emit(DataHolder);
   FollowActiveFolder();
   Resize();
@@ -143,6 +185,8 @@ void TExplorer::TabRemove(TDataHolder* DataHolder) {
 }
 
 void TExplorer::FolderShown(TDataHolder* DataHolder) {
+  // The menu was about the folder the tab showed before.
+  if (DataHolder == HolderManager->hmActive && SmartMenu) SmartMenu->Close();
   OnTabCaptionChanged.Emit(DataHolder);
   if (DataHolder == HolderManager->hmActive) FollowActiveFolder();
 }
@@ -273,8 +317,24 @@ void TExplorer::Resize() {
   if (controls::TSmartCtrl* bar = exScrollBar.get()) {
     bar->SetBounds(Width() - bar->Width(), 0, bar->Width(), Height());
     bar->BringToFront();
-    if (SelectRect) SelectRect->BringToFront();
   }
+  // The menu lies over the strip, the rubber band over both.
+  if (SmartMenu) {
+    SmartMenu->FollowParent();
+    SmartMenu->BringToFront();
+  }
+  if (SelectRect) SelectRect->BringToFront();
+}
+
+void TExplorer::ContextMenu(TItemData* Item) {
+  if (!Item || !SmartMenu) return;
+  menus::TMenuRequest request;
+  request.Path = Item->Path();
+  if (request.Path.isEmpty()) return;
+  if ((Item->idState == isSel || Item->idState == isHotSel) && Item->idVirtualFolder)
+    request.Files = Item->idVirtualFolder->SelectedPaths();
+  if (!request.Files.contains(request.Path)) request.Files = QStringList{request.Path};
+  SmartMenu->PopUp<menus::TMenuHolderOpenWith>(request, true);
 }
 
 }  // namespace dizad::view

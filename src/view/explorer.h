@@ -20,6 +20,7 @@
 #include "classify/groupmanager.h"
 #include "controls/selectrect.h"
 #include "controls/smartctrl.h"
+#include "menus/smartmenu.h"
 #include "skin/iconcache.h"
 #include "toolkit/signal.h"
 #include "view/dataholder.h"
@@ -44,7 +45,9 @@ class TExplorer : public controls::TSmartCtrl {
   THolderManager* HolderManager = nullptr;  // child filling the explorer
   // (the chrome's scroll strip lies here, at the right edge, above the
   // holders; see SetScrollBar)
-  // (the side menu comes here)
+  // The side menu: at the right edge, full height, above the folders and the
+  // scroll strip while it is open. Closed by a navigation or a tab switch.
+  menus::TSmartMenu* SmartMenu = nullptr;
   controls::TSelectRect* SelectRect = nullptr;  // child, hidden until a drag
   std::unique_ptr<skin::TIconCache> IconCache;
   std::unique_ptr<classify::TExtensionManager> Extensions;  // loaded at creation
@@ -127,6 +130,10 @@ class TExplorer : public controls::TSmartCtrl {
   QStringList TabPaths() const;
   int ActiveTab() const;
 
+  // Opens the side menu's "Open With:" page for Item's file on an emptied
+  // menu; the programs get every selected file when Item is one of them.
+  void ContextMenu(TItemData* Item);
+
   void Paint(controls::TCanvas& canvas) override;
 
  protected:
@@ -146,6 +153,9 @@ class TExplorer : public controls::TSmartCtrl {
   toolkit::TConnections exFolderLinks;
   toolkit::TControlRef<TVirtualFolder> exFollowed;
   toolkit::TConnection exDrivesLink;
+  // The program's settings: every tab follows a change at once.
+  toolkit::TConnection exSettingsLink;
+  void ApplySettings();
 };
 
 }  // namespace dizad::view

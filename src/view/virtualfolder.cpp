@@ -342,7 +342,17 @@ void TVirtualFolder::StoreShapes(const std::vector<TItemData*>& Items) {
 
 void TVirtualFolder::Item_SetGroup(TItemData* ItemData) {
   TGroupData* group = GroupFind(ItemData, true);
-  if (group) group->AddItem(ItemData, vfFilingBatch);
+  if (!group) return;
+  // With a default view chosen, a group's items share one style: the
+  // default for its first item, the group's present one for the others.
+  if (vfDefaultStyle && group->gdStyled && ItemData->idStyle != vsQDrive)
+    ItemData->idStyle =
+        group->gdPointers.empty() ? *vfDefaultStyle : group->gdPointers.front().ItemData->idStyle;
+  group->AddItem(ItemData, vfFilingBatch);
+}
+
+bool TVirtualFolder::GroupShown(const TGroupData* Group) {
+  return vfShowHidden || Group->gdID != QStringLiteral("#Hidden");
 }
 
 TGroupData* TVirtualFolder::GroupFind(TItemData* ItemData, bool CreateIfNotFound) {
@@ -557,8 +567,8 @@ void TVirtualFolder::Arrange() {
   for (int i = 0; i < vfGroups.Count(); ++i) {
     auto* group = static_cast<TGroupData*>(vfGroups.GetControl(i));
     group->gdVirtualFolder = this;
-    if (group->ItemsCount() == 0) {
-      // An empty group takes no space.
+    if (group->ItemsCount() == 0 || !GroupShown(group)) {
+      // An empty group takes no space, nor one the user chose not to see.
       group->SetVisible(false);
       continue;
     }
@@ -836,6 +846,17 @@ void TVirtualFolder::ItemStateChanged(TItemData* ItemData, TItemSate Old) {
     vfSelectionPosted = false;
     OnSelectionChanged.Emit(this);
   });
+}
+
+QStringList TVirtualFolder::SelectedPaths() const {
+  std::vector<const TItemData*> selected;
+  for (const TItemData* item : vfMarked)
+    if (item->idState == isSel || item->idState == isHotSel) selected.push_back(item);
+  std::sort(selected.begin(), selected.end(),
+            [](const TItemData* A, const TItemData* B) { return TGroupData::FiledBefore(A, B); });
+  QStringList paths;
+  for (const TItemData* item : selected) paths.append(item->Path());
+  return paths;
 }
 
 int TVirtualFolder::SelCount() const {

@@ -45,11 +45,13 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QRectF>
+#include <QStringList>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -196,6 +198,19 @@ class TVirtualFolder : public controls::TSmartCtrl {
   void SelRectangle(controls::TShiftState Shift);
   void DeselectAll();
   int SelCount() const;
+  // The paths of the selected items, in name order.
+  QStringList SelectedPaths() const;
+
+  // --- the user's view settings (the explorer sets them from the program's
+  // settings and re-arranges every folder when they change) -----------------
+  // Whether folders show their "#Hidden" group; the group's items stay
+  // loaded, so showing it again reads nothing from the disk.
+  static inline bool vfShowHidden = true;
+  // The style the items of a styled group start in; none: each item kind's own.
+  static inline std::optional<TViewStyle> vfDefaultStyle;
+  // Whether Group takes part in the layout (false for the hidden files'
+  // group while they are not shown).
+  static bool GroupShown(const TGroupData* Group);
   // An item of the folder changed its state (TItemData::SetState).
   // Old is its state before.
   void ItemStateChanged(TItemData* ItemData, TItemSate Old);

@@ -145,7 +145,9 @@ class TestScrollStrip : public QObject {
     TVirtualFolder* folder = openMixed();
     QVERIFY(folder && folder->vfScrollMax > 1000);
     QCOMPARE(FStrip->BoundsRect(), QRectF(HostWidth - 32, 0, 32, HostHeight));
-    QCOMPARE(explorer()->IndexOfChild(FStrip), explorer()->ChildCount() - 2);  // under the band
+    // Under the side menu and the rubber band.
+    QCOMPARE(explorer()->IndexOfChild(FStrip), explorer()->ChildCount() - 3);
+    QCOMPARE(explorer()->IndexOfChild(explorer()->SmartMenu), explorer()->ChildCount() - 2);
     const int max = folder->vfScrollMax & ~1;  // even, so that the middle is whole
     scrollFolder(folder, max * part / 2);
     folder->vfScrollMax = max;

@@ -92,9 +92,11 @@ class TestExplorer : public QObject {
     QVERIFY(!FExplorer->Extensions->Entries().empty());
     QVERIFY(!FExplorer->GroupManager->Groupings().empty());
     QVERIFY(FExplorer->IconCache != nullptr);
-    QCOMPARE(FExplorer->ChildCount(), 2);
+    QCOMPARE(FExplorer->ChildCount(), 3);
     QCOMPARE(FExplorer->Child(0), FExplorer->HolderManager);
-    QCOMPARE(FExplorer->Child(1), FExplorer->SelectRect);
+    QCOMPARE(FExplorer->Child(1), FExplorer->SmartMenu);
+    QVERIFY(!FExplorer->SmartMenu->Visible());
+    QCOMPARE(FExplorer->Child(2), FExplorer->SelectRect);
     QVERIFY(!FExplorer->SelectRect->Visible());
     QCOMPARE(FExplorer->HolderManager->BoundsRect(), QRectF(0, 0, 400, 300));
 
