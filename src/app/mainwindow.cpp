@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/desktoplink.h"
 #include "app/globals.h"
 #include "chrome/noticearea.h"
 #include "chrome/pathbar.h"
@@ -58,7 +59,8 @@ void TZR_Main::FormCreate(const QStringList& StartPaths) {
   ZR_Main = this;
   MainReady = false;
   zrFormDragging = false;
-  core::setAppDir(QDir::currentPath());
+  // AppDir ("AppPath:\") was set by the program's start from where its
+  // data lies (core/datadir.h); tools and tests set it themselves.
   // The skin comes before any control: every control draws through it.
   SmartSkin = new skin::TSmartSkin;
 
@@ -183,7 +185,12 @@ void TZR_Main::ConnectPathBar() {
   });
 }
 
+void TZR_Main::ConnectDesktop(TDesktopBus* Bus, const QString& SessionFile) {
+  zrDesktop = std::make_unique<TDesktopLink>(this, Bus, SessionFile);
+}
+
 void TZR_Main::FormDestroy() {
+  zrDesktop.reset();
   zrPathBarLinks.clear();
   zrTabBarLinks.clear();
   if (TabBar) TabBar->tbWindow = nullptr;

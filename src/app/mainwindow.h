@@ -26,8 +26,12 @@
 #include <QRect>
 #include <QRegion>
 #include <QStringList>
+#include <memory>
 
 namespace dizad::app {
+
+class TDesktopBus;
+class TDesktopLink;
 
 class TZR_Main : public toolkit::THostForm, public chrome::TCaptionWindow {
  public:
@@ -75,6 +79,15 @@ class TZR_Main : public toolkit::THostForm, public chrome::TCaptionWindow {
   chrome::TSmartScroll* zrScrollStrip = nullptr;
   // Diagnostic panel: bottom-aligned, never shown.
   toolkit::TControl* Panel1 = nullptr;
+
+  // The window among the desktop's programs: requests over the session bus
+  // (Bus, may be null) open tabs here, and the window's place and tabs are
+  // saved to SessionFile when it closes (empty: not saved). Called once,
+  // after creation.
+  void ConnectDesktop(TDesktopBus* Bus, const QString& SessionFile);
+  // Set by ConnectDesktop; dropped first when the window goes (it saves the
+  // session while the tabs are still there).
+  std::unique_ptr<TDesktopLink> zrDesktop;
 
  protected:
   void showEvent(QShowEvent* event) override;
