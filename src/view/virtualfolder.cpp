@@ -826,7 +826,8 @@ void TVirtualFolder::DeselectAll() {
 
 void TVirtualFolder::Reveal(const QStringList& Names) {
   vfRevealNames = Names;
-  if (Loaded()) {
+  // Loaded() alone holds from the moment a listing starts, before any entry.
+  if (Loaded() && !vfWorking) {
     Arrange();
     ApplyReveal();
   }
