@@ -134,10 +134,6 @@ void TDesktopLink::RestoreWindow(const TSession& Session) {
   if (Session.Maximized) dlWindow->setWindowState(dlWindow->windowState() | Qt::WindowMaximized);
 }
 
-void TDesktopLink::RestoreActiveTab(int Index) {
-  if (view::TDataHolder* holder = holderAt(Index)) Explorer->TabActivate(holder);
-}
-
 TSession TDesktopLink::CurrentSession() const {
   TSession session;
   if (dlWindow) {

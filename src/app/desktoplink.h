@@ -38,9 +38,8 @@ class TDesktopLink {
   void RevealAtStart(const QStringList& Folders, const QStringList& Files);
 
   // Places the window as Session says, when that fits a screen; maximises
-  // it when it was; shows the tab it showed.
+  // it when it was. (The tabs are the window's to open: TZR_Main.)
   void RestoreWindow(const TSession& Session);
-  void RestoreActiveTab(int Index);
 
   // The window and its tabs as they are now.
   TSession CurrentSession() const;

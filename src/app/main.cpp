@@ -89,13 +89,11 @@ int main(int argc, char** argv) {
   if (restoreTabs) session = app::LiveTabs(session);
   int result = 0;
   {
-    app::TZR_Main window(restoreTabs ? session.Tabs : start.Paths);
+    app::TZR_Main window(restoreTabs ? session.Tabs : start.Paths,
+                         restoreTabs ? session.Active : 0);
     window.ConnectDesktop(service.get(), app::SessionFileName());
     if (haveSession) window.zrDesktop->RestoreWindow(session);
-    if (restoreTabs)
-      window.zrDesktop->RestoreActiveTab(session.Active);
-    else
-      window.zrDesktop->RevealAtStart(start.Paths, start.Reveal);
+    if (!restoreTabs) window.zrDesktop->RevealAtStart(start.Paths, start.Reveal);
     window.show();
     if (service) {
       service->SetReady();

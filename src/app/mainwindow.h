@@ -36,9 +36,9 @@ class TDesktopLink;
 class TZR_Main : public toolkit::THostForm, public chrome::TCaptionWindow {
  public:
   // Opens one tab per entry of StartPaths (folder paths or URIs, see
-  // app/arguments.h), the first one active; without any, one tab on the
-  // drive overview.
-  explicit TZR_Main(const QStringList& StartPaths = {});
+  // app/arguments.h), the one at ActiveTab shown (the others are not read
+  // until shown); without any, one tab on the drive overview.
+  explicit TZR_Main(const QStringList& StartPaths = {}, int ActiveTab = 0);
   ~TZR_Main() override;
 
   static constexpr int ClientWidth = 1185;
@@ -95,7 +95,7 @@ class TZR_Main : public toolkit::THostForm, public chrome::TCaptionWindow {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void FormCreate(const QStringList& StartPaths);
+  void FormCreate(const QStringList& StartPaths, int ActiveTab);
   void FormDestroy();
   // Makes the scroll strip and hands it to the explorer.
   void ConnectScrollStrip();

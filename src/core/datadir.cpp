@@ -37,9 +37,10 @@ TDataDir FindDataDir(const QString& ExeDir, const QString& Override) {
 }
 
 QString MissingDataMessage(const TDataDir& Data) {
+  // The point first: a notice card cuts a long line at its end.
   return QStringLiteral(
-             "Dizad's data files (its skin and file types) are missing or cannot be read; "
-             "looked in %1. The window is drawn without its skin.")
+             "Dizad's data files (skin, file types) are missing or unreadable: the window is "
+             "drawn without its skin. Looked in %1")
       .arg(Data.Tried.isEmpty() ? Data.Dir : Data.Tried.join(QStringLiteral(", ")));
 }
 

@@ -139,13 +139,16 @@ class TestDesktopLink : public QObject {
     QCOMPARE(session.Geometry.size(), QSize(900, 600));
     QCOMPARE(session.Geometry.topLeft(), QPoint(30, 40));
 
-    app::TZR_Main again(session.Tabs);
+    app::TZR_Main again(session.Tabs, session.Active);
     again.ConnectDesktop(nullptr, QString());
     again.zrDesktop->RestoreWindow(session);
-    again.zrDesktop->RestoreActiveTab(session.Active);
     QCOMPARE(again.size(), QSize(900, 600));
     QCOMPARE(again.pos(), QPoint(30, 40));
+    QCOMPARE(Explorer->TabPaths(), session.Tabs);
     QCOMPARE(Explorer->ActiveTab(), 1);
+    // Only the tab shown is read; the first rests until it is shown.
+    QVERIFY(Explorer->HolderManager->HolderGet(0)->dhFolder->vfChanged);
+    QVERIFY(!Explorer->HolderManager->HolderGet(1)->dhFolder->vfChanged);
   }
 
   // A place on a screen that is not there any more is not used.
