@@ -142,13 +142,26 @@ struct TQtOption {
   bool HasValue;
 };
 constexpr TQtOption kQtOptions[] = {
-    {"-platform", true},  {"-platformpluginpath", true}, {"-platformtheme", true},
-    {"-plugin", true},    {"-qwindowgeometry", true},    {"-qwindowicon", true},
-    {"-qwindowtitle", true}, {"-display", true},         {"-geometry", true},
-    {"-style", true},     {"-stylesheet", true},         {"-session", true},
-    {"-name", true},      {"-title", true},              {"-reverse", false},
-    {"-widgetcount", false}, {"-nograb", false},         {"-dograb", false},
-    {"-sync", false},     {"-qmljsdebugger", true},
+    {"-platform", true},
+    {"-platformpluginpath", true},
+    {"-platformtheme", true},
+    {"-plugin", true},
+    {"-qwindowgeometry", true},
+    {"-qwindowicon", true},
+    {"-qwindowtitle", true},
+    {"-display", true},
+    {"-geometry", true},
+    {"-style", true},
+    {"-stylesheet", true},
+    {"-session", true},
+    {"-name", true},
+    {"-title", true},
+    {"-reverse", false},
+    {"-widgetcount", false},
+    {"-nograb", false},
+    {"-dograb", false},
+    {"-sync", false},
+    {"-qmljsdebugger", true},
 };
 
 const TQtOption* qtOption(const QByteArray& Arg) {
@@ -187,8 +200,9 @@ TCommandLine parseCommandLine(const QList<QByteArray>& Args) {
       if (qt->HasValue && !arg.contains('=')) ++i;
     } else {
       result.Action = TCommandLine::TAction::Error;
-      result.Error = QStringLiteral("dizad: unknown option \"%1\"\nTry \"dizad --help\" for more "
-                                    "information.")
+      result.Error = QStringLiteral(
+                         "dizad: unknown option \"%1\"\nTry \"dizad --help\" for more "
+                         "information.")
                          .arg(toolkit::PrintableFileName(toolkit::DecodeFileName(arg)));
       return result;
     }

@@ -61,10 +61,11 @@ QStringList strings(GVariant* Array) {
 
 guint registerObject(GDBusConnection* Bus, const char* Path, GDBusNodeInfo* Info, void* Self) {
   toolkit::TGError error;
-  const guint id = g_dbus_connection_register_object(Bus, Path, Info->interfaces[0], &kVTable,
-                                                     Self, nullptr, error.out());
-  if (!id) toolkit::logLine(QStringLiteral("Bus: cannot serve %1: %2").arg(QString::fromUtf8(Path),
-                                                                           error.Message()));
+  const guint id = g_dbus_connection_register_object(Bus, Path, Info->interfaces[0], &kVTable, Self,
+                                                     nullptr, error.out());
+  if (!id)
+    toolkit::logLine(
+        QStringLiteral("Bus: cannot serve %1: %2").arg(QString::fromUtf8(Path), error.Message()));
   return id;
 }
 
@@ -84,8 +85,8 @@ toolkit::TGObjectPtr<GDBusConnection> ConnectSessionBus() {
   toolkit::TGError error;
   auto flags = GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                     G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-  GDBusConnection* bus = g_dbus_connection_new_for_address_sync(address.constData(), flags,
-                                                                nullptr, nullptr, error.out());
+  GDBusConnection* bus = g_dbus_connection_new_for_address_sync(address.constData(), flags, nullptr,
+                                                                nullptr, error.out());
   if (!bus) {
     toolkit::logLine(QStringLiteral("Bus: no session bus (%1)").arg(error.Message()));
     return {};
@@ -124,7 +125,9 @@ TStartRole TDesktopBus::ClaimOrHandOver(const QStringList& Locations, const QStr
         "RequestName", g_variant_new("(su)", kServiceName, kDoNotQueue), G_VARIANT_TYPE("(u)"),
         G_DBUS_CALL_FLAGS_NONE, TimeoutMs, nullptr, error.out());
     if (!reply) {
-      if (Error) *Error = QStringLiteral("cannot claim %1: %2").arg(QLatin1String(kServiceName), error.Message());
+      if (Error)
+        *Error =
+            QStringLiteral("cannot claim %1: %2").arg(QLatin1String(kServiceName), error.Message());
       return TStartRole::Alone;
     }
     guint32 answer = 0;
@@ -148,7 +151,8 @@ TStartRole TDesktopBus::ClaimOrHandOver(const QStringList& Locations, const QStr
                       error.Matches(G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER) ||
                       error.Matches(G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY);
     if (!gone || attempt == 2) {
-      if (Error) *Error = QStringLiteral("the running Dizad did not answer: %1").arg(error.Message());
+      if (Error)
+        *Error = QStringLiteral("the running Dizad did not answer: %1").arg(error.Message());
       return TStartRole::Alone;
     }
   }
@@ -220,7 +224,8 @@ void TDesktopBus::SetReady() {
   FReady = true;
   std::vector<TRequest> pending = std::move(FPending);
   FPending.clear();
-  for (const TRequest& request : pending) OnRequest.Emit(request.Kind, request.Locations, request.StartupId);
+  for (const TRequest& request : pending)
+    OnRequest.Emit(request.Kind, request.Locations, request.StartupId);
 }
 
 QString takeStartupId() {

@@ -90,13 +90,15 @@ void TDesktopLink::Request(TShowKind Kind, const QStringList& Locations, const Q
     }
     if (first) Explorer->TabActivate(first);
   }
-  if (!StartupId.isEmpty()) toolkit::logLine(QStringLiteral("Bus: request with startup id %1").arg(StartupId));
+  if (!StartupId.isEmpty())
+    toolkit::logLine(QStringLiteral("Bus: request with startup id %1").arg(StartupId));
   Raise();
 }
 
 void TDesktopLink::Raise() {
   if (!dlWindow) return;
-  if (dlWindow->isMinimized()) dlWindow->setWindowState(dlWindow->windowState() & ~Qt::WindowMinimized);
+  if (dlWindow->isMinimized())
+    dlWindow->setWindowState(dlWindow->windowState() & ~Qt::WindowMinimized);
   dlWindow->show();
   dlWindow->raise();
   dlWindow->activateWindow();

@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
       QString why;
       const app::TStartRole role = service->ClaimOrHandOver(locations, startupId, &why);
       if (role == app::TStartRole::HandedOver) {
-        for (const QString& error : start.Errors) std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+        for (const QString& error : start.Errors)
+          std::fprintf(stderr, "%s\n", error.toUtf8().constData());
         return nothingOpens ? 1 : 0;
       }
       if (role == app::TStartRole::Alone && !why.isEmpty())

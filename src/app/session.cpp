@@ -71,7 +71,8 @@ bool ReadSession(const QString& FileName, TSession& Out) {
   if (!readInt(ini, kTabs, QStringLiteral("Count"), count) || count < 0 || count > kMaxTabs)
     return damaged(FileName, QStringLiteral("no tab count"));
   for (int i = 1; i <= count; ++i) {
-    const QString location = fromStored(ini.ReadString(kTabs, QStringLiteral("Tab%1").arg(i), QString()));
+    const QString location =
+        fromStored(ini.ReadString(kTabs, QStringLiteral("Tab%1").arg(i), QString()));
     if (location.isEmpty()) return damaged(FileName, QStringLiteral("tab %1 unreadable").arg(i));
     session.Tabs.append(location);
   }
@@ -90,12 +91,14 @@ bool WriteSession(const QString& FileName, const TSession& Session, QString* Err
               .arg(Session.Geometry.y())
               .arg(Session.Geometry.width())
               .arg(Session.Geometry.height());
-  text += QStringLiteral("Maximized=%1\n\n").arg(Session.Maximized ? QStringLiteral("true") : QStringLiteral("false"));
+  text += QStringLiteral("Maximized=%1\n\n")
+              .arg(Session.Maximized ? QStringLiteral("true") : QStringLiteral("false"));
   QStringList stored;
   for (const QString& tab : Session.Tabs) {
     const QString s = toStored(tab);
     // A location that cannot be written as one line is left out.
-    if (!s.isEmpty() && !s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\r'))) stored.append(s);
+    if (!s.isEmpty() && !s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\r')))
+      stored.append(s);
   }
   text += QStringLiteral("[Tabs]\nCount=%1\nActive=%2\n")
               .arg(stored.size())

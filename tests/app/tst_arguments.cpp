@@ -178,8 +178,8 @@ class TestArguments : public QObject {
         << L{"a", "--new-window", "b"} << int(A::Run) << true << L{"a", "b"};
     QTest::newRow("unknown option") << L{"a", "--frobnicate"} << int(A::Error) << false << L{"a"};
     QTest::newRow("unknown short option") << L{"-x"} << int(A::Error) << false << L{};
-    QTest::newRow("an error wins over help") << L{"--help", "--nope"} << int(A::Error) << false
-                                             << L{};
+    QTest::newRow("an error wins over help")
+        << L{"--help", "--nope"} << int(A::Error) << false << L{};
     QTest::newRow("double dash ends options")
         << L{"--", "--help", "-x"} << int(A::Run) << false << L{"--help", "-x"};
     QTest::newRow("second double dash is a path")
@@ -198,7 +198,8 @@ class TestArguments : public QObject {
     QCOMPARE(int(line.Action), action);
     QCOMPARE(line.Operands, operands);
     if (line.Action == app::TCommandLine::TAction::Error) {
-      QVERIFY2(line.Error.startsWith(QStringLiteral("dizad: unknown option \"")), qPrintable(line.Error));
+      QVERIFY2(line.Error.startsWith(QStringLiteral("dizad: unknown option \"")),
+               qPrintable(line.Error));
       QVERIFY(line.Error.contains(QStringLiteral("dizad --help")));
     } else {
       QCOMPARE(line.NewWindow, newWindow);
@@ -222,16 +223,17 @@ class TestArguments : public QObject {
     const app::TStartTabs tabs =
         app::startTabs({"sub/notes.txt", "sub", "sub/odd\xe9 name", "trash:///"}, FRoot);
     QVERIFY2(tabs.Errors.isEmpty(), qPrintable(tabs.Errors.join(u'\n')));
-    QCOMPARE(tabs.Reveal, QStringList({QStringLiteral("notes.txt"), QString(),
-                                       toolkit::DecodeFileName(QByteArray("odd\xe9 name")),
-                                       QString()}));
-    QCOMPARE(app::handOverUri(tabs, 0),
-             QStringLiteral("file://") + QString::fromUtf8(FRoot) + QStringLiteral("/sub/notes.txt"));
+    QCOMPARE(tabs.Reveal,
+             QStringList({QStringLiteral("notes.txt"), QString(),
+                          toolkit::DecodeFileName(QByteArray("odd\xe9 name")), QString()}));
+    QCOMPARE(app::handOverUri(tabs, 0), QStringLiteral("file://") + QString::fromUtf8(FRoot) +
+                                            QStringLiteral("/sub/notes.txt"));
     QVERIFY(app::handOverUri(tabs, 2).endsWith(QStringLiteral("/sub/odd%E9%20name")));
     QCOMPARE(app::handOverUri(tabs, 3), QStringLiteral("trash:///"));
     // The running window reads the URIs back to the same folders and files.
     QList<QByteArray> uris;
-    for (qsizetype i = 0; i < tabs.Paths.size(); ++i) uris.append(app::handOverUri(tabs, i).toUtf8());
+    for (qsizetype i = 0; i < tabs.Paths.size(); ++i)
+      uris.append(app::handOverUri(tabs, i).toUtf8());
     const app::TStartTabs again = app::startTabs(uris, "/");
     QCOMPARE(again.Paths, tabs.Paths);
     QCOMPARE(again.Reveal, tabs.Reveal);

@@ -33,8 +33,8 @@ class TestDesktopBus : public QObject {
     toolkit::TGError error;
     GVariant* reply = g_dbus_connection_call_sync(
         Bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "GetNameOwner", g_variant_new("(s)", Name), G_VARIANT_TYPE("(s)"),
-        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, error.out());
+        "GetNameOwner", g_variant_new("(s)", Name), G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE,
+        -1, nullptr, error.out());
     if (!reply) return QString();
     const gchar* owner = nullptr;
     g_variant_get(reply, "(&s)", &owner);
@@ -144,8 +144,8 @@ class TestDesktopBus : public QObject {
       const char* uris[] = {"file:///tmp/x.txt", nullptr};
       g_dbus_connection_call(caller, app::kFileManagerName, app::kFileManagerPath,
                              app::kFileManagerName, call.Method,
-                             g_variant_new("(^ass)", uris, "sid"), nullptr,
-                             G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+                             g_variant_new("(^ass)", uris, "sid"), nullptr, G_DBUS_CALL_FLAGS_NONE,
+                             -1, nullptr, nullptr, nullptr);
     }
     QTRY_COMPARE(heard.size(), size_t(3));
     for (size_t i = 0; i < 3; ++i) {

@@ -40,7 +40,9 @@ class TestDesktopLink : public QObject {
     return names;
   }
 
-  static view::TVirtualFolder* activeFolder() { return Explorer ? Explorer->ActiveFolder() : nullptr; }
+  static view::TVirtualFolder* activeFolder() {
+    return Explorer ? Explorer->ActiveFolder() : nullptr;
+  }
 
  private Q_SLOTS:
   void initTestCase() {
@@ -62,11 +64,11 @@ class TestDesktopLink : public QObject {
   void showItemsSelectsInOneTabPerFolder() {
     app::TZR_Main window;
     window.ConnectDesktop(nullptr, QString());
-    window.zrDesktop->Request(app::TShowKind::Items,
-                              {uri(FMany + QStringLiteral("/f190.txt")),
-                               uri(FOther + QStringLiteral("/x.txt")),
-                               uri(FMany + QStringLiteral("/f191.txt"))},
-                              QString());
+    window.zrDesktop->Request(
+        app::TShowKind::Items,
+        {uri(FMany + QStringLiteral("/f190.txt")), uri(FOther + QStringLiteral("/x.txt")),
+         uri(FMany + QStringLiteral("/f191.txt"))},
+        QString());
     QCOMPARE(Explorer->TabPaths(), QStringList({QStringLiteral("QDrive:\\"), FMany, FOther}));
     QCOMPARE(Explorer->ActiveTab(), 1);
     QTRY_VERIFY(activeFolder()->Loaded() && !activeFolder()->vfWorking);

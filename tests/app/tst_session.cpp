@@ -107,8 +107,8 @@ class TestSession : public QObject {
     QTest::newRow("no tab count") << QByteArray("[Window]\nX=0\nY=0\nWidth=800\nHeight=600\n");
     QTest::newRow("huge tab count")
         << QByteArray("[Window]\nX=0\nY=0\nWidth=800\nHeight=600\n[Tabs]\nCount=99999999\n");
-    QTest::newRow("tab missing")
-        << QByteArray("[Window]\nX=0\nY=0\nWidth=800\nHeight=600\n[Tabs]\nCount=2\nTab1=/\n");
+    QTest::newRow("tab missing") << QByteArray(
+        "[Window]\nX=0\nY=0\nWidth=800\nHeight=600\n[Tabs]\nCount=2\nTab1=/\n");
     QTest::newRow("truncated") << QByteArray("[Window]\nX=0\nY=0\nWid");
   }
   void damagedFile() {

@@ -42,16 +42,27 @@ class TestDataDir : public QObject {
     QTest::addColumn<QString>("override");
     QTest::addColumn<QString>("dir");
     QTest::addColumn<bool>("found");
-    QTest::newRow("build tree") << "build" << "" << "build" << true;
-    QTest::newRow("installed") << "prefix/bin" << "" << "prefix/share/dizad" << true;
-    QTest::newRow("installed, path with dots") << "prefix/bin/../bin" << ""
+    QTest::newRow("build tree") << "build"
+                                << ""
+                                << "build" << true;
+    QTest::newRow("installed") << "prefix/bin"
+                               << ""
+                               << "prefix/share/dizad" << true;
+    QTest::newRow("installed, path with dots") << "prefix/bin/../bin"
+                                               << ""
                                                << "prefix/share/dizad" << true;
-    QTest::newRow("missing") << "bare/bin" << "" << "bare/bin" << false;
-    QTest::newRow("Data without its skin") << "empty" << "" << "empty" << false;
-    QTest::newRow("override wins") << "build" << "prefix/share/dizad" << "prefix/share/dizad"
-                                   << true;
-    QTest::newRow("override pointing nowhere")
-        << "build" << "nowhere" << "nowhere" << false;
+    QTest::newRow("missing") << "bare/bin"
+                             << ""
+                             << "bare/bin" << false;
+    QTest::newRow("Data without its skin") << "empty"
+                                           << ""
+                                           << "empty" << false;
+    QTest::newRow("override wins") << "build"
+                                   << "prefix/share/dizad"
+                                   << "prefix/share/dizad" << true;
+    QTest::newRow("override pointing nowhere") << "build"
+                                               << "nowhere"
+                                               << "nowhere" << false;
   }
   void find() {
     QFETCH(QString, exeDir);
@@ -71,7 +82,8 @@ class TestDataDir : public QObject {
     if (!found) {
       const QString message = core::MissingDataMessage(data);
       // The message names where it looked, so a packager knows what to fix.
-      for (const QString& tried : data.Tried) QVERIFY2(message.contains(tried), qPrintable(message));
+      for (const QString& tried : data.Tried)
+        QVERIFY2(message.contains(tried), qPrintable(message));
       QVERIFY(!data.Tried.isEmpty());
     }
   }
