@@ -228,11 +228,9 @@ void TDesktopBus::SetReady() {
     OnRequest.Emit(request.Kind, request.Locations, request.StartupId);
 }
 
-QString takeStartupId() {
+QString startupId() {
   QByteArray id = qgetenv("XDG_ACTIVATION_TOKEN");
   if (id.isEmpty()) id = qgetenv("DESKTOP_STARTUP_ID");
-  qunsetenv("XDG_ACTIVATION_TOKEN");
-  qunsetenv("DESKTOP_STARTUP_ID");
   return QString::fromUtf8(id);
 }
 

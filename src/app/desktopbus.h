@@ -105,9 +105,9 @@ class TDesktopBus {
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
-// The startup id a launcher gave this process (DESKTOP_STARTUP_ID or
-// XDG_ACTIVATION_TOKEN), taken out of the environment so programs started
-// later do not inherit it.
-QString takeStartupId();
+// The startup id a launcher gave this process (XDG_ACTIVATION_TOKEN or
+// DESKTOP_STARTUP_ID). Left in the environment: a process that shows its
+// own window hands it to the toolkit, which ends the launch feedback.
+QString startupId();
 
 }  // namespace dizad::app

@@ -90,13 +90,15 @@ void TDesktopLink::Request(TShowKind Kind, const QStringList& Locations, const Q
     }
     if (first) Explorer->TabActivate(first);
   }
-  if (!StartupId.isEmpty())
-    toolkit::logLine(QStringLiteral("Bus: request with startup id %1").arg(StartupId));
-  Raise();
+  Raise(StartupId);
 }
 
-void TDesktopLink::Raise() {
+void TDesktopLink::Raise(const QString& StartupId) {
   if (!dlWindow) return;
+  // A Wayland compositor lets a window come forward with the token of the
+  // launch that asked for it; the toolkit takes it from the environment.
+  if (!StartupId.isEmpty() && QGuiApplication::platformName().startsWith(QStringLiteral("wayland")))
+    qputenv("XDG_ACTIVATION_TOKEN", StartupId.toUtf8());
   if (dlWindow->isMinimized())
     dlWindow->setWindowState(dlWindow->windowState() & ~Qt::WindowMinimized);
   dlWindow->show();

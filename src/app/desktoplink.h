@@ -46,7 +46,7 @@ class TDesktopLink {
   bool SaveSession();
 
  private:
-  void Raise();
+  void Raise(const QString& StartupId);
 
   TZR_Main* dlWindow;
   QString dlSessionFile;

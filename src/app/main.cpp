@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   const bool nothingOpens = !line.Operands.isEmpty() && start.Paths.isEmpty();
 
   // One window per session: a running one takes the locations.
-  const QString startupId = app::takeStartupId();
+  const QString startupId = app::startupId();
   toolkit::TGObjectPtr<GDBusConnection> bus = app::ConnectSessionBus();
   std::unique_ptr<app::TDesktopBus> service;
   if (bus) {

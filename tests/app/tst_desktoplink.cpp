@@ -111,6 +111,19 @@ class TestDesktopLink : public QObject {
     QVERIFY(told);
   }
 
+  // "dizad FILE...": each file is selected in its folder's tab, also when
+  // a path before it opened no tab and when its tab is shown later.
+  void filesNamedAtStartAreSelected() {
+    app::TZR_Main window({FOther, FMany});
+    window.ConnectDesktop(nullptr, QString());
+    window.zrDesktop->RevealAtStart(
+        {FOther, FDir.filePath(QStringLiteral("gone")), FMany},
+        {QStringLiteral("x.txt"), QStringLiteral("y.txt"), QStringLiteral("f150.txt")});
+    QTRY_COMPARE(selectedNames(activeFolder()), QStringList({QStringLiteral("x.txt")}));
+    Explorer->TabActivate(Explorer->HolderManager->HolderGet(1));
+    QTRY_COMPARE(selectedNames(activeFolder()), QStringList({QStringLiteral("f150.txt")}));
+  }
+
   // A tab opened in the background lists nothing until it is shown.
   void backgroundTabRestsUntilShown() {
     app::TZR_Main window;
