@@ -82,11 +82,12 @@ int main(int argc, char** argv) {
   app::reportStartErrors(start.Errors);
 
   // Without arguments the last window's tabs come back (when the settings
-  // say so); its place and size always do.
+  // say so), but not in a window asked for beside a running one; the place
+  // and size always do.
   app::TSession session;
   const bool haveSession = app::ReadSession(app::SessionFileName(), session);
-  const bool restoreTabs =
-      haveSession && line.Operands.isEmpty() && core::AppSettings().RestoreTabs();
+  const bool restoreTabs = haveSession && line.Operands.isEmpty() && !line.NewWindow &&
+                           core::AppSettings().RestoreTabs();
   if (restoreTabs) session = app::LiveTabs(session);
   int result = 0;
   {
