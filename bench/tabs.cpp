@@ -1,7 +1,8 @@
 // Many tabs: threads and resident memory of the process after opening 1, 50
 // and 150 folder tabs through the explorer (the first one shown, the others
-// in the background, as the command line opens them) once every tab has
-// loaded and rested, each count in a fresh process. Every folder is small (a dozen entries: files
+// in the background, as the command line opens them; those are not read
+// until shown) once the shown tab has loaded and rested, each count in a
+// fresh process. Every folder is small (a dozen entries: files
 // of several types, pictures, sub-folders with an entry), so the figures show what a tab costs, not
 // what its entries cost. DETAIL=1 prints the threads by name.
 //
@@ -69,8 +70,10 @@ int measureOne(int count) {
     if (holder && holder->Folder_Curr(folder) && folder) folders.push_back(folder);
   }
   const bool ok = runUntil([&] {
+    // A tab in the background is not read until it is shown (vfChanged
+    // stays set): only the shown one has something to load.
     for (view::TVirtualFolder* f : folders)
-      if (!f->Loaded() || f->vfWorking) return false;
+      if (!f->vfChanged && (!f->Loaded() || f->vfWorking)) return false;
     return !folders.empty() && settled(folders.front());
   });
   const double ms = msSince(clock);

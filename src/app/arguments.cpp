@@ -1,5 +1,7 @@
 #include "app/arguments.h"
 
+#include "dizadversion.h"
+
 #include "core/virtualpath.h"
 #include "toolkit/errors.h"
 #include "toolkit/filename.h"
@@ -57,7 +59,7 @@ int listable(const QByteArray& Folder) {
 
 // The folder to open for the local path Path (absolute, normalised), or an
 // empty array with Why set.
-QByteArray folderFor(const QByteArray& Path, QString& Why) {
+QByteArray folderFor(const QByteArray& Path, QString& Why, QByteArray* File = nullptr) {
   struct stat st;
   if (::stat(Path.constData(), &st) != 0) {
     Why = toolkit::SystemErrorText(errno);
@@ -65,6 +67,7 @@ QByteArray folderFor(const QByteArray& Path, QString& Why) {
   }
   const bool isFolder = S_ISDIR(st.st_mode);
   const QByteArray folder = isFolder ? Path : parentOf(Path);
+  if (File) *File = isFolder ? QByteArray() : Path.mid(Path.lastIndexOf('/') + 1);
   if (const int error = listable(folder)) {
     const QString text = toolkit::SystemErrorText(error);
     Why = isFolder ? text : QStringLiteral("its folder cannot be read: %1").arg(text);
@@ -89,6 +92,7 @@ TStartTabs startTabs(const QList<QByteArray>& Args, const QByteArray& Cwd) {
     }
     if (arg == core::kQDrivePath.toLatin1()) {
       result.Paths.append(core::kQDrivePath);
+      result.Reveal.append(QString());
       continue;
     }
     QByteArray local;
@@ -105,16 +109,20 @@ TStartTabs startTabs(const QList<QByteArray>& Args, const QByteArray& Cwd) {
     } else if (isUri(arg)) {
       // A location of the shell: whether it answers is for the tab to find out.
       result.Paths.append(toolkit::DecodeFileName(arg));
+      result.Reveal.append(QString());
       continue;
     } else {
       local = arg.startsWith('/') ? arg : Cwd + '/' + arg;
     }
     QString why;
-    const QByteArray folder = folderFor(normalized(local), why);
-    if (folder.isEmpty())
+    QByteArray file;
+    const QByteArray folder = folderFor(normalized(local), why, &file);
+    if (folder.isEmpty()) {
       result.Errors.append(cannotOpen(arg, why));
-    else
+    } else {
       result.Paths.append(toolkit::DecodeFileName(folder));
+      result.Reveal.append(toolkit::DecodeFileName(file));
+    }
   }
   return result;
 }
@@ -123,6 +131,117 @@ TStartTabs startTabs(int argc, char** argv, const QByteArray& Cwd) {
   QList<QByteArray> args;
   for (int i = 1; i < argc; ++i) args.append(QByteArray(argv[i]));
   return startTabs(args, Cwd);
+}
+
+namespace {
+
+// Qt's own options (QGuiApplication, QApplication): what Qt takes out of
+// argv itself, with whether a value follows.
+struct TQtOption {
+  const char* Name;
+  bool HasValue;
+};
+constexpr TQtOption kQtOptions[] = {
+    {"-platform", true},
+    {"-platformpluginpath", true},
+    {"-platformtheme", true},
+    {"-plugin", true},
+    {"-qwindowgeometry", true},
+    {"-qwindowicon", true},
+    {"-qwindowtitle", true},
+    {"-display", true},
+    {"-geometry", true},
+    {"-style", true},
+    {"-stylesheet", true},
+    {"-session", true},
+    {"-name", true},
+    {"-title", true},
+    {"-reverse", false},
+    {"-widgetcount", false},
+    {"-nograb", false},
+    {"-dograb", false},
+    {"-sync", false},
+    {"-qmljsdebugger", true},
+};
+
+const TQtOption* qtOption(const QByteArray& Arg) {
+  // Qt reads its options with one dash or two ("--platform").
+  const QByteArray name = Arg.startsWith("--") ? Arg.mid(1) : Arg;
+  const qsizetype eq = name.indexOf('=');
+  const QByteArray bare = eq < 0 ? name : name.left(eq);
+  for (const TQtOption& option : kQtOptions)
+    if (bare == option.Name) return &option;
+  return nullptr;
+}
+
+}  // namespace
+
+TCommandLine parseCommandLine(const QList<QByteArray>& Args) {
+  TCommandLine result;
+  bool options = true;
+  for (qsizetype i = 0; i < Args.size(); ++i) {
+    const QByteArray& arg = Args.at(i);
+    if (!options || arg.size() < 2 || !arg.startsWith('-')) {
+      result.Operands.append(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options = false;
+    } else if (arg == "-h" || arg == "--help") {
+      // The first of --help and --version wins; an error later on the line
+      // still counts.
+      if (result.Action == TCommandLine::TAction::Run) result.Action = TCommandLine::TAction::Help;
+    } else if (arg == "--version") {
+      if (result.Action == TCommandLine::TAction::Run)
+        result.Action = TCommandLine::TAction::Version;
+    } else if (arg == "--new-window") {
+      result.NewWindow = true;
+    } else if (const TQtOption* qt = qtOption(arg)) {
+      if (qt->HasValue && !arg.contains('=')) ++i;
+    } else {
+      result.Action = TCommandLine::TAction::Error;
+      result.Error = QStringLiteral(
+                         "dizad: unknown option \"%1\"\nTry \"dizad --help\" for more "
+                         "information.")
+                         .arg(toolkit::PrintableFileName(toolkit::DecodeFileName(arg)));
+      return result;
+    }
+  }
+  return result;
+}
+
+TCommandLine parseCommandLine(int argc, char** argv) {
+  QList<QByteArray> args;
+  for (int i = 1; i < argc; ++i) args.append(QByteArray(argv[i]));
+  return parseCommandLine(args);
+}
+
+QString usageText() {
+  return QStringLiteral(
+      "Usage: dizad [OPTION]... [FOLDER | FILE | URI]...\n"
+      "A tabbed file browser. Opens one tab per argument, the first one shown;\n"
+      "a FILE opens its folder with the file selected. Without arguments it\n"
+      "reopens the tabs of the last window, or the drive overview.\n"
+      "While Dizad runs, its window opens the tabs and comes to the front.\n"
+      "\n"
+      "  --new-window  start a window of its own\n"
+      "  -h, --help    show this help and exit\n"
+      "  --version     show the version and exit\n"
+      "  --            end of options: every argument after it is a path\n");
+}
+
+QString versionText() {
+  return QStringLiteral("dizad ") + QStringLiteral(DIZAD_VERSION);
+}
+
+QString handOverUri(const TStartTabs& Start, qsizetype Index) {
+  QString path = Start.Paths.value(Index);
+  const QString file = Start.Reveal.value(Index);
+  if (!path.startsWith(QLatin1Char('/'))) return path;
+  if (!file.isEmpty()) path = (path == QStringLiteral("/") ? path : path + QLatin1Char('/')) + file;
+  const QByteArray bytes = toolkit::EncodeFileName(path);
+  toolkit::TGString uri(g_filename_to_uri(bytes.constData(), nullptr, nullptr));
+  return uri ? QString::fromUtf8(uri.get()) : path;
 }
 
 QByteArray startDirectory() {

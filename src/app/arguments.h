@@ -24,9 +24,38 @@ namespace dizad::app {
 struct TStartTabs {
   // Absolute local folder paths and URIs, in the order given.
   QStringList Paths;
+  // Beside each of Paths: the name of the file to select in that folder
+  // (the argument named a file), or empty.
+  QStringList Reveal;
   // One line per argument that opens no tab, ready to show.
   QStringList Errors;
 };
+
+// The options, read before anything else starts (no window, no bus):
+//   -h, --help       the usage text on standard output, status 0
+//   --version        "dizad <version>", status 0
+//   --new-window     a window of its own, even when one runs already
+//   --               every argument after it is a path, even "-x"
+// Qt's own options ("-platform NAME", "-reverse" ...) are left to Qt. Any
+// other argument beginning with "-" is an error (status 2).
+struct TCommandLine {
+  enum class TAction { Run, Help, Version, Error };
+  TAction Action = TAction::Run;
+  bool NewWindow = false;
+  // The paths and URIs, in order.
+  QList<QByteArray> Operands;
+  // For Error: the line for standard error ("dizad: unknown option ...").
+  QString Error;
+};
+TCommandLine parseCommandLine(const QList<QByteArray>& Args);
+TCommandLine parseCommandLine(int argc, char** argv);
+QString usageText();
+QString versionText();  // "dizad <version>"
+
+// The local path or URI to hand to a running window for Paths[Index] (with
+// the file of Reveal[Index], when there is one): a "file://" URI for a local
+// path, which carries any byte of a file name, else the location unchanged.
+QString handOverUri(const TStartTabs& Start, qsizetype Index);
 
 // Reads Args (without the program name); relative paths are taken against
 // Cwd (an absolute path, as bytes).

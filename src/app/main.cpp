@@ -1,22 +1,110 @@
 #include "app/arguments.h"
+#include "app/desktopbus.h"
+#include "app/desktoplink.h"
 #include "app/mainwindow.h"
 #include "app/starttrace.h"
+#include "app/session.h"
+#include "core/datadir.h"
+#include "core/settings.h"
+#include "core/virtualpath.h"
 #include "toolkit/application.h"
+#include "toolkit/memo.h"
+#include "toolkit/notice.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using namespace dizad;
+
+// Finds the program's data from where the executable lies and points
+// "AppPath:\" there; without it the window still opens, drawn without its
+// skin, and says why.
+void locateData() {
+  const core::TDataDir data = core::FindDataDir(QCoreApplication::applicationDirPath(),
+                                                qEnvironmentVariable("DIZAD_DATA_DIR"));
+  core::setAppDir(data.Dir);
+  if (data.Found) return;
+  const QString message = core::MissingDataMessage(data);
+  std::fprintf(stderr, "dizad: %s\n", message.toUtf8().constData());
+  toolkit::ShowNotice(message, toolkit::TNoticeKind::Error);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  // Qt takes its own options (-platform, -style ...) out of argv here; what
-  // remains are the folders to open.
-  dizad::toolkit::TApplication app(argc, argv);
-  dizad::toolkit::quitOnTerminationSignals();
-  const dizad::app::TStartTabs start =
-      dizad::app::startTabs(argc, argv, dizad::app::startDirectory());
-  dizad::app::reportStartErrors(start.Errors);
+  // The options first: --help and --version need no window, and a second
+  // start hands its locations over before it connects to the display.
+  const app::TCommandLine line = app::parseCommandLine(argc, argv);
+  switch (line.Action) {
+    case app::TCommandLine::TAction::Help:
+      std::fputs(app::usageText().toUtf8().constData(), stdout);
+      return 0;
+    case app::TCommandLine::TAction::Version:
+      std::printf("%s\n", app::versionText().toUtf8().constData());
+      return 0;
+    case app::TCommandLine::TAction::Error:
+      std::fprintf(stderr, "%s\n", line.Error.toUtf8().constData());
+      return 2;
+    case app::TCommandLine::TAction::Run:
+      break;
+  }
+  const app::TStartTabs start = app::startTabs(line.Operands, app::startDirectory());
+  const bool nothingOpens = !line.Operands.isEmpty() && start.Paths.isEmpty();
+
+  // One window per session: a running one takes the locations.
+  const QString startupId = app::startupId();
+  toolkit::TGObjectPtr<GDBusConnection> bus = app::ConnectSessionBus();
+  std::unique_ptr<app::TDesktopBus> service;
+  if (bus) {
+    service = std::make_unique<app::TDesktopBus>(bus);
+    if (!line.NewWindow) {
+      QStringList locations;
+      for (qsizetype i = 0; i < start.Paths.size(); ++i)
+        locations.append(app::handOverUri(start, i));
+      QString why;
+      const app::TStartRole role = service->ClaimOrHandOver(locations, startupId, &why);
+      if (role == app::TStartRole::HandedOver) {
+        for (const QString& error : start.Errors)
+          std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+        return nothingOpens ? 1 : 0;
+      }
+      if (role == app::TStartRole::Alone && !why.isEmpty())
+        std::fprintf(stderr, "dizad: %s; opening a window of its own\n", why.toUtf8().constData());
+    }
+  }
+
+  // Qt takes its own options (-platform, -style ...) out of argv here.
+  toolkit::TApplication app(argc, argv);
+  toolkit::quitOnTerminationSignals();
+  locateData();
+  app::reportStartErrors(start.Errors);
+
+  // Without arguments the last window's tabs come back (when the settings
+  // say so), but not in a window asked for beside a running one; the place
+  // and size always do.
+  app::TSession session;
+  const bool haveSession = app::ReadSession(app::SessionFileName(), session);
+  const bool restoreTabs = haveSession && line.Operands.isEmpty() && !line.NewWindow &&
+                           core::AppSettings().RestoreTabs();
+  if (restoreTabs) session = app::LiveTabs(session);
   int result = 0;
   {
-    dizad::app::TZR_Main window(start.Paths);
-    dizad::app::traceFirstPaint(&window);
+    app::TZR_Main window(restoreTabs ? session.Tabs : start.Paths,
+                         restoreTabs ? session.Active : 0);
+    app::traceFirstPaint(&window);
+    window.ConnectDesktop(service.get(), app::SessionFileName());
+    if (haveSession) window.zrDesktop->RestoreWindow(session);
+    if (!restoreTabs) window.zrDesktop->RevealAtStart(start.Paths, start.Reveal);
     window.show();
+    if (service) {
+      service->SetReady();
+      service->ClaimFileManager();
+    }
     result = app.exec();
   }
+  service.reset();
   return result;
 }

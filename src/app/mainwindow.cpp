@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/desktoplink.h"
 #include "app/globals.h"
 #include "app/starttrace.h"
 #include "chrome/noticearea.h"
@@ -27,7 +28,7 @@ QString TZR_Main::Caption() {
   return QStringLiteral("Dizad - every folder at a glance");
 }
 
-TZR_Main::TZR_Main(const QStringList& StartPaths)
+TZR_Main::TZR_Main(const QStringList& StartPaths, int ActiveTab)
     : Memo1(&toolkit::LogMemo()),
       zrTestHooks(qEnvironmentVariableIntValue("DIZAD_TEST_HOOKS") == 1) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -39,7 +40,7 @@ TZR_Main::TZR_Main(const QStringList& StartPaths)
       screen ? FirstGeometry(screen->availableGeometry()) : QRect(0, 0, ClientWidth, ClientHeight);
   SetClientSize(first.width(), first.height());
   move(first.topLeft());
-  FormCreate(StartPaths);
+  FormCreate(StartPaths, ActiveTab);
 }
 
 QRect TZR_Main::FirstGeometry(const QRect& Available) {
@@ -57,11 +58,12 @@ TZR_Main::~TZR_Main() {
   FormDestroy();
 }
 
-void TZR_Main::FormCreate(const QStringList& StartPaths) {
+void TZR_Main::FormCreate(const QStringList& StartPaths, int ActiveTab) {
   ZR_Main = this;
   MainReady = false;
   zrFormDragging = false;
-  core::setAppDir(QDir::currentPath());
+  // AppDir ("AppPath:\") was set by the program's start from where its
+  // data lies (core/datadir.h); tools and tests set it themselves.
   // The skin comes before any control: every control draws through it.
   SmartSkin = new skin::TSmartSkin;
 
@@ -103,12 +105,19 @@ void TZR_Main::FormCreate(const QStringList& StartPaths) {
   ConnectStartup();
 
   Panel1->BringToFront();
-  // The first tab is added active, so it is the first to load; the others
-  // wait behind it.
+  // The tab to show is added active, so it is the first to load; the others
+  // are not read until they are shown.
   if (StartPaths.isEmpty()) {
     Explorer->TabAdd(core::kQDrivePath, true);
   } else {
-    for (qsizetype i = 0; i < StartPaths.size(); ++i) Explorer->TabAdd(StartPaths.at(i), i == 0);
+    for (qsizetype i = 0; i < StartPaths.size(); ++i)
+      Explorer->TabAdd(StartPaths.at(i), i == ActiveTab);
+    // The tab to show could not be opened: the first one left is shown, or
+    // the drive overview when none is.
+    if (Explorer->HolderManager->HolderCount() == 0)
+      Explorer->TabAdd(core::kQDrivePath, true);
+    else if (Explorer->ActiveTab() < 0)
+      Explorer->TabActivate(Explorer->HolderManager->HolderGet(0));
   }
   // Side buttons of the mouse and Alt+Left/Right step through the active
   // tab's history.
@@ -206,7 +215,12 @@ void TZR_Main::ConnectSideMenu() {
                    [] { core::AppSettings().SetShowHidden(!core::AppSettings().ShowHidden()); });
 }
 
+void TZR_Main::ConnectDesktop(TDesktopBus* Bus, const QString& SessionFile) {
+  zrDesktop = std::make_unique<TDesktopLink>(this, Bus, SessionFile);
+}
+
 void TZR_Main::FormDestroy() {
+  zrDesktop.reset();
   zrSideMenuLinks.clear();
   zrPathBarLinks.clear();
   zrTabBarLinks.clear();

@@ -26,15 +26,19 @@
 #include <QRect>
 #include <QRegion>
 #include <QStringList>
+#include <memory>
 
 namespace dizad::app {
+
+class TDesktopBus;
+class TDesktopLink;
 
 class TZR_Main : public toolkit::THostForm, public chrome::TCaptionWindow {
  public:
   // Opens one tab per entry of StartPaths (folder paths or URIs, see
-  // app/arguments.h), the first one active; without any, one tab on the
-  // drive overview.
-  explicit TZR_Main(const QStringList& StartPaths = {});
+  // app/arguments.h), the one at ActiveTab shown (the others are not read
+  // until shown); without any, one tab on the drive overview.
+  explicit TZR_Main(const QStringList& StartPaths = {}, int ActiveTab = 0);
   ~TZR_Main() override;
 
   static constexpr int ClientWidth = 1185;
@@ -76,13 +80,22 @@ class TZR_Main : public toolkit::THostForm, public chrome::TCaptionWindow {
   // Diagnostic panel: bottom-aligned, never shown.
   toolkit::TControl* Panel1 = nullptr;
 
+  // The window among the desktop's programs: requests over the session bus
+  // (Bus, may be null) open tabs here, and the window's place and tabs are
+  // saved to SessionFile when it closes (empty: not saved). Called once,
+  // after creation.
+  void ConnectDesktop(TDesktopBus* Bus, const QString& SessionFile);
+  // Set by ConnectDesktop; dropped first when the window goes (it saves the
+  // session while the tabs are still there).
+  std::unique_ptr<TDesktopLink> zrDesktop;
+
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void FormCreate(const QStringList& StartPaths);
+  void FormCreate(const QStringList& StartPaths, int ActiveTab);
   void FormDestroy();
   // Makes the scroll strip and hands it to the explorer.
   void ConnectScrollStrip();

@@ -23,7 +23,7 @@ namespace dizad::shell {
 namespace {
 
 // Names our failure records: a newer version may decode what this one cannot.
-constexpr char kFailFolder[] = "fail/dizad-1.0/";
+constexpr char kFailFolder[] = "fail/dizad-" DIZAD_VERSION "/";
 // A cache file larger than this is no thumbnail: it is not read.
 constexpr qint64 ThumbnailFileLimit = 16 << 20;
 

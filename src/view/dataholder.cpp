@@ -212,11 +212,17 @@ void TDataHolder::ShowFolder(TVirtualFolder* VirtualFolder, bool Animate) {
   // Shown before it opens, so it is laid out at the holder's size.
   VirtualFolder->SetVisible(true);
   WakeFolder(VirtualFolder);
-  guardedCall(QStringLiteral("Opening \"%1\"").arg(VirtualFolder->vfPath),
-              [&] { VirtualFolder->Open(); });
-  // A tab in the background shows nothing: its folder rests until the tab
-  // is switched to.
-  if (!dhActive && !Visible()) SleepFolder(VirtualFolder);
+  if (!dhActive && !Visible()) {
+    // A tab in the background shows nothing: its folder is not even listed
+    // until the tab is switched to, so ten restored tabs start as fast as
+    // one.
+    dhUnopened = VirtualFolder;
+    SleepFolder(VirtualFolder);
+  } else {
+    if (dhUnopened == VirtualFolder) dhUnopened = nullptr;
+    guardedCall(QStringLiteral("Opening \"%1\"").arg(VirtualFolder->vfPath),
+                [&] { VirtualFolder->Open(); });
+  }
 
   if (Animate) {
     // The folders of the fade stay hidden and are painted through their
@@ -244,7 +250,12 @@ void TDataHolder::DoAnimate(TControl*) {
 }
 
 void TDataHolder::HolderShown() {
-  if (dhFolder) WakeFolder(dhFolder);
+  if (!dhFolder) return;
+  WakeFolder(dhFolder);
+  if (dhUnopened != dhFolder) return;
+  dhUnopened = nullptr;
+  TVirtualFolder* folder = dhFolder;
+  guardedCall(QStringLiteral("Opening \"%1\"").arg(folder->vfPath), [&] { folder->Open(); });
 }
 
 void TDataHolder::HolderHidden() {
@@ -417,6 +428,7 @@ void TDataHolder::ReleaseFolder(TVirtualFolder* VirtualFolder) {
   if (dhFade.Involves(VirtualFolder)) StopFade();
   if (dhFolderPrev == VirtualFolder) dhFolderPrev = nullptr;
   if (dhFolder == VirtualFolder) dhFolder = nullptr;
+  if (dhUnopened == VirtualFolder) dhUnopened = nullptr;
   SleepFolder(VirtualFolder);
   dhSleeping.erase(std::remove(dhSleeping.begin(), dhSleeping.end(), VirtualFolder),
                    dhSleeping.end());

@@ -264,6 +264,10 @@ class TDataHolder : public controls::TSmartCtrl {
 
   // Folders that were put to sleep and not woken since. GUI thread only.
   std::vector<TVirtualFolder*> dhSleeping;
+  // The folder shown while the tab was in the background and not opened
+  // since: it is listed when the tab is shown. Cleared before the folder
+  // goes. GUI thread only.
+  TVirtualFolder* dhUnopened = nullptr;
   // The connections to the folders' events. GUI thread only.
   toolkit::TConnections dhFolderLinks;
 };

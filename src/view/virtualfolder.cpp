@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <unordered_set>
+#include <utility>
 
 namespace dizad::view {
 
@@ -235,6 +236,7 @@ void TVirtualFolder::LoadingFinished() {
   LoadSubitems();
   // A folder left while it was loading rests until it is shown again.
   if (vfAsleep) Sleep();
+  if (!vfRevealNames.isEmpty()) ApplyReveal();
   OnLoadingChanged.Emit(this, false);
 }
 
@@ -830,6 +832,33 @@ void TVirtualFolder::DeselectAll() {
   const std::vector<TItemData*> marked(vfMarked.begin(), vfMarked.end());
   for (TItemData* item : marked)
     if (item->idState != isNormal) item->SetState(isNormal);
+}
+
+void TVirtualFolder::Reveal(const QStringList& Names) {
+  vfRevealNames = Names;
+  // Loaded() alone holds from the moment a listing starts, before any entry.
+  if (Loaded() && !vfWorking) {
+    Arrange();
+    ApplyReveal();
+  }
+}
+
+void TVirtualFolder::ApplyReveal() {
+  const QStringList names = std::exchange(vfRevealNames, {});
+  std::vector<TItemData*> found;
+  for (const QString& name : names)
+    if (TItemData* item = Item_Find(name)) found.push_back(item);
+  if (found.empty()) return;
+  DeselectAll();
+  for (TItemData* item : found) item->SetState(isSel);
+  // The first one in view: left where it is when it shows whole, else a
+  // third of the way down, where the eye finds it.
+  TItemData* first = found.front();
+  const QRectF box = first->LocalToAbsolute(QRectF(0, 0, first->Width(), first->Height()));
+  const QRectF at(AbsoluteToLocal(box.topLeft()), box.size());
+  if (at.top() < 0 || at.bottom() > Height())
+    SetScrollPos(vfScrollPos + int(at.top()) - int(Height() / 3) + kMargin);
+  Repaint();
 }
 
 void TVirtualFolder::ItemStateChanged(TItemData* ItemData, TItemSate Old) {

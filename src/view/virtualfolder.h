@@ -211,6 +211,12 @@ class TVirtualFolder : public controls::TSmartCtrl {
   // Whether Group takes part in the layout (false for the hidden files'
   // group while they are not shown).
   static bool GroupShown(const TGroupData* Group);
+
+  // Selects the items named Names (nothing else stays selected) and brings
+  // the first into view, once the listing has made them: at once in a
+  // loaded folder, else when the listing ends. A later call replaces one
+  // still waiting; names that are not there are passed over.
+  void Reveal(const QStringList& Names);
   // An item of the folder changed its state (TItemData::SetState).
   // Old is its state before.
   void ItemStateChanged(TItemData* ItemData, TItemSate Old);
@@ -337,6 +343,9 @@ class TVirtualFolder : public controls::TSmartCtrl {
   static int GlideCounter(int Left);
 
   std::shared_ptr<bool> vfAlive;  // GUI thread
+  // Names Reveal waits for until the listing ends. GUI thread.
+  QStringList vfRevealNames;
+  void ApplyReveal();
   // What the last OnScrollChanged / OnGroupsChanged told, and whether an
   // OnSelectionChanged is on its way. GUI thread.
   std::pair<int, int> vfToldScroll{0, 0};

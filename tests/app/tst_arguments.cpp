@@ -7,6 +7,7 @@
 #include "toolkit/memo.h"
 #include "toolkit/notice.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,6 +158,86 @@ class TestArguments : public QObject {
     QCOMPARE(app::startDirectory(), FRoot);
     QVERIFY(!qEnvironmentVariableIsSet("DIZAD_CALLER_DIR"));
     QCOMPARE(app::startDirectory(), toolkit::EncodeFileName(QDir::currentPath()));
+  }
+
+  // The options around the paths: what runs, what is a path, what is refused.
+  void commandLine_data() {
+    QTest::addColumn<QList<QByteArray>>("args");
+    QTest::addColumn<int>("action");  // TCommandLine::TAction
+    QTest::addColumn<bool>("newWindow");
+    QTest::addColumn<QList<QByteArray>>("operands");
+    using A = app::TCommandLine::TAction;
+    using L = QList<QByteArray>;
+    QTest::newRow("paths only") << L{"a", "b"} << int(A::Run) << false << L{"a", "b"};
+    QTest::newRow("help") << L{"--help"} << int(A::Help) << false << L{};
+    QTest::newRow("short help") << L{"-h"} << int(A::Help) << false << L{};
+    QTest::newRow("version") << L{"--version"} << int(A::Version) << false << L{};
+    QTest::newRow("first of help and version wins")
+        << L{"--version", "--help"} << int(A::Version) << false << L{};
+    QTest::newRow("new window among paths")
+        << L{"a", "--new-window", "b"} << int(A::Run) << true << L{"a", "b"};
+    QTest::newRow("unknown option") << L{"a", "--frobnicate"} << int(A::Error) << false << L{"a"};
+    QTest::newRow("unknown short option") << L{"-x"} << int(A::Error) << false << L{};
+    QTest::newRow("an error wins over help")
+        << L{"--help", "--nope"} << int(A::Error) << false << L{};
+    QTest::newRow("double dash ends options")
+        << L{"--", "--help", "-x"} << int(A::Run) << false << L{"--help", "-x"};
+    QTest::newRow("second double dash is a path")
+        << L{"--", "--"} << int(A::Run) << false << L{"--"};
+    QTest::newRow("a lone dash is a path") << L{"-"} << int(A::Run) << false << L{"-"};
+    QTest::newRow("Qt's options and their values are Qt's")
+        << L{"-platform", "offscreen", "-reverse", "--style=fusion", "a"} << int(A::Run) << false
+        << L{"a"};
+  }
+  void commandLine() {
+    QFETCH(QList<QByteArray>, args);
+    QFETCH(int, action);
+    QFETCH(bool, newWindow);
+    QFETCH(QList<QByteArray>, operands);
+    const app::TCommandLine line = app::parseCommandLine(args);
+    QCOMPARE(int(line.Action), action);
+    QCOMPARE(line.Operands, operands);
+    if (line.Action == app::TCommandLine::TAction::Error) {
+      QVERIFY2(line.Error.startsWith(QStringLiteral("dizad: unknown option \"")),
+               qPrintable(line.Error));
+      QVERIFY(line.Error.contains(QStringLiteral("dizad --help")));
+    } else {
+      QCOMPARE(line.NewWindow, newWindow);
+    }
+  }
+
+  void versionNamesTheProgram() {
+    QVERIFY(app::versionText().startsWith(QStringLiteral("dizad ")));
+    QVERIFY(app::versionText().size() > 6);
+    QVERIFY(app::usageText().contains(QStringLiteral("--new-window")));
+  }
+
+  // A file opens its folder and names itself to be selected; a folder names
+  // nothing. What goes to a running window is absolute and carries every
+  // byte, whatever the directory the second start ran in.
+  void filesToRevealAndHandOver() {
+    const QByteArray odd = FRoot + "/sub/odd\xe9 name";
+    const int fd = ::open(odd.constData(), O_WRONLY | O_CREAT, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    const app::TStartTabs tabs =
+        app::startTabs({"sub/notes.txt", "sub", "sub/odd\xe9 name", "trash:///"}, FRoot);
+    QVERIFY2(tabs.Errors.isEmpty(), qPrintable(tabs.Errors.join(u'\n')));
+    QCOMPARE(tabs.Reveal,
+             QStringList({QStringLiteral("notes.txt"), QString(),
+                          toolkit::DecodeFileName(QByteArray("odd\xe9 name")), QString()}));
+    QCOMPARE(app::handOverUri(tabs, 0), QStringLiteral("file://") + QString::fromUtf8(FRoot) +
+                                            QStringLiteral("/sub/notes.txt"));
+    QVERIFY(app::handOverUri(tabs, 2).endsWith(QStringLiteral("/sub/odd%E9%20name")));
+    QCOMPARE(app::handOverUri(tabs, 3), QStringLiteral("trash:///"));
+    // The running window reads the URIs back to the same folders and files.
+    QList<QByteArray> uris;
+    for (qsizetype i = 0; i < tabs.Paths.size(); ++i)
+      uris.append(app::handOverUri(tabs, i).toUtf8());
+    const app::TStartTabs again = app::startTabs(uris, "/");
+    QCOMPARE(again.Paths, tabs.Paths);
+    QCOMPARE(again.Reveal, tabs.Reveal);
+    ::unlink(odd.constData());
   }
 
   // Besides standard error, each line becomes a notice for the window (and

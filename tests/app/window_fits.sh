@@ -7,11 +7,17 @@
 set -euo pipefail
 dizad=$1 scale=$2
 export QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale
+# A first start of its own: no saved window from an earlier run, no
+# session bus that would hand the start over to a running Dizad.
+scratch=$(mktemp -d)
+export XDG_CONFIG_HOME=$scratch/config XDG_RUNTIME_DIR=$scratch/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset DBUS_SESSION_BUS_ADDRESS
 
 read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
 "$dizad" &
 pid=$!
-trap 'kill -9 $pid 2>/dev/null || true' EXIT
+trap 'kill -9 $pid 2>/dev/null || true; rm -rf "$scratch"' EXIT
 
 wid=$(timeout 30 xdotool search --sync --onlyvisible --name 'Dizad' | head -n 1)
 if [ -z "$wid" ]; then
@@ -48,4 +54,5 @@ fi
 kill -TERM "$pid"
 wait "$pid" || true
 trap - EXIT
+rm -rf "$scratch"
 exit $status

@@ -9,13 +9,19 @@
 set -euo pipefail
 dizad=$1 probe=$2 out=$3 scale=${4:-1}
 export QT_QPA_PLATFORM=xcb
+# A first start of its own: no saved window from an earlier run, no
+# session bus that would hand the start over to a running Dizad.
+scratch=$(mktemp -d)
+export XDG_CONFIG_HOME=$scratch/config XDG_RUNTIME_DIR=$scratch/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset DBUS_SESSION_BUS_ADDRESS
 if [ "$scale" != 1 ]; then
   export QT_SCALE_FACTOR=$scale
 fi
 
 "$dizad" &
 pid=$!
-trap 'kill -9 $pid 2>/dev/null || true' EXIT
+trap 'kill -9 $pid 2>/dev/null || true; rm -rf "$scratch"' EXIT
 
 wid=$(timeout 30 xdotool search --sync --onlyvisible --name 'Dizad' | head -n 1)
 if [ -z "$wid" ]; then
@@ -33,6 +39,7 @@ kill -TERM "$pid"
 status=0
 wait "$pid" || status=$?
 trap - EXIT
+rm -rf "$scratch"
 if [ "$status" -ne 0 ]; then
   echo "dizad exited with status $status after SIGTERM"
   exit 1

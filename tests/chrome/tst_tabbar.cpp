@@ -336,10 +336,9 @@ class TestTabBar : public QObject {
     FHost->show();
     QVERIFY(QTest::qWaitForWindowExposed(FHost.get()));
     const QList<TDataHolder*> holders = open({QStringLiteral("a"), QStringLiteral("b")});
-    for (TDataHolder* holder : holders) {
-      view::TVirtualFolder* folder = holder->dhFolder;
-      QTRY_VERIFY(folder && folder->Loaded() && folder->Idle());
-    }
+    // Quiet first; the tab in the background is not read until shown.
+    view::TVirtualFolder* shown = holders[0]->dhFolder;
+    QTRY_VERIFY(shown && shown->Loaded() && shown->Idle());
     const QRect firstRect =
         FBar->TabOf(holders[0])->LocalToAbsolute(QRectF(5, 5, 140, 16)).toRect();
     const QRect secondRect =

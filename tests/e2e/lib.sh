@@ -13,6 +13,8 @@
 #                logical
 #   E2E_SCREEN   the X screen, WxHxDEPTH (default 1600x1000x24)
 #   E2E_KEEP=1   keep the scratch folder after the run
+#   E2E_CWD      the working directory e2e_start starts dizad in (default
+#                the repository root)
 #
 # Synchronisation is always a condition polled every 50 ms until a deadline,
 # never a fixed sleep.
@@ -191,7 +193,7 @@ e2e_start() {
   local scale=()
   [ "$E2E_SCALE" != 1 ] && scale=(QT_SCALE_FACTOR="$E2E_SCALE")
   local caller=$PWD
-  (cd "$E2E_SOURCE" &&
+  (cd "${E2E_CWD:-$E2E_SOURCE}" &&
     exec env DIZAD_CALLER_DIR="$caller" "${scale[@]}" "${E2E_ENV[@]}" "$DIZAD" "$@") \
     >"$E2E_OUT" 2>"$E2E_ERR" &
   E2E_PID=$!

@@ -234,7 +234,7 @@ class TestThumbCache : public QObject {
     const struct stat st = statOf(broken);
     const QString record = thumbnailFailDir() + thumbnailFileName(uri);
     QVERIFY2(QFile::exists(record), qPrintable(record));
-    QVERIFY(thumbnailFailDir().endsWith(QLatin1String("/thumbnails/fail/dizad-1.0/")));
+    QVERIFY(thumbnailFailDir().endsWith(QLatin1String("/thumbnails/fail/dizad-" DIZAD_VERSION "/")));
     QCOMPARE(statOf(record).st_mode & 0777, mode_t(0600));
     QCOMPARE(pngTextChunks(readAll(record)).value("Thumb::URI"), uri);
     QVERIFY(thumbnailFailed(uri, qint64(st.st_mtim.tv_sec), qint64(st.st_size)));

@@ -324,9 +324,9 @@ class TestExplorer : public QObject {
     FExplorer->TabRemove(b);
   }
 
-  // Tabs opened in the background (as the command line opens them) list
-  // their folders and then hold no thread of their own: their listing is
-  // not paused with them, its thread ends after resting, and their workers
+  // Tabs opened in the background (as a restored session opens them) are
+  // not read at all until shown: no listing, no thread. Shown, each lists
+  // its folder, and the listing's thread ends after resting; their workers
   // run on the shared pool.
   void backgroundTabsHoldNoThreads() {
     FExplorer->TabAdd(dir(QStringLiteral("shown")), true);
@@ -340,8 +340,12 @@ class TestExplorer : public QObject {
       TDataHolder* holder = FExplorer->TabAdd(path, false);
       QVERIFY(holder && holder->dhFolder);
       folders.push_back(holder->dhFolder);
+      tasks::TSmartTask* listing = nullptr;
+      QVERIFY(!holder->dhFolder->vfTaskManager->GetTask(QStringLiteral("ListTask"), listing));
+      QVERIFY(holder->dhFolder->vfChanged);
     }
     for (TVirtualFolder* folder : folders) {
+      FExplorer->TabActivate(folder->vfHolder);
       QTRY_VERIFY(loaded(folder));
       QCOMPARE(folder->vfItems.Count(), 3);
       tasks::TSmartTask* listing = nullptr;
@@ -350,15 +354,16 @@ class TestExplorer : public QObject {
     }
   }
 
-  // Many tabs opened at once are listed a few at a time, and a listing's
-  // thread goes when its listing is done.
+  // Many tabs opened at once (each shown in turn, faster than they list)
+  // are listed a few at a time, and a listing's thread goes when its
+  // listing is done.
   void manyTabsListAFewAtOnce() {
     std::vector<TVirtualFolder*> folders;
     for (int i = 0; i < 16; ++i) {
       const QString path = dir(QStringLiteral("many%1").arg(i));
       QFile f(path + QStringLiteral("/f.txt"));
       QVERIFY(f.open(QIODevice::WriteOnly));
-      TDataHolder* holder = FExplorer->TabAdd(path, i == 0);
+      TDataHolder* holder = FExplorer->TabAdd(path, true);
       QVERIFY(holder && holder->dhFolder);
       folders.push_back(holder->dhFolder);
     }

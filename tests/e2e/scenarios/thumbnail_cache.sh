@@ -27,9 +27,9 @@ e2e_start "$photos"
 # Checks every thumbnail: a valid PNG (every chunk's CRC), 512 on its longer
 # side, Thumb::URI the picture's URI and Thumb::MTime its time, mode 0600.
 check_cache() {
-  python3 - "$photos" "$cache" <<'PY'
+  python3 - "$photos" "$cache" "$("$DIZAD" --version | cut -d' ' -f2)" <<'PY'
 import hashlib, os, struct, sys, urllib.parse, zlib
-photos, cache = sys.argv[1], sys.argv[2]
+photos, cache, version = sys.argv[1], sys.argv[2], sys.argv[3]
 def chunks(path):
     data = open(path, "rb").read()
     assert data[:8] == b"\x89PNG\r\n\x1a\n", path
@@ -44,7 +44,7 @@ def chunks(path):
 def uri(name):
     return "file://" + urllib.parse.quote(os.path.join(photos, name))
 for name, folder in (("sea #1.png", "x-large"), ("forest 100%.png", "x-large"),
-                     ("broken.jpg", "fail/dizad-1.0")):
+                     ("broken.jpg", "fail/dizad-" + version)):
     md5 = hashlib.md5(uri(name).encode()).hexdigest()
     path = os.path.join(cache, folder, md5 + ".png")
     assert os.stat(path).st_mode & 0o777 == 0o600, path
