@@ -1,5 +1,6 @@
 #include "shell/thumbcache.h"
 
+#include "dizadversion.h"
 #include "shell/thumbnail.h"
 #include "toolkit/bitmap.h"
 #include "toolkit/errors.h"

@@ -1,5 +1,6 @@
 #include "testregistry.h"
 
+#include "dizadversion.h"
 #include "shell/thumbcache.h"
 #include "shell/thumbnail.h"
 #include "shellenv.h"
@@ -234,7 +235,8 @@ class TestThumbCache : public QObject {
     const struct stat st = statOf(broken);
     const QString record = thumbnailFailDir() + thumbnailFileName(uri);
     QVERIFY2(QFile::exists(record), qPrintable(record));
-    QVERIFY(thumbnailFailDir().endsWith(QLatin1String("/thumbnails/fail/dizad-" DIZAD_VERSION "/")));
+    QVERIFY(
+        thumbnailFailDir().endsWith(QLatin1String("/thumbnails/fail/dizad-" DIZAD_VERSION "/")));
     QCOMPARE(statOf(record).st_mode & 0777, mode_t(0600));
     QCOMPARE(pngTextChunks(readAll(record)).value("Thumb::URI"), uri);
     QVERIFY(thumbnailFailed(uri, qint64(st.st_mtim.tv_sec), qint64(st.st_size)));
