@@ -86,6 +86,8 @@ class TZR_Main : public toolkit::THostForm, public chrome::TCaptionWindow {
   void FormDestroy();
   // Makes the scroll strip and hands it to the explorer.
   void ConnectScrollStrip();
+  // Ctrl+F and the search button: the strip's search field.
+  void ConnectSearch();
   // Wires the path bar to the explorer (both made already).
   void ConnectPathBar();
   void ApplyShape();

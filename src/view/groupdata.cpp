@@ -3,6 +3,7 @@
 #include "core/paramstring.h"
 #include "skin/smartskin.h"
 #include "toolkit/host.h"
+#include "toolkit/namefold.h"
 #include "view/itemdata.h"
 #include "view/virtualfolder.h"
 
@@ -92,7 +93,7 @@ bool TGroupData::FiledBefore(const TItemData* A, const TItemData* B) {
 
 void TGroupData::AddItem(TItemData* ItemData, quint32 Batch) {
   size_t at = gdPointers.size();
-  const bool follows = Batch != 0 && Batch == gdTrustedBatch;
+  const bool follows = gdArrivalOrder || (Batch != 0 && Batch == gdTrustedBatch);
   if (!follows && !gdPointers.empty() && FiledBefore(ItemData, gdPointers.back().ItemData)) {
     at = size_t(std::upper_bound(gdPointers.begin(), gdPointers.end(), ItemData,
                                  [](const TItemData* item, const TItemPointer& p) {
@@ -116,6 +117,17 @@ void TGroupData::AddItem(TItemData* ItemData, quint32 Batch) {
   ItemData->idGroup = this;
   gdSize += ItemData->idFileData.Size;
   gdItemsCnt += 1;
+  if (gdMatcher) {
+    // Appended: it follows every match, so the laid-out ones stay. Filed
+    // among the others: the matches are collected again.
+    if (at + 1 != gdPointers.size()) {
+      gdMatchesDirty = true;
+    } else if (gdMatcher->Matches(ItemData->FoldedCaption())) {
+      gdMatches.push_back(ItemData);
+      gdMatchCnt += 1;
+      gdMatchSize += ItemData->idFileData.Size;
+    }
+  }
   // Appended items are laid out after the others without redoing them; one
   // filed among them lays the group out again.
 }
@@ -123,6 +135,12 @@ void TGroupData::AddItem(TItemData* ItemData, quint32 Batch) {
 void TGroupData::RefileItem(TItemData* ItemData) {
   const int i = GetItemIndex(ItemData);
   if (i < 0) return;
+  // A new name may match the filter, or no longer match it.
+  if (gdMatcher) {
+    ShowRange(0, 0);
+    gdShownFirst = gdShownEnd = 0;
+    gdMatchesDirty = true;
+  }
   const size_t at = size_t(i);
   const bool afterPrevious = at == 0 || !FiledBefore(ItemData, gdPointers[at - 1].ItemData);
   const bool beforeNext =
@@ -137,6 +155,7 @@ void TGroupData::RefileItem(TItemData* ItemData) {
   gdPointers.insert(place, TItemPointer{0, ItemData});
   gdTrustedBatch = 0;
   gdLayoutDirty = true;
+  if (gdMatcher) gdMatchesDirty = true;
 }
 
 void TGroupData::HideItem(TItemData* ItemData) {
@@ -181,6 +200,15 @@ void TGroupData::RemovePointers(const std::vector<TItemData*>& Items) {
   });
   if (it == gdPointers.end()) return;
   gdPointers.erase(it, gdPointers.end());
+  if (gdMatcher) {
+    // The matches name no item that goes (they are freed soon after).
+    std::erase_if(gdMatches, [&](TItemData* item) {
+      if (!gone.count(item)) return false;
+      gdMatchCnt -= 1;
+      gdMatchSize -= item->idFileData.Size;
+      return true;
+    });
+  }
   gdShownFirst = gdShownEnd = 0;
   gdLayoutDirty = true;
   if (gdPointers.empty()) TSmartCtrl::SetVisible(false);
@@ -213,7 +241,43 @@ void TGroupData::SetIcons() {
 }
 
 void TGroupData::SetVisible(bool Value) {
-  TSmartCtrl::SetVisible(Value && !gdPointers.empty());
+  // An empty group never shows; nor does one with no match for the filter.
+  TSmartCtrl::SetVisible(Value && ViewCount() > 0);
+}
+
+void TGroupData::SetFilter(const toolkit::TNameMatcher* Matcher) {
+  if (!Matcher && !gdMatcher) return;
+  // What was shown is hidden first: the indices will mean other items.
+  ShowRange(0, 0);
+  gdMatcher = Matcher;
+  gdLayoutDirty = true;
+  if (Matcher) {
+    CollectMatches();
+  } else {
+    // Keeps its storage for the next filter: typing costs no allocation.
+    gdMatches.clear();
+    gdMatchesDirty = false;
+  }
+  ArrangeCaptions();
+}
+
+void TGroupData::UpdateMatches() {
+  if (gdMatcher && gdMatchesDirty) CollectMatches();
+}
+
+void TGroupData::CollectMatches() {
+  ShowRange(0, 0);
+  gdMatches.clear();
+  gdMatchCnt = 0;
+  gdMatchSize = 0;
+  for (const TItemPointer& p : gdPointers) {
+    if (!gdMatcher->Matches(p.ItemData->FoldedCaption())) continue;
+    gdMatches.push_back(p.ItemData);
+    gdMatchCnt += 1;
+    gdMatchSize += p.ItemData->idFileData.Size;
+  }
+  gdMatchesDirty = false;
+  gdLayoutDirty = true;
 }
 
 void TGroupData::ArrangeCaptions() {
@@ -225,7 +289,17 @@ void TGroupData::ArrangeCaptions() {
   // "1 Item", "0 Items", "2 Items": one entry is not plural.
   const QString count = QString::number(gdItemsCnt) +
                         (gdItemsCnt == 1 ? QStringLiteral(" Item") : QStringLiteral(" Items"));
-  gdCountText.Text = gdSize > 0 ? count + QStringLiteral("  | ") + FormatGroupSize(gdSize) : count;
+  if (gdMatcher) {
+    // Filtered: what matches, of how many ("3 of 120 Items"), and the size
+    // of what matches.
+    const QString matching = QString::number(gdMatchCnt) + QStringLiteral(" of ") + count;
+    gdCountText.Text = gdMatchSize > 0
+                           ? matching + QStringLiteral("  | ") + FormatGroupSize(gdMatchSize)
+                           : matching;
+  } else {
+    gdCountText.Text =
+        gdSize > 0 ? count + QStringLiteral("  | ") + FormatGroupSize(gdSize) : count;
+  }
   gdCountText.VerticalAlign = toolkit::TTextAlign::Center;
   gdCountText.Color = 0xFF9EDB01;
   gdCountText.MaxSize = QSizeF(std::max(0.0f, W), kHeaderHeight);
@@ -243,15 +317,16 @@ void TGroupData::LayoutItems(int From) {
     gdRowFirst.clear();
   } else {
     // Appended items continue the last row.
-    prev = gdPointers[size_t(From - 1)].ItemData;
+    prev = ViewItem(From - 1);
     rowMaxBottom = gdRowBottom.back();
     gdRowBottom.pop_back();
   }
   const size_t firstNewRow = gdRowBottom.size();
   gdShapesFrom = std::min(gdShapesFrom, From);
   QRectF dummy;
-  for (size_t i = size_t(From); i < gdPointers.size(); ++i) {
-    TItemData* item = gdPointers[i].ItemData;
+  const size_t count = size_t(ViewCount());
+  for (size_t i = size_t(From); i < count; ++i) {
+    TItemData* item = ViewItem(int(i));
     item->ResizeToStyle(-1, -1, dummy);
     bool newRow = false;
     float x, y;
@@ -286,7 +361,7 @@ void TGroupData::LayoutItems(int From) {
     gdRowBottom[r] = std::max(gdRowBottom[r], gdRowBottom[r - 1]);
   gdLayoutDirty = false;
   gdLayoutWidth = W;
-  gdLaidOut = int(gdPointers.size());
+  gdLaidOut = int(count);
 }
 
 void TGroupData::ArrangeItems() {
@@ -313,7 +388,9 @@ void TGroupData::ArrangeItems() {
     SetHeight(H + 5);
     return;
   }
-  if (gdPointers.empty()) {
+  UpdateMatches();
+  if (ViewCount() == 0) {
+    ShowRange(0, 0);
     gdItemsRect = QRectF(QPointF(0, H + 5), QPointF(W, H + 5));
     gdGroupRectFull = QRectF();
     SetHeight(H);
@@ -323,7 +400,7 @@ void TGroupData::ArrangeItems() {
     // Hide what was shown: the indices may mean other items now.
     ShowRange(0, 0);
     LayoutItems(0);
-  } else if (gdLaidOut < ItemsCount()) {
+  } else if (gdLaidOut < ViewCount()) {
     LayoutItems(gdLaidOut);
   }
   gdGroupRectFull = QRectF(QPointF(0, 0), QPointF(W, gdItemsRect.bottom()));
@@ -333,11 +410,11 @@ void TGroupData::ArrangeItems() {
 }
 
 void TGroupData::ShowRange(int First, int End) {
-  const int count = ItemsCount();
+  const int count = ViewCount();
   for (int i = gdShownFirst; i < gdShownEnd && i < count; ++i)
-    if (i < First || i >= End) HideItem(gdPointers[size_t(i)].ItemData);
+    if (i < First || i >= End) HideItem(ViewItem(i));
   for (int i = First; i < End; ++i) {
-    TItemData* item = gdPointers[size_t(i)].ItemData;
+    TItemData* item = ViewItem(i);
     if (item->Parent() != this) item->SetParent(this);
     if (!item->Visible()) item->SetVisible(true);
   }
@@ -346,7 +423,7 @@ void TGroupData::ShowRange(int First, int End) {
 }
 
 void TGroupData::UpdateVisibility() {
-  if (gdCollapsed || gdPointers.empty() || gdRowFirst.empty() || !Visible()) {
+  if (gdCollapsed || ViewCount() == 0 || gdRowFirst.empty() || !Visible()) {
     ShowRange(0, 0);
     return;
   }
@@ -358,17 +435,16 @@ void TGroupData::UpdateVisibility() {
   // Rows begin at increasing tops: the first row that starts below the folder.
   size_t endRow = size_t(firstRow);
   while (endRow < gdRowFirst.size() &&
-         top + gdPointers[size_t(gdRowFirst[endRow])].ItemData->Position().y() <= folderHeight)
+         top + ViewItem(gdRowFirst[endRow])->Position().y() <= folderHeight)
     ++endRow;
   const int first =
-      firstRow < qsizetype(gdRowFirst.size()) ? gdRowFirst[size_t(firstRow)] : ItemsCount();
-  const int end = endRow < gdRowFirst.size() ? gdRowFirst[endRow] : ItemsCount();
+      firstRow < qsizetype(gdRowFirst.size()) ? gdRowFirst[size_t(firstRow)] : ViewCount();
+  const int end = endRow < gdRowFirst.size() ? gdRowFirst[endRow] : ViewCount();
   ShowRange(first, std::max(first, end));
 }
 
 void TGroupData::VisibleItems(std::vector<TItemData*>& Out) const {
-  for (int i = gdShownFirst; i < gdShownEnd && i < ItemsCount(); ++i)
-    Out.push_back(gdPointers[size_t(i)].ItemData);
+  for (int i = gdShownFirst; i < gdShownEnd && i < ViewCount(); ++i) Out.push_back(ViewItem(i));
 }
 
 void TGroupData::Paint(controls::TCanvas& canvas) {

@@ -5,6 +5,7 @@
 #include "toolkit/errors.h"
 #include "toolkit/host.h"
 #include "toolkit/memo.h"
+#include "toolkit/namefold.h"
 #include "toolkit/rounding.h"
 #include "toolkit/sync.h"
 #include "view/explorer.h"
@@ -368,6 +369,8 @@ TGroupData* TVirtualFolder::GroupFind(TItemData* ItemData, bool CreateIfNotFound
   group->gdVirtualFolder = this;
   group->SetParent(this);
   group->gdID = id;
+  // A group that comes while the folder is filtered shows only matches.
+  if (vfMatcher) group->SetFilter(vfMatcher.get());
   vfGroups.AddControl(group);
   // Groups lie under the overlays the folder may carry.
   return group;
@@ -547,6 +550,25 @@ void TVirtualFolder::Folder_Clear() {
   OnGroupsChanged.Emit(this);
 }
 
+// --- the typed filter ---------------------------------------------------------
+
+void TVirtualFolder::SetFilter(const QString& Text) {
+  if (Text == vfFilterText && (Text.isEmpty() == !vfMatcher)) return;
+  vfFilterText = Text;
+  std::unique_ptr<toolkit::TNameMatcher> matcher;
+  if (!Text.isEmpty()) matcher = std::make_unique<toolkit::TNameMatcher>(Text);
+  // Text that folds to nothing (only accents) filters nothing.
+  if (matcher && matcher->Empty()) matcher.reset();
+  for (int i = 0; i < vfGroups.Count(); ++i)
+    static_cast<TGroupData*>(vfGroups.GetControl(i))->SetFilter(matcher.get());
+  // The groups refer to the new matcher before the old one goes.
+  vfMatcher = std::move(matcher);
+  StopGlide();
+  vfScrollPos = 0;
+  Arrange();
+  Repaint();
+}
+
 // --- layout -----------------------------------------------------------------
 
 void TVirtualFolder::Arrange() {
@@ -557,7 +579,8 @@ void TVirtualFolder::Arrange() {
   for (int i = 0; i < vfGroups.Count(); ++i) {
     auto* group = static_cast<TGroupData*>(vfGroups.GetControl(i));
     group->gdVirtualFolder = this;
-    if (group->ItemsCount() == 0) {
+    group->UpdateMatches();
+    if (group->ViewCount() == 0) {
       // An empty group takes no space.
       group->SetVisible(false);
       continue;

@@ -57,6 +57,10 @@ namespace dizad::skin {
 class TIconCache;
 }  // namespace dizad::skin
 
+namespace dizad::toolkit {
+class TNameMatcher;
+}  // namespace dizad::toolkit
+
 namespace dizad::view {
 
 class TGroupData;
@@ -163,6 +167,26 @@ class TVirtualFolder : public controls::TSmartCtrl {
   void Folder_Clear();
   // An item's group changed (rename to another type): moves it.
   void Item_Regroup(TItemData* ItemData);
+
+  // --- the typed filter ----------------------------------------------------
+  // Shows only the items whose caption contains Text, letter case and
+  // accents aside; groups count their matches and hide without one. Empty
+  // text shows everything again. Items that come or change while filtered
+  // are shown only when they match. The folder goes back to its top.
+  void SetFilter(const QString& Text);
+  const QString& Filter() const { return vfFilterText; }
+  bool Filtered() const { return vfMatcher != nullptr; }
+
+  // The tab's caption for this folder when it is not the name of its path
+  // (a search: "Search... zeb"); empty for the path's name.
+  virtual QString FolderCaption() const { return {}; }
+
+  // A second line an item may show under its caption (a search result's
+  // folder); empty for none. GUI thread.
+  virtual QString ItemSubtitle(const TItemData* ItemData) const {
+    (void)ItemData;
+    return {};
+  }
 
   // --- layout, scrolling, painting -----------------------------------------
   virtual void Arrange();
@@ -322,6 +346,10 @@ class TVirtualFolder : public controls::TSmartCtrl {
   static int GlideCounter(int Left);
 
   std::shared_ptr<bool> vfAlive;  // GUI thread
+  // The filter as typed and folded; its groups refer to the matcher. GUI
+  // thread.
+  QString vfFilterText;
+  std::unique_ptr<toolkit::TNameMatcher> vfMatcher;
   // What the last OnScrollChanged / OnGroupsChanged told, and whether an
   // OnSelectionChanged is on its way. GUI thread.
   std::pair<int, int> vfToldScroll{0, 0};
