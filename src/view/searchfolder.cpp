@@ -131,6 +131,7 @@ void TSearchFolder::Wake() {
   if (!srStopped) return;
   // Partial results would pass for all of them: search again.
   Folder_Clear();
+  DropPendingEntries();
   vfChanged = true;
   if (BeginOpen()) StartSearch();
 }

@@ -223,6 +223,14 @@ void TVirtualFolder::MakeSlice() {
   }
 }
 
+void TVirtualFolder::DropPendingEntries() {
+  std::vector<shell::TItemIdList>().swap(vfPending);
+  vfPendingPos = 0;
+  std::vector<size_t>().swap(vfBatchStarts);
+  vfBatchCursor = 0;
+  vfEnumDone = false;
+}
+
 void TVirtualFolder::LoadingFinished() {
   Arrange();
   // Listing and sorting a big folder leave many megabytes of freed memory

@@ -327,6 +327,9 @@ class TVirtualFolder : public controls::TSmartCtrl {
   bool NeedsWork(TWorkKind Kind, TItemData* Item) const;
   // Makes items from pending entries for about SliceBudgetMs.
   void MakeSlice();
+  // Forgets the entries not made into items yet; more are to come (a
+  // listing started over). GUI thread.
+  void DropPendingEntries();
 
   // Items from which a finished load gives freed memory back to the system.
   static constexpr int TrimAfterItems = 10000;
