@@ -18,8 +18,8 @@ e2e_key ctrl+f
 e2e_check "the strip widens with the search field" e2e_wait e2e_drawn 945 79 200 30
 e2e_type "ZEB"
 e2e_check "the second tile goes" e2e_wait e2e_not e2e_drawn 300 135 270 74
-e2e_check "the last tile goes" e2e_not e2e_drawn 870 135 270 74
-e2e_check "the match takes the first place" e2e_differs "$all" 15 135 270 74
+e2e_check "the third tile goes" e2e_not e2e_drawn 585 135 270 74
+e2e_check "the match takes the first place" e2e_wait_differ "$all" 15 135 270 74
 e2e_grab filtered >/dev/null
 e2e_check "dizad keeps running" e2e_alive
 
