@@ -31,27 +31,40 @@ int main(int argc, char** argv) {
     for (int n = 1; n <= word.size(); ++n) keys << word.left(n);
     for (int n = word.size() - 1; n >= 0; --n) keys << word.left(n);
   }
-  std::vector<double> times;
-  double first = -1;
+  std::vector<double> times, cpus;
+  QString worstKey;
+  double worstCpu = 0;
+  double first = -1, firstCpu = -1;
   for (const QString& text : keys) {
     QElapsedTimer t;
     t.start();
+    const double cpu0 = threadCpuMs();
     folder->SetFilter(text);
     window.Host().repaint();
     const double ms = msSince(t);
-    if (first < 0)
+    const double cpu = threadCpuMs() - cpu0;
+    if (first < 0) {
       first = ms;
-    else
+      firstCpu = cpu;
+    } else {
       times.push_back(ms);
+      cpus.push_back(cpu);
+      if (cpu > worstCpu) {
+        worstCpu = cpu;
+        worstKey = text;
+      }
+    }
   }
   int shown = 0;
   folder->SetFilter(QStringLiteral("photo 12"));
   for (int i = 0; i < folder->vfGroups.Count(); ++i)
     shown += static_cast<view::TGroupData*>(folder->vfGroups.GetControl(i))->ViewCount();
   std::printf(
-      "%d entries, %zu keystrokes: first %.2f ms (folds the captions); then median %.2f ms, "
-      "worst %.2f ms per keystroke (filter, layout and one paint); \"photo 12\" shows %d\n",
-      folder->vfItems.Count(), times.size() + 1, first, median(times),
-      *std::max_element(times.begin(), times.end()), shown);
+      "%d entries, %zu keystrokes: first %.2f ms (%.2f ms of the GUI thread's time; folds the "
+      "captions); then median %.2f ms, worst %.2f ms per keystroke (GUI thread's time: median "
+      "%.2f, worst %.2f at \"%s\") for filter, layout and one paint; \"photo 12\" shows %d\n",
+      folder->vfItems.Count(), times.size() + 1, first, firstCpu, median(times),
+      *std::max_element(times.begin(), times.end()), median(cpus),
+      *std::max_element(cpus.begin(), cpus.end()), qPrintable(worstKey), shown);
   return 0;
 }

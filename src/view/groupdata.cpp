@@ -115,6 +115,8 @@ void TGroupData::AddItem(TItemData* ItemData, quint32 Batch) {
   // and pointer searches cost what is shown, not what the group holds.
   HideItem(ItemData);
   ItemData->idGroup = this;
+  // Not sized yet.
+  gdAllSized = gdSizesKnown = false;
   gdSize += ItemData->idFileData.Size;
   gdItemsCnt += 1;
   if (gdMatcher) {
@@ -122,10 +124,10 @@ void TGroupData::AddItem(TItemData* ItemData, quint32 Batch) {
     // among the others: the matches are collected again.
     if (at + 1 != gdPointers.size()) {
       gdMatchesDirty = true;
-    } else if (gdMatcher->Matches(ItemData->FoldedCaption())) {
-      gdMatches.push_back(ItemData);
-      gdMatchCnt += 1;
-      gdMatchSize += ItemData->idFileData.Size;
+      gdNamesValid = false;
+    } else {
+      if (gdNamesValid) AppendName(ItemData);
+      if (gdMatcher->Matches(ItemData->FoldedCaption())) AddMatch(int(at));
     }
   }
   // Appended items are laid out after the others without redoing them; one
@@ -140,6 +142,7 @@ void TGroupData::RefileItem(TItemData* ItemData) {
     ShowRange(0, 0);
     gdShownFirst = gdShownEnd = 0;
     gdMatchesDirty = true;
+    gdNamesValid = false;
   }
   const size_t at = size_t(i);
   const bool afterPrevious = at == 0 || !FiledBefore(ItemData, gdPointers[at - 1].ItemData);
@@ -155,7 +158,10 @@ void TGroupData::RefileItem(TItemData* ItemData) {
   gdPointers.insert(place, TItemPointer{0, ItemData});
   gdTrustedBatch = 0;
   gdLayoutDirty = true;
-  if (gdMatcher) gdMatchesDirty = true;
+  if (gdMatcher) {
+    gdMatchesDirty = true;
+    gdNamesValid = false;
+  }
 }
 
 void TGroupData::HideItem(TItemData* ItemData) {
@@ -201,13 +207,17 @@ void TGroupData::RemovePointers(const std::vector<TItemData*>& Items) {
   if (it == gdPointers.end()) return;
   gdPointers.erase(it, gdPointers.end());
   if (gdMatcher) {
-    // The matches name no item that goes (they are freed soon after).
+    // The matches name no item that goes (they are freed soon after); the
+    // indices are made again with the names.
     std::erase_if(gdMatches, [&](TItemData* item) {
       if (!gone.count(item)) return false;
       gdMatchCnt -= 1;
       gdMatchSize -= item->idFileData.Size;
       return true;
     });
+    gdMatchIndex.clear();
+    gdMatchesDirty = true;
+    gdNamesValid = false;
   }
   gdShownFirst = gdShownEnd = 0;
   gdLayoutDirty = true;
@@ -224,6 +234,7 @@ void TGroupData::SetStyle(TViewStyle StyleName) {
   if (!gdStyled) return;
   for (auto& p : gdPointers) p.ItemData->idStyle = StyleName;
   gdLayoutDirty = true;
+  gdAllSized = gdSizesKnown = false;
   if (gdVirtualFolder) gdVirtualFolder->Arrange();
 }
 
@@ -245,18 +256,30 @@ void TGroupData::SetVisible(bool Value) {
   TSmartCtrl::SetVisible(Value && ViewCount() > 0);
 }
 
-void TGroupData::SetFilter(const toolkit::TNameMatcher* Matcher) {
+void TGroupData::SetFilter(const toolkit::TNameMatcher* Matcher, bool Narrower) {
   if (!Matcher && !gdMatcher) return;
   // What was shown is hidden first: the indices will mean other items.
   ShowRange(0, 0);
+  gdShownFirst = gdShownEnd = 0;
+  const bool narrow = Narrower && gdMatcher && !gdMatchesDirty && gdNamesValid;
   gdMatcher = Matcher;
+  // Every item sized at this width since the last change: the filter's
+  // layout only places them.
+  gdSizesKnown = gdAllSized && gdLayoutWidth == Width();
   gdLayoutDirty = true;
-  if (Matcher) {
-    CollectMatches();
-  } else {
-    // Keeps its storage for the next filter: typing costs no allocation.
+  if (!Matcher) {
+    // The matches keep their storage for the next filter (typing costs no
+    // allocation); the names go, they would go stale.
     gdMatches.clear();
+    gdMatchIndex.clear();
     gdMatchesDirty = false;
+    std::vector<char16_t>().swap(gdNames);
+    std::vector<quint32>().swap(gdNameEnd);
+    gdNamesValid = false;
+  } else if (narrow) {
+    NarrowMatches();
+  } else {
+    CollectMatches();
   }
   ArrangeCaptions();
 }
@@ -265,18 +288,58 @@ void TGroupData::UpdateMatches() {
   if (gdMatcher && gdMatchesDirty) CollectMatches();
 }
 
+void TGroupData::AppendName(TItemData* ItemData) {
+  const QString& name = ItemData->FoldedCaption();
+  const auto* data = reinterpret_cast<const char16_t*>(name.constData());
+  gdNames.insert(gdNames.end(), data, data + name.size());
+  gdNameEnd.push_back(quint32(gdNames.size()));
+}
+
+void TGroupData::BuildNames() {
+  gdNames.clear();
+  gdNameEnd.clear();
+  gdNameEnd.reserve(gdPointers.size());
+  for (const TItemPointer& p : gdPointers) AppendName(p.ItemData);
+  gdNamesValid = true;
+}
+
+void TGroupData::AddMatch(int Index) {
+  TItemData* item = gdPointers[size_t(Index)].ItemData;
+  gdMatches.push_back(item);
+  gdMatchIndex.push_back(Index);
+  gdMatchCnt += 1;
+  gdMatchSize += item->idFileData.Size;
+}
+
 void TGroupData::CollectMatches() {
   ShowRange(0, 0);
+  gdShownFirst = gdShownEnd = 0;
+  if (!gdNamesValid) BuildNames();
   gdMatches.clear();
+  gdMatchIndex.clear();
   gdMatchCnt = 0;
   gdMatchSize = 0;
-  for (const TItemPointer& p : gdPointers) {
-    if (!gdMatcher->Matches(p.ItemData->FoldedCaption())) continue;
-    gdMatches.push_back(p.ItemData);
-    gdMatchCnt += 1;
-    gdMatchSize += p.ItemData->idFileData.Size;
-  }
+  for (size_t i = 0; i < gdPointers.size(); ++i)
+    if (gdMatcher->Matches(NameAt(i))) AddMatch(int(i));
   gdMatchesDirty = false;
+  gdLayoutDirty = true;
+}
+
+void TGroupData::NarrowMatches() {
+  size_t kept = 0;
+  gdMatchCnt = 0;
+  gdMatchSize = 0;
+  for (size_t k = 0; k < gdMatchIndex.size(); ++k) {
+    const int index = gdMatchIndex[k];
+    if (!gdMatcher->Matches(NameAt(size_t(index)))) continue;
+    gdMatches[kept] = gdMatches[k];
+    gdMatchIndex[kept] = index;
+    ++kept;
+    gdMatchCnt += 1;
+    gdMatchSize += gdMatches[k]->idFileData.Size;
+  }
+  gdMatches.resize(kept);
+  gdMatchIndex.resize(kept);
   gdLayoutDirty = true;
 }
 
@@ -322,12 +385,17 @@ void TGroupData::LayoutItems(int From) {
     gdRowBottom.pop_back();
   }
   const size_t firstNewRow = gdRowBottom.size();
-  gdShapesFrom = std::min(gdShapesFrom, From);
+  // A layout the filter asked for moves items whose sizes are known (every
+  // item was sized for its style and width before): they are only placed,
+  // and the workers' copies of their shapes stay right.
+  const bool sized = gdSizesKnown;
+  gdSizesKnown = false;
+  if (!sized) gdShapesFrom = std::min(gdShapesFrom, From);
   QRectF dummy;
   const size_t count = size_t(ViewCount());
   for (size_t i = size_t(From); i < count; ++i) {
     TItemData* item = ViewItem(int(i));
-    item->ResizeToStyle(-1, -1, dummy);
+    if (!sized) item->ResizeToStyle(-1, -1, dummy);
     bool newRow = false;
     float x, y;
     if (!prev) {
@@ -362,6 +430,8 @@ void TGroupData::LayoutItems(int From) {
   gdLayoutDirty = false;
   gdLayoutWidth = W;
   gdLaidOut = int(count);
+  // Unfiltered, a whole layout sized every item.
+  if (!gdMatcher && From == 0) gdAllSized = true;
 }
 
 void TGroupData::ArrangeItems() {
@@ -397,6 +467,7 @@ void TGroupData::ArrangeItems() {
     return;
   }
   if (gdLayoutDirty || gdLayoutWidth != W) {
+    if (gdLayoutWidth != W) gdAllSized = gdSizesKnown = false;
     // Hide what was shown: the indices may mean other items now.
     ShowRange(0, 0);
     LayoutItems(0);

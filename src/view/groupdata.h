@@ -111,7 +111,9 @@ class TGroupData : public controls::TSmartCtrl, public controls::TCollapsibleGro
   // Lays out and shows only the items whose caption Matcher accepts (null:
   // every item); the header counts the matching items. Matcher belongs to
   // the folder and outlives its use here.
-  void SetFilter(const toolkit::TNameMatcher* Matcher);
+  // Narrower says every item Matcher accepts was accepted by the previous
+  // one (the text grew): only the matches are looked at again.
+  void SetFilter(const toolkit::TNameMatcher* Matcher, bool Narrower = false);
   bool Filtering() const { return gdMatcher != nullptr; }
   // Brings the matching items in line with items that came, went or moved
   // while filtering (done by the next arrange; cheap when nothing changed).
@@ -149,7 +151,27 @@ class TGroupData : public controls::TSmartCtrl, public controls::TCollapsibleGro
   // item was filed among the others).
   const toolkit::TNameMatcher* gdMatcher = nullptr;
   std::vector<TItemData*> gdMatches;
+  std::vector<int> gdMatchIndex;  // beside gdMatches: each one's index in gdPointers
   bool gdMatchesDirty = false;
+  // While filtering: the folded captions of the items in filing order, one
+  // after the other (item i's ends at gdNameEnd[i]), so a keystroke reads
+  // one block of memory instead of visiting 100,000 items. Kept in step
+  // with appended items; made again after other changes (gdNamesValid).
+  std::vector<char16_t> gdNames;
+  std::vector<quint32> gdNameEnd;
+  bool gdNamesValid = false;
+  // Every item is sized for its style and the group's width (an unfiltered
+  // layout did it, nothing came or changed style since); and so the next
+  // layout, asked for by the filter, only places them.
+  bool gdAllSized = false;
+  bool gdSizesKnown = false;
+  void BuildNames();
+  void AppendName(TItemData* ItemData);
+  QStringView NameAt(size_t I) const {
+    const quint32 begin = I == 0 ? 0 : gdNameEnd[I - 1];
+    return QStringView(gdNames.data() + begin, qsizetype(gdNameEnd[I] - begin));
+  }
+  void AddMatch(int Index);
 
  private:
   // Lays out the items from index From on (0: all of them).
@@ -159,6 +181,8 @@ class TGroupData : public controls::TSmartCtrl, public controls::TCollapsibleGro
   void HideItem(TItemData* ItemData);
   // Collects the matching items anew (what was shown is hidden first).
   void CollectMatches();
+  // Keeps those of the matches that still match.
+  void NarrowMatches();
 };
 
 class TFolderGroup : public TGroupData {

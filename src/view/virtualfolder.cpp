@@ -567,8 +567,11 @@ void TVirtualFolder::SetFilter(const QString& Text) {
   if (!Text.isEmpty()) matcher = std::make_unique<toolkit::TNameMatcher>(Text);
   // Text that folds to nothing (only accents) filters nothing.
   if (matcher && matcher->Empty()) matcher.reset();
+  // More typed: what matches now matched before, so only the matches are
+  // looked at again.
+  const bool narrower = matcher && vfMatcher && matcher->Needle().contains(vfMatcher->Needle());
   for (int i = 0; i < vfGroups.Count(); ++i)
-    static_cast<TGroupData*>(vfGroups.GetControl(i))->SetFilter(matcher.get());
+    static_cast<TGroupData*>(vfGroups.GetControl(i))->SetFilter(matcher.get(), narrower);
   // The groups refer to the new matcher before the old one goes.
   vfMatcher = std::move(matcher);
   StopGlide();
