@@ -10,6 +10,7 @@
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <algorithm>
 #include <cmath>
@@ -121,6 +122,8 @@ TSmartScroll::TSmartScroll(view::TExplorer* Explorer) : ssExplorer(Explorer) {
   ssSearch->SetParent(this);
   ssSearch->SetVisible(false);
   ssSearch->seInactiveText.Text = QStringLiteral("Filter, Enter searches below");
+  // The typed text starts where the prompt does, clear of the field's edge.
+  if (QLineEdit* line = ssSearch->LineEdit()) line->setTextMargins(8, 0, 8, 0);
   ssSearch->OnChange = [this](toolkit::TEditField* Field) {
     if (ssExplorer) ssExplorer->SetFilter(Field->Text());
   };
