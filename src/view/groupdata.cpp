@@ -127,7 +127,8 @@ void TGroupData::AddItem(TItemData* ItemData, quint32 Batch) {
       gdNamesValid = false;
     } else {
       if (gdNamesValid) AppendName(ItemData);
-      if (gdMatcher->Matches(ItemData->FoldedCaption())) AddMatch(int(at));
+      if (gdMatcher->Matches(ItemData->FoldedCaption()))
+        AddMatch(int(at), ItemData->idFileData.Size);
     }
   }
   // Appended items are laid out after the others without redoing them; one
@@ -227,6 +228,12 @@ void TGroupData::RemovePointers(const std::vector<TItemData*>& Items) {
 
 void TGroupData::SizeChanged(qint64 Delta) {
   gdSize += Delta;
+  // The matches' total is counted again from the items.
+  if (gdMatcher) {
+    gdMatchesDirty = true;
+    gdNamesValid = false;
+    if (gdVirtualFolder) gdVirtualFolder->RequestArrange();
+  }
   ArrangeCaptions();
 }
 
@@ -275,6 +282,7 @@ void TGroupData::SetFilter(const toolkit::TNameMatcher* Matcher, bool Narrower) 
     gdMatchesDirty = false;
     std::vector<char16_t>().swap(gdNames);
     std::vector<quint32>().swap(gdNameEnd);
+    std::vector<qint64>().swap(gdNameSize);
     gdNamesValid = false;
   } else if (narrow) {
     NarrowMatches();
@@ -293,22 +301,24 @@ void TGroupData::AppendName(TItemData* ItemData) {
   const auto* data = reinterpret_cast<const char16_t*>(name.constData());
   gdNames.insert(gdNames.end(), data, data + name.size());
   gdNameEnd.push_back(quint32(gdNames.size()));
+  gdNameSize.push_back(ItemData->idFileData.Size);
 }
 
 void TGroupData::BuildNames() {
   gdNames.clear();
   gdNameEnd.clear();
+  gdNameSize.clear();
   gdNameEnd.reserve(gdPointers.size());
+  gdNameSize.reserve(gdPointers.size());
   for (const TItemPointer& p : gdPointers) AppendName(p.ItemData);
   gdNamesValid = true;
 }
 
-void TGroupData::AddMatch(int Index) {
-  TItemData* item = gdPointers[size_t(Index)].ItemData;
-  gdMatches.push_back(item);
+void TGroupData::AddMatch(int Index, qint64 Size) {
+  gdMatches.push_back(gdPointers[size_t(Index)].ItemData);
   gdMatchIndex.push_back(Index);
   gdMatchCnt += 1;
-  gdMatchSize += item->idFileData.Size;
+  gdMatchSize += Size;
 }
 
 void TGroupData::CollectMatches() {
@@ -320,7 +330,7 @@ void TGroupData::CollectMatches() {
   gdMatchCnt = 0;
   gdMatchSize = 0;
   for (size_t i = 0; i < gdPointers.size(); ++i)
-    if (gdMatcher->Matches(NameAt(i))) AddMatch(int(i));
+    if (gdMatcher->Matches(NameAt(i))) AddMatch(int(i), gdNameSize[i]);
   gdMatchesDirty = false;
   gdLayoutDirty = true;
 }
@@ -336,7 +346,7 @@ void TGroupData::NarrowMatches() {
     gdMatchIndex[kept] = index;
     ++kept;
     gdMatchCnt += 1;
-    gdMatchSize += gdMatches[k]->idFileData.Size;
+    gdMatchSize += gdNameSize[size_t(index)];
   }
   gdMatches.resize(kept);
   gdMatchIndex.resize(kept);

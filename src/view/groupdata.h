@@ -159,6 +159,7 @@ class TGroupData : public controls::TSmartCtrl, public controls::TCollapsibleGro
   // with appended items; made again after other changes (gdNamesValid).
   std::vector<char16_t> gdNames;
   std::vector<quint32> gdNameEnd;
+  std::vector<qint64> gdNameSize;  // each item's size, for the matches' total
   bool gdNamesValid = false;
   // Every item is sized for its style and the group's width (an unfiltered
   // layout did it, nothing came or changed style since); and so the next
@@ -171,7 +172,7 @@ class TGroupData : public controls::TSmartCtrl, public controls::TCollapsibleGro
     const quint32 begin = I == 0 ? 0 : gdNameEnd[I - 1];
     return QStringView(gdNames.data() + begin, qsizetype(gdNameEnd[I] - begin));
   }
-  void AddMatch(int Index);
+  void AddMatch(int Index, qint64 Size);
 
  private:
   // Lays out the items from index From on (0: all of them).
