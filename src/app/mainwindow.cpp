@@ -102,6 +102,7 @@ void TZR_Main::FormCreate(const QStringList& StartPaths, int ActiveTab) {
   ConnectPathBar();
   ConnectScrollStrip();
   ConnectSideMenu();
+  ConnectSearch();
   ConnectStartup();
 
   Panel1->BringToFront();
@@ -160,12 +161,21 @@ void TZR_Main::ConnectScrollStrip() {
   auto* strip = new chrome::TSmartScroll(Explorer);
   Explorer->SetScrollBar(strip);
   zrScrollStrip = strip;
-  // The tab bar's favourites and search buttons open its group list.
-  for (controls::TSmartButton* button :
-       {static_cast<controls::TSmartButton*>(TabBar->ButtonFavorites),
-        static_cast<controls::TSmartButton*>(TabBar->ButtonSearch)})
-    zrTabBarLinks.push_back(button->OnAction.Connect(
-        [strip](controls::TSmartButton* Sender) { strip->Expand(Sender); }));
+  // The tab bar's favourites button opens its group list (the search
+  // button opens it with the search field: ConnectSearch).
+  zrTabBarLinks.push_back(TabBar->ButtonFavorites->OnAction.Connect(
+      [strip](controls::TSmartButton* Sender) { strip->Expand(Sender); }));
+}
+
+void TZR_Main::ConnectSearch() {
+  chrome::TSmartScroll* strip = zrScrollStrip;
+  // The search button and Ctrl+F put the search field at the top of the
+  // widened strip.
+  zrTabBarLinks.push_back(TabBar->ButtonSearch->OnAction.Connect(
+      [strip](controls::TSmartButton*) { strip->ShowSearch(); }));
+  auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+  find->setContext(Qt::WindowShortcut);
+  QObject::connect(find, &QShortcut::activated, this, [strip] { strip->ShowSearch(); });
 }
 
 void TZR_Main::ConnectPathBar() {

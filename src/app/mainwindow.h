@@ -102,6 +102,8 @@ class TZR_Main : public toolkit::THostForm, public chrome::TCaptionWindow {
   // What the window's first paint does not need, done right after it (the
   // path bar's drive buttons: the first look at the volume monitors).
   void ConnectStartup();
+  // Ctrl+F and the search button: the strip's search field.
+  void ConnectSearch();
   // Wires the path bar to the explorer (both made already).
   void ConnectPathBar();
   void ApplyShape();

@@ -2,6 +2,7 @@
 
 #include "core/inifile.h"
 #include "core/settings.h"
+#include "core/virtualpath.h"
 #include "toolkit/filename.h"
 #include "toolkit/glibholders.h"
 #include "toolkit/memo.h"
@@ -121,6 +122,8 @@ TSession LiveTabs(const TSession& Session) {
   int active = -1;
   for (qsizetype i = 0; i < Session.Tabs.size(); ++i) {
     const QString& tab = Session.Tabs.at(i);
+    // A search's results cannot be rebuilt from its path.
+    if (tab == core::kSearchPath) continue;
     if (tab.startsWith(QLatin1Char('/'))) {
       struct stat st {};
       const QByteArray bytes = toolkit::EncodeFileName(tab);

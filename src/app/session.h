@@ -38,8 +38,8 @@ bool ReadSession(const QString& FileName, TSession& Out);
 bool WriteSession(const QString& FileName, const TSession& Session, QString* Error = nullptr);
 
 // The tabs worth reopening: a local folder that is gone (or is no folder
-// any more) is passed over without a word; other locations are kept (a
-// share may answer again). Active follows its tab, or the nearest one left.
+// any more) and a search tab are passed over without a word; other
+// locations are kept (a share may answer again). Active follows its tab, or the nearest one left.
 TSession LiveTabs(const TSession& Session);
 
 }  // namespace dizad::app

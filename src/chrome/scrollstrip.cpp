@@ -1,6 +1,7 @@
 #include "chrome/scrollstrip.h"
 
 #include "controls/skindraw.h"
+#include "controls/smartedit.h"
 #include "toolkit/host.h"
 #include "toolkit/rounding.h"
 #include "view/explorer.h"
@@ -9,6 +10,7 @@
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <algorithm>
 #include <cmath>
@@ -116,7 +118,27 @@ TSmartScroll::TSmartScroll(view::TExplorer* Explorer) : ssExplorer(Explorer) {
     else
       ssFrameTimer.SetEnabled(false);
   };
+  ssSearch = new controls::TSmartEdit;
+  ssSearch->SetParent(this);
+  ssSearch->SetVisible(false);
+  ssSearch->seInactiveText.Text = QStringLiteral("Filter, Enter searches below");
+  // The typed text starts where the prompt does, clear of the field's edge.
+  if (QLineEdit* line = ssSearch->LineEdit()) line->setTextMargins(8, 0, 8, 0);
+  ssSearch->OnChange = [this](toolkit::TEditField* Field) {
+    if (ssExplorer) ssExplorer->SetFilter(Field->Text());
+  };
+  ssSearch->OnReturn = [this](toolkit::TEditField* Field) {
+    const QString text = Field->Text();
+    if (text.trimmed().isEmpty() || !ssExplorer) return;
+    // The new tab shows the results; the field has done its work.
+    if (ssExplorer->SearchTab(text)) CancelSearch();
+  };
   if (!ssExplorer) return;
+  // A tab switch or a navigation clears the filter: the field follows.
+  ssLinks.push_back(ssExplorer->OnFilterChanged.Connect([this](const QString& Text) {
+    if (ssSearch->Text() != Text) ssSearch->SetText(Text);
+    if (Text.isEmpty() && ssSearchShown && !SearchHolds() && !IsMouseOver()) Expanded(false);
+  }));
   ssLinks.push_back(ssExplorer->OnScrollChanged.Connect([this] { UpdateScroll(); }));
   ssLinks.push_back(ssExplorer->OnGroupsChanged.Connect([this] { GroupsChanged(); }));
   // A tab switch or a navigation shows another folder: its thumb at once,
@@ -128,6 +150,7 @@ TSmartScroll::TSmartScroll(view::TExplorer* Explorer) : ssExplorer(Explorer) {
 
 TSmartScroll::~TSmartScroll() {
   WatchOutside(false);
+  ssSearchKeys.reset();
   ssFrameTimer.SetEnabled(false);
   ssFrameTimer.OnTimer = nullptr;
   ssLinks.clear();
@@ -188,8 +211,70 @@ void TSmartScroll::Expanded(bool Value) {
     WatchOutside(false);
     SetHotEntry(nullptr);
     GroupsVisible(false);
+    ssSearchShown = false;
+    ssSearch->SetVisible(false);
   }
+  PlaceSearch();
   if (changed) Repaint();
+}
+
+namespace {
+
+// Escape in the search field.
+class TEscapeWatch : public QObject {
+ public:
+  explicit TEscapeWatch(std::function<void()> OnEscape) : ewOnEscape(std::move(OnEscape)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Escape) {
+      ewOnEscape();
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> ewOnEscape;
+};
+
+}  // namespace
+
+void TSmartScroll::ShowSearch() {
+  ssSearchShown = true;
+  Expand(nullptr);
+  PlaceSearch();
+  ArrangeGroups();
+  ssSearch->SetVisible(true);
+  ssSearch->SyncWidget();
+  if (!ssSearchKeys && ssSearch->LineEdit()) {
+    ssSearchKeys = std::make_unique<TEscapeWatch>([this] { CancelSearch(); });
+    ssSearch->LineEdit()->installEventFilter(ssSearchKeys.get());
+  }
+  ssSearch->SetFocus();
+  ssSearch->SelectAll();
+  Repaint();
+}
+
+void TSmartScroll::CancelSearch() {
+  ssSearch->SetText(QString());
+  if (ssExplorer) ssExplorer->SetFilter(QString());
+  ssSearchShown = false;
+  ssSearch->SetVisible(false);
+  // The folder takes the keys again.
+  if (QWidget* host = Host()) host->setFocus();
+  Expanded(false);
+}
+
+bool TSmartScroll::SearchHolds() const {
+  return ssSearchShown && (ssSearch->IsFocused() || !ssSearch->Text().isEmpty());
+}
+
+void TSmartScroll::PlaceSearch() {
+  const float width = std::max(0.0f, Width() - CollapsedWidth - 20);
+  ssSearch->SetBounds(10, SearchTop, width, SearchHeight);
+  ssSearch->SetVisible(ssExpanded && ssSearchShown);
 }
 
 void TSmartScroll::Expand(controls::TControl*) {
@@ -207,9 +292,17 @@ void TSmartScroll::WatchOutside(bool Value) {
   if (!window) return;
   auto watch = std::make_unique<TOutsideWatch>();
   watch->OnPress = [this](const QPointF& At) {
-    if (!LocalToAbsolute(LocalRect()).contains(At)) Expanded(false);
+    // A search typed in the field keeps the strip open.
+    if (!LocalToAbsolute(LocalRect()).contains(At) &&
+        !(ssSearchShown && !ssSearch->Text().isEmpty()))
+      Expanded(false);
   };
-  watch->OnEscape = [this] { Expanded(false); };
+  watch->OnEscape = [this] {
+    if (ssSearchShown)
+      CancelSearch();
+    else
+      Expanded(false);
+  };
   window->installEventFilter(watch.get());
   ssWatchedWindow = window;
   ssOutsideWatch = std::move(watch);
@@ -229,7 +322,8 @@ void TSmartScroll::PopulateGroups() {
   // Only the groups the folder shows: an emptied group takes no place in it.
   for (int i = 0; i < folder->vfGroups.Count(); ++i) {
     auto* group = static_cast<view::TGroupData*>(folder->vfGroups.GetControl(i));
-    if (group->ItemsCount() == 0) continue;
+    // Groups the filter emptied are not shown either.
+    if (group->ViewCount() == 0) continue;
     auto* entry = new TScrollGroup;
     entry->SetParent(this);
     entry->SetCaption(group->gdCaption.Text);
@@ -251,7 +345,13 @@ void TSmartScroll::ArrangeGroups() {
     const float room = Height() - 2 * EntryTop - EntryHeight;
     if (room < pitch * float(n - 1)) pitch = std::max(EntryHeight + 2, room / float(n - 1));
   }
-  float y = EntryTop;
+  // Below the search field while it shows.
+  const float top = ssSearchShown ? SearchTop + SearchHeight + 14 : EntryTop;
+  if (n > 1 && ssSearchShown) {
+    const float room = Height() - top - EntryTop - EntryHeight;
+    if (room < pitch * float(n - 1)) pitch = std::max(EntryHeight + 2, room / float(n - 1));
+  }
+  float y = top;
   for (TScrollGroup* entry : ssGroupList) {
     entry->SetBounds(10, y, width, EntryHeight);
     y += pitch;
@@ -370,6 +470,7 @@ void TSmartScroll::MouseEnter(controls::TControl*) {
 void TSmartScroll::MouseLeave(controls::TControl*) {
   ssDragging = false;
   ssWheelRest = 0;
+  if (SearchHolds()) return;
   Expanded(false);
 }
 
@@ -436,6 +537,7 @@ void TSmartScroll::MouseWheel(controls::TShiftState, int WheelDelta, bool& Handl
 
 void TSmartScroll::Resize() {
   TSmartCtrl::Resize();
+  if (ssSearch) PlaceSearch();
   ArrangeGroups();
 }
 

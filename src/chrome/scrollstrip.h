@@ -35,6 +35,10 @@
 #include <memory>
 #include <vector>
 
+namespace dizad::controls {
+class TSmartEdit;
+}  // namespace dizad::controls
+
 namespace dizad::view {
 class TExplorer;
 class TGroupData;
@@ -115,6 +119,17 @@ class TSmartScroll : public controls::TSmartCtrl {
   void PopulateGroups();
   void ArrangeGroups();
   void GroupsVisible(bool Value);
+  // The search field at the top of the widened strip (Ctrl+F, the tab
+  // bar's search button): widens the strip, shows the field and gives it
+  // the focus. Typing filters the shown folder; Enter opens a search tab
+  // on the text; Escape clears the field and narrows the strip. The strip
+  // stays wide while the field has the focus or text.
+  void ShowSearch();
+  controls::TSmartEdit* SearchField() const { return ssSearch; }
+  bool SearchShown() const { return ssSearchShown; }
+  static constexpr float SearchTop = 12;
+  static constexpr float SearchHeight = 30;
+
   // Brings the group of entry Index to the top of the folder.
   void ScrollToEntry(int Index);
   // Lays the folder out now if pointer moves changed its position since its
@@ -146,6 +161,15 @@ class TSmartScroll : public controls::TSmartCtrl {
   // The shown group at the top of the folder (-1 when none).
   int GroupAtTop(view::TVirtualFolder* Folder, bool& PartlyAbove) const;
   void WheelStep(int Direction);
+
+  // Clears the field (and the filter) and narrows the strip.
+  void CancelSearch();
+  // Whether the field keeps the strip wide (focus or text).
+  bool SearchHolds() const;
+  void PlaceSearch();
+  controls::TSmartEdit* ssSearch = nullptr;  // child, owned by the tree
+  bool ssSearchShown = false;
+  std::unique_ptr<QObject> ssSearchKeys;  // Escape in the field
 
   view::TExplorer* const ssExplorer;
   toolkit::TConnections ssLinks;

@@ -428,6 +428,12 @@ bool scanLocalDirectory(const QString& dirPath, std::vector<TItemIdList>& entrie
   return complete;
 }
 
+TItemIdList localRecordAt(int Dfd, const QString& DirPath, const char* Name, unsigned char Type) {
+  static const std::unordered_set<std::string> noHiddenList;
+  const TScanContext ctx{Dfd, DirPath, false, nullptr, &noHiddenList};
+  return makeRecord(ctx, Name, Type, nullptr);
+}
+
 TItemIdList localEntry(const QString& path) {
   QString dir = path;
   while (dir.size() > 1 && dir.endsWith(QLatin1Char('/'))) dir.chop(1);

@@ -129,6 +129,12 @@ bool scanLocalDirectory(const QString& dirPath, std::vector<TItemIdList>& entrie
 // link); none when it does not exist.
 TItemIdList localEntry(const QString& path);
 
+// The record of the entry Name of the directory open on Dfd, whose path is
+// DirPath (with its trailing "/"); Type is the entry's dirent type. One
+// statx, no further reading of the directory (no ".hidden" list: only dot
+// names count as hidden). None when the entry went. Any thread.
+TItemIdList localRecordAt(int Dfd, const QString& DirPath, const char* Name, unsigned char Type);
+
 // The records of several entries of one local directory, by their names'
 // bytes, with one opening of the directory: what a change report needs.
 // Element i is none when entry i does not exist (any more). Any thread.

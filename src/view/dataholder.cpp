@@ -288,25 +288,29 @@ bool TDataHolder::Folder_Add(const QString& Path, TVirtualFolder*& VirtualFolder
     delete folder;  // new, never shown: nothing of it runs
     return true;
   }
+  Folder_Adopt(folder);
+  VirtualFolder = folder;
+  return true;
+}
+
+void TDataHolder::Folder_Adopt(TVirtualFolder* VirtualFolder) {
   // Hidden until it is shown, so a folder made for a later step does not
   // cover the one on view.
   // Room is made only for a folder that could be made.
   Folder_Limit();
-  folder->SetVisible(false);
-  folder->SetParent(this);
-  folder->SetAlign(controls::TAlign::Client);
-  dhFolderList.push_back(folder);
+  VirtualFolder->SetVisible(false);
+  VirtualFolder->SetParent(this);
+  VirtualFolder->SetAlign(controls::TAlign::Client);
+  dhFolderList.push_back(VirtualFolder);
   // The folder's items ask through the holder; connections of folders that
   // went before are dropped here.
   std::erase_if(dhFolderLinks, [](const toolkit::TConnection& c) { return !c.Connected(); });
-  dhFolderLinks.push_back(folder->OnItemActivated.Connect(
+  dhFolderLinks.push_back(VirtualFolder->OnItemActivated.Connect(
       [this](TItemData* Item, TActivation How) { OnItemActivated.Emit(Item, How); }));
-  dhFolderLinks.push_back(folder->OnContextRequested.Connect(
+  dhFolderLinks.push_back(VirtualFolder->OnContextRequested.Connect(
       [this](TItemData* Item) { OnContextRequested.Emit(Item); }));
-  dhFolderLinks.push_back(folder->OnMovedTo.Connect(
+  dhFolderLinks.push_back(VirtualFolder->OnMovedTo.Connect(
       [this](TVirtualFolder* Moved, const QString& To) { FolderMoved(Moved, To); }));
-  VirtualFolder = folder;
-  return true;
 }
 
 void TDataHolder::FolderMoved(TVirtualFolder* VirtualFolder, const QString& To) {

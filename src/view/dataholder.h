@@ -198,6 +198,9 @@ class TDataHolder : public controls::TSmartCtrl {
   // The cached folder for Path, or a new one (trimming the cache first);
   // false when no folder kind fits Path (the reason is logged).
   bool Folder_Add(const QString& Path, TVirtualFolder*& VirtualFolder);
+  // Takes a folder made by the caller (a search's, which no path names)
+  // into the cache, hidden until it is shown (Path_GoTo).
+  void Folder_Adopt(TVirtualFolder* VirtualFolder);
   bool Folder_Get(int IDX, TVirtualFolder*& VirtualFolder) const;
   bool Folder_Get(const QString& Path, TVirtualFolder*& VirtualFolder) const;
   // The cached folder of the current history entry.

@@ -3,9 +3,11 @@
 #include "core/settings.h"
 #include "core/virtualpath.h"
 #include "menus/openwith.h"
+#include "toolkit/notice.h"
 #include "toolkit/rounding.h"
 #include "view/groupdata.h"
 #include "view/itemdata.h"
+#include "view/searchfolder.h"
 #include "view/viewtypes.h"
 #include "view/virtualfolder.h"
 
@@ -79,6 +81,7 @@ TExplorer::~TExplorer() {
        {&OnTabAdded, &OnTabRemoved, &OnTabActivated, &OnTabCaptionChanged})
     event->DisconnectAll();
   OnTabMoved.DisconnectAll();
+  OnFilterChanged.DisconnectAll();
   OnPathShown.DisconnectAll();
   OnHistoryChanged.DisconnectAll();
   OnLoadingChanged.DisconnectAll();
@@ -130,6 +133,13 @@ TDataHolder* TExplorer::TabAdd(const QString& Path, bool Activate) {
     HolderManager->HolderRemove(holder);
     return nullptr;
   }
+  LinkTab(holder);
+  OnTabAdded.Emit(holder);
+  if (Activate) TabActivate(holder);
+  return holder;
+}
+
+void TExplorer::LinkTab(TDataHolder* holder) {
   toolkit::TConnections links;
   links.push_back(
       holder->OnFolderShown.Connect([this](TDataHolder* Sender) { FolderShown(Sender); }));
@@ -142,9 +152,48 @@ TDataHolder* TExplorer::TabAdd(const QString& Path, bool Activate) {
     if (item) OnContextRequested.Emit(Item);
   }));
   exHolderLinks.emplace_back(holder, std::move(links));
+}
+
+TDataHolder* TExplorer::SearchTab(const QString& Text) {
+  if (Text.trimmed().isEmpty()) return nullptr;
+  TVirtualFolder* shown = ActiveFolder();
+  QString root;
+  if (auto* search = dynamic_cast<TSearchFolder*>(shown))
+    root = search->srRoot;
+  else if (shown && shown->vfPath.startsWith(QLatin1Char('/')))
+    root = shown->vfPath;
+  if (root.isEmpty()) {
+    toolkit::ShowNotice(QStringLiteral("Search looks below a folder on this computer: open one "
+                                       "first"),
+                        toolkit::TNoticeKind::Info);
+    return nullptr;
+  }
+  auto* holder = new TDataHolder;
+  holder->SetAlign(controls::TAlign::Client);
+  HolderManager->HolderAdd(holder);
+  HolderManager->HolderActivate(holder, false);
+  auto* folder = new TSearchFolder(holder, root, Text);
+  holder->Folder_Adopt(folder);
+  holder->Path_GoTo(folder, false);
+  LinkTab(holder);
   OnTabAdded.Emit(holder);
-  if (Activate) TabActivate(holder);
+  TabActivate(holder);
   return holder;
+}
+
+void TExplorer::SetFilter(const QString& Text) {
+  TVirtualFolder* folder = ActiveFolder();
+  TVirtualFolder* before = exFiltered.get();
+  const QString old = before ? before->Filter() : QString();
+  if (before && before != folder) before->SetFilter(QString());
+  if (folder) folder->SetFilter(Text);
+  exFiltered = Text.isEmpty() ? nullptr : folder;
+  if (Text != old) OnFilterChanged.Emit(Text);
+}
+
+QString TExplorer::Filter() const {
+  const TVirtualFolder* folder = exFiltered.get();
+  return folder ? folder->Filter() : QString();
 }
 
 void TExplorer::TabActivate(TDataHolder* DataHolder, bool Animate) {
@@ -209,6 +258,9 @@ void TExplorer::FollowActiveFolder() {
           [this](TVirtualFolder*, bool Loading) { OnLoadingChanged.Emit(Loading); }));
     }
   }
+  // A filter belongs to the folder it was typed for: another folder, or the
+  // same one shown again, starts unfiltered.
+  if (exFiltered.get()) SetFilter(QString());
   // Each listener hears the state of the folder now shown, once.
   OnPathShown.Emit(holder->CurrentPath());
   OnHistoryChanged.Emit(holder->CanGoBack(), holder->CanGoForward());
@@ -245,6 +297,8 @@ bool TExplorer::CanGoForward() const {
 
 QString TExplorer::TabCaption(const TDataHolder* DataHolder) {
   if (!DataHolder || !DataHolder->dhFolder) return QString();
+  const QString own = DataHolder->dhFolder->FolderCaption();
+  if (!own.isEmpty()) return own;
   return core::PathDisplayName(core::PathFolderName(DataHolder->dhFolder->vfPath));
 }
 

@@ -101,6 +101,22 @@ class TExplorer : public controls::TSmartCtrl {
   // one on the drive overview. Nothing for a holder that is not a tab.
   void TabRemove(TDataHolder* DataHolder);
 
+  // --- filtering and searching ------------------------------------------------
+  // The active folder shows only the items whose names contain Text (letter
+  // case and accents aside); empty text shows everything. Only the shown
+  // folder is ever filtered: a tab switch or a navigation clears the filter
+  // (and tells OnFilterChanged).
+  void SetFilter(const QString& Text);
+  QString Filter() const;
+  // The filter was set or cleared (by SetFilter or by a tab switch or a
+  // navigation); listeners showing the text follow.
+  toolkit::TSignal<const QString&> OnFilterChanged;
+  // Opens a new, active tab on "*105*" ("Search... Text") listing the
+  // entries below the active folder (or below the folder a search tab
+  // searched) whose names contain Text. Null, with a notice, when Text is
+  // empty or the active folder is no local folder.
+  TDataHolder* SearchTab(const QString& Text);
+
   // --- navigation in the active tab ----------------------------------------
   // False when there is no active tab or Path cannot be opened.
   bool GotoPath(const QString& Path, bool Animate);
@@ -152,6 +168,10 @@ class TExplorer : public controls::TSmartCtrl {
   // The connections to the active folder's events, and that folder.
   toolkit::TConnections exFolderLinks;
   toolkit::TControlRef<TVirtualFolder> exFollowed;
+  // The folder a filter is set on (the active one, or none).
+  toolkit::TControlRef<TVirtualFolder> exFiltered;
+  // Listens to a new tab's holder (its folders' events).
+  void LinkTab(TDataHolder* DataHolder);
   toolkit::TConnection exDrivesLink;
   // The program's settings: every tab follows a change at once.
   toolkit::TConnection exSettingsLink;

@@ -3,6 +3,7 @@
 #include "core/paramstring.h"
 #include "skin/smartskin.h"
 #include "toolkit/host.h"
+#include "toolkit/namefold.h"
 #include "view/itemdata.h"
 #include "view/virtualfolder.h"
 
@@ -92,7 +93,7 @@ bool TGroupData::FiledBefore(const TItemData* A, const TItemData* B) {
 
 void TGroupData::AddItem(TItemData* ItemData, quint32 Batch) {
   size_t at = gdPointers.size();
-  const bool follows = Batch != 0 && Batch == gdTrustedBatch;
+  const bool follows = gdArrivalOrder || (Batch != 0 && Batch == gdTrustedBatch);
   if (!follows && !gdPointers.empty() && FiledBefore(ItemData, gdPointers.back().ItemData)) {
     at = size_t(std::upper_bound(gdPointers.begin(), gdPointers.end(), ItemData,
                                  [](const TItemData* item, const TItemPointer& p) {
@@ -114,8 +115,22 @@ void TGroupData::AddItem(TItemData* ItemData, quint32 Batch) {
   // and pointer searches cost what is shown, not what the group holds.
   HideItem(ItemData);
   ItemData->idGroup = this;
+  // Not sized yet.
+  gdAllSized = gdSizesKnown = false;
   gdSize += ItemData->idFileData.Size;
   gdItemsCnt += 1;
+  if (gdMatcher) {
+    // Appended: it follows every match, so the laid-out ones stay. Filed
+    // among the others: the matches are collected again.
+    if (at + 1 != gdPointers.size()) {
+      gdMatchesDirty = true;
+      gdNamesValid = false;
+    } else {
+      if (gdNamesValid) AppendName(ItemData);
+      if (gdMatcher->Matches(ItemData->FoldedCaption()))
+        AddMatch(int(at), ItemData->idFileData.Size);
+    }
+  }
   // Appended items are laid out after the others without redoing them; one
   // filed among them lays the group out again.
 }
@@ -123,6 +138,13 @@ void TGroupData::AddItem(TItemData* ItemData, quint32 Batch) {
 void TGroupData::RefileItem(TItemData* ItemData) {
   const int i = GetItemIndex(ItemData);
   if (i < 0) return;
+  // A new name may match the filter, or no longer match it.
+  if (gdMatcher) {
+    ShowRange(0, 0);
+    gdShownFirst = gdShownEnd = 0;
+    gdMatchesDirty = true;
+    gdNamesValid = false;
+  }
   const size_t at = size_t(i);
   const bool afterPrevious = at == 0 || !FiledBefore(ItemData, gdPointers[at - 1].ItemData);
   const bool beforeNext =
@@ -137,6 +159,10 @@ void TGroupData::RefileItem(TItemData* ItemData) {
   gdPointers.insert(place, TItemPointer{0, ItemData});
   gdTrustedBatch = 0;
   gdLayoutDirty = true;
+  if (gdMatcher) {
+    gdMatchesDirty = true;
+    gdNamesValid = false;
+  }
 }
 
 void TGroupData::HideItem(TItemData* ItemData) {
@@ -181,6 +207,19 @@ void TGroupData::RemovePointers(const std::vector<TItemData*>& Items) {
   });
   if (it == gdPointers.end()) return;
   gdPointers.erase(it, gdPointers.end());
+  if (gdMatcher) {
+    // The matches name no item that goes (they are freed soon after); the
+    // indices are made again with the names.
+    std::erase_if(gdMatches, [&](TItemData* item) {
+      if (!gone.count(item)) return false;
+      gdMatchCnt -= 1;
+      gdMatchSize -= item->idFileData.Size;
+      return true;
+    });
+    gdMatchIndex.clear();
+    gdMatchesDirty = true;
+    gdNamesValid = false;
+  }
   gdShownFirst = gdShownEnd = 0;
   gdLayoutDirty = true;
   if (gdPointers.empty()) TSmartCtrl::SetVisible(false);
@@ -189,6 +228,12 @@ void TGroupData::RemovePointers(const std::vector<TItemData*>& Items) {
 
 void TGroupData::SizeChanged(qint64 Delta) {
   gdSize += Delta;
+  // The matches' total is counted again from the items.
+  if (gdMatcher) {
+    gdMatchesDirty = true;
+    gdNamesValid = false;
+    if (gdVirtualFolder) gdVirtualFolder->RequestArrange();
+  }
   ArrangeCaptions();
 }
 
@@ -196,6 +241,7 @@ void TGroupData::SetStyle(TViewStyle StyleName) {
   if (!gdStyled) return;
   for (auto& p : gdPointers) p.ItemData->idStyle = StyleName;
   gdLayoutDirty = true;
+  gdAllSized = gdSizesKnown = false;
   if (gdVirtualFolder) gdVirtualFolder->Arrange();
 }
 
@@ -213,7 +259,98 @@ void TGroupData::SetIcons() {
 }
 
 void TGroupData::SetVisible(bool Value) {
-  TSmartCtrl::SetVisible(Value && !gdPointers.empty());
+  // An empty group never shows; nor does one with no match for the filter.
+  TSmartCtrl::SetVisible(Value && ViewCount() > 0);
+}
+
+void TGroupData::SetFilter(const toolkit::TNameMatcher* Matcher, bool Narrower) {
+  if (!Matcher && !gdMatcher) return;
+  // What was shown is hidden first: the indices will mean other items.
+  ShowRange(0, 0);
+  gdShownFirst = gdShownEnd = 0;
+  const bool narrow = Narrower && gdMatcher && !gdMatchesDirty && gdNamesValid;
+  gdMatcher = Matcher;
+  // Every item sized at this width since the last change: the filter's
+  // layout only places them.
+  gdSizesKnown = gdAllSized && gdLayoutWidth == Width();
+  gdLayoutDirty = true;
+  if (!Matcher) {
+    // The matches keep their storage for the next filter (typing costs no
+    // allocation); the names go, they would go stale.
+    gdMatches.clear();
+    gdMatchIndex.clear();
+    gdMatchesDirty = false;
+    std::vector<char16_t>().swap(gdNames);
+    std::vector<quint32>().swap(gdNameEnd);
+    std::vector<qint64>().swap(gdNameSize);
+    gdNamesValid = false;
+  } else if (narrow) {
+    NarrowMatches();
+  } else {
+    CollectMatches();
+  }
+  ArrangeCaptions();
+}
+
+void TGroupData::UpdateMatches() {
+  if (gdMatcher && gdMatchesDirty) CollectMatches();
+}
+
+void TGroupData::AppendName(TItemData* ItemData) {
+  const QString& name = ItemData->FoldedCaption();
+  const auto* data = reinterpret_cast<const char16_t*>(name.constData());
+  gdNames.insert(gdNames.end(), data, data + name.size());
+  gdNameEnd.push_back(quint32(gdNames.size()));
+  gdNameSize.push_back(ItemData->idFileData.Size);
+}
+
+void TGroupData::BuildNames() {
+  gdNames.clear();
+  gdNameEnd.clear();
+  gdNameSize.clear();
+  gdNameEnd.reserve(gdPointers.size());
+  gdNameSize.reserve(gdPointers.size());
+  for (const TItemPointer& p : gdPointers) AppendName(p.ItemData);
+  gdNamesValid = true;
+}
+
+void TGroupData::AddMatch(int Index, qint64 Size) {
+  gdMatches.push_back(gdPointers[size_t(Index)].ItemData);
+  gdMatchIndex.push_back(Index);
+  gdMatchCnt += 1;
+  gdMatchSize += Size;
+}
+
+void TGroupData::CollectMatches() {
+  ShowRange(0, 0);
+  gdShownFirst = gdShownEnd = 0;
+  if (!gdNamesValid) BuildNames();
+  gdMatches.clear();
+  gdMatchIndex.clear();
+  gdMatchCnt = 0;
+  gdMatchSize = 0;
+  for (size_t i = 0; i < gdPointers.size(); ++i)
+    if (gdMatcher->Matches(NameAt(i))) AddMatch(int(i), gdNameSize[i]);
+  gdMatchesDirty = false;
+  gdLayoutDirty = true;
+}
+
+void TGroupData::NarrowMatches() {
+  size_t kept = 0;
+  gdMatchCnt = 0;
+  gdMatchSize = 0;
+  for (size_t k = 0; k < gdMatchIndex.size(); ++k) {
+    const int index = gdMatchIndex[k];
+    if (!gdMatcher->Matches(NameAt(size_t(index)))) continue;
+    gdMatches[kept] = gdMatches[k];
+    gdMatchIndex[kept] = index;
+    ++kept;
+    gdMatchCnt += 1;
+    gdMatchSize += gdNameSize[size_t(index)];
+  }
+  gdMatches.resize(kept);
+  gdMatchIndex.resize(kept);
+  gdLayoutDirty = true;
 }
 
 void TGroupData::ArrangeCaptions() {
@@ -225,7 +362,17 @@ void TGroupData::ArrangeCaptions() {
   // "1 Item", "0 Items", "2 Items": one entry is not plural.
   const QString count = QString::number(gdItemsCnt) +
                         (gdItemsCnt == 1 ? QStringLiteral(" Item") : QStringLiteral(" Items"));
-  gdCountText.Text = gdSize > 0 ? count + QStringLiteral("  | ") + FormatGroupSize(gdSize) : count;
+  if (gdMatcher) {
+    // Filtered: what matches, of how many ("3 of 120 Items"), and the size
+    // of what matches.
+    const QString matching = QString::number(gdMatchCnt) + QStringLiteral(" of ") + count;
+    gdCountText.Text = gdMatchSize > 0
+                           ? matching + QStringLiteral("  | ") + FormatGroupSize(gdMatchSize)
+                           : matching;
+  } else {
+    gdCountText.Text =
+        gdSize > 0 ? count + QStringLiteral("  | ") + FormatGroupSize(gdSize) : count;
+  }
   gdCountText.VerticalAlign = toolkit::TTextAlign::Center;
   gdCountText.Color = 0xFF9EDB01;
   gdCountText.MaxSize = QSizeF(std::max(0.0f, W), kHeaderHeight);
@@ -243,16 +390,22 @@ void TGroupData::LayoutItems(int From) {
     gdRowFirst.clear();
   } else {
     // Appended items continue the last row.
-    prev = gdPointers[size_t(From - 1)].ItemData;
+    prev = ViewItem(From - 1);
     rowMaxBottom = gdRowBottom.back();
     gdRowBottom.pop_back();
   }
   const size_t firstNewRow = gdRowBottom.size();
-  gdShapesFrom = std::min(gdShapesFrom, From);
+  // A layout the filter asked for moves items whose sizes are known (every
+  // item was sized for its style and width before): they are only placed,
+  // and the workers' copies of their shapes stay right.
+  const bool sized = gdSizesKnown;
+  gdSizesKnown = false;
+  if (!sized) gdShapesFrom = std::min(gdShapesFrom, From);
   QRectF dummy;
-  for (size_t i = size_t(From); i < gdPointers.size(); ++i) {
-    TItemData* item = gdPointers[i].ItemData;
-    item->ResizeToStyle(-1, -1, dummy);
+  const size_t count = size_t(ViewCount());
+  for (size_t i = size_t(From); i < count; ++i) {
+    TItemData* item = ViewItem(int(i));
+    if (!sized) item->ResizeToStyle(-1, -1, dummy);
     bool newRow = false;
     float x, y;
     if (!prev) {
@@ -286,7 +439,9 @@ void TGroupData::LayoutItems(int From) {
     gdRowBottom[r] = std::max(gdRowBottom[r], gdRowBottom[r - 1]);
   gdLayoutDirty = false;
   gdLayoutWidth = W;
-  gdLaidOut = int(gdPointers.size());
+  gdLaidOut = int(count);
+  // Unfiltered, a whole layout sized every item.
+  if (!gdMatcher && From == 0) gdAllSized = true;
 }
 
 void TGroupData::ArrangeItems() {
@@ -313,17 +468,20 @@ void TGroupData::ArrangeItems() {
     SetHeight(H + 5);
     return;
   }
-  if (gdPointers.empty()) {
+  UpdateMatches();
+  if (ViewCount() == 0) {
+    ShowRange(0, 0);
     gdItemsRect = QRectF(QPointF(0, H + 5), QPointF(W, H + 5));
     gdGroupRectFull = QRectF();
     SetHeight(H);
     return;
   }
   if (gdLayoutDirty || gdLayoutWidth != W) {
+    if (gdLayoutWidth != W) gdAllSized = gdSizesKnown = false;
     // Hide what was shown: the indices may mean other items now.
     ShowRange(0, 0);
     LayoutItems(0);
-  } else if (gdLaidOut < ItemsCount()) {
+  } else if (gdLaidOut < ViewCount()) {
     LayoutItems(gdLaidOut);
   }
   gdGroupRectFull = QRectF(QPointF(0, 0), QPointF(W, gdItemsRect.bottom()));
@@ -333,11 +491,11 @@ void TGroupData::ArrangeItems() {
 }
 
 void TGroupData::ShowRange(int First, int End) {
-  const int count = ItemsCount();
+  const int count = ViewCount();
   for (int i = gdShownFirst; i < gdShownEnd && i < count; ++i)
-    if (i < First || i >= End) HideItem(gdPointers[size_t(i)].ItemData);
+    if (i < First || i >= End) HideItem(ViewItem(i));
   for (int i = First; i < End; ++i) {
-    TItemData* item = gdPointers[size_t(i)].ItemData;
+    TItemData* item = ViewItem(i);
     if (item->Parent() != this) item->SetParent(this);
     if (!item->Visible()) item->SetVisible(true);
   }
@@ -346,7 +504,7 @@ void TGroupData::ShowRange(int First, int End) {
 }
 
 void TGroupData::UpdateVisibility() {
-  if (gdCollapsed || gdPointers.empty() || gdRowFirst.empty() || !Visible()) {
+  if (gdCollapsed || ViewCount() == 0 || gdRowFirst.empty() || !Visible()) {
     ShowRange(0, 0);
     return;
   }
@@ -358,17 +516,16 @@ void TGroupData::UpdateVisibility() {
   // Rows begin at increasing tops: the first row that starts below the folder.
   size_t endRow = size_t(firstRow);
   while (endRow < gdRowFirst.size() &&
-         top + gdPointers[size_t(gdRowFirst[endRow])].ItemData->Position().y() <= folderHeight)
+         top + ViewItem(gdRowFirst[endRow])->Position().y() <= folderHeight)
     ++endRow;
   const int first =
-      firstRow < qsizetype(gdRowFirst.size()) ? gdRowFirst[size_t(firstRow)] : ItemsCount();
-  const int end = endRow < gdRowFirst.size() ? gdRowFirst[endRow] : ItemsCount();
+      firstRow < qsizetype(gdRowFirst.size()) ? gdRowFirst[size_t(firstRow)] : ViewCount();
+  const int end = endRow < gdRowFirst.size() ? gdRowFirst[endRow] : ViewCount();
   ShowRange(first, std::max(first, end));
 }
 
 void TGroupData::VisibleItems(std::vector<TItemData*>& Out) const {
-  for (int i = gdShownFirst; i < gdShownEnd && i < ItemsCount(); ++i)
-    Out.push_back(gdPointers[size_t(i)].ItemData);
+  for (int i = gdShownFirst; i < gdShownEnd && i < ViewCount(); ++i) Out.push_back(ViewItem(i));
 }
 
 void TGroupData::Paint(controls::TCanvas& canvas) {

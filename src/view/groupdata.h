@@ -24,6 +24,10 @@
 #include <memory>
 #include <vector>
 
+namespace dizad::toolkit {
+class TNameMatcher;
+}  // namespace dizad::toolkit
+
 namespace dizad::view {
 
 class TGroupData : public controls::TSmartCtrl, public controls::TCollapsibleGroup {
@@ -59,6 +63,9 @@ class TGroupData : public controls::TSmartCtrl, public controls::TCollapsibleGro
   // The items can be shown in other styles (the style buttons show on
   // hover). Drive cards have one look: their groups offer none.
   bool gdStyled = true;
+  // Items keep the order they came in (search results, folder by folder)
+  // instead of name order.
+  bool gdArrivalOrder = false;
 
   bool Collapsed() const override { return gdCollapsed; }
   void SetCollapsed(bool Value) override;
@@ -100,6 +107,27 @@ class TGroupData : public controls::TSmartCtrl, public controls::TCollapsibleGro
   // The layout must be redone at the next arrange.
   void Invalidate() { gdLayoutDirty = true; }
 
+  // --- the folder's filter -------------------------------------------------
+  // Lays out and shows only the items whose caption Matcher accepts (null:
+  // every item); the header counts the matching items. Matcher belongs to
+  // the folder and outlives its use here.
+  // Narrower says every item Matcher accepts was accepted by the previous
+  // one (the text grew): only the matches are looked at again.
+  void SetFilter(const toolkit::TNameMatcher* Matcher, bool Narrower = false);
+  bool Filtering() const { return gdMatcher != nullptr; }
+  // Brings the matching items in line with items that came, went or moved
+  // while filtering (done by the next arrange; cheap when nothing changed).
+  void UpdateMatches();
+  // The items laid out, in order: every item, or the matching ones while
+  // filtering. What the cursor, the layout and the visible band go through.
+  int ViewCount() const { return gdMatcher ? int(gdMatches.size()) : int(gdPointers.size()); }
+  TItemData* ViewItem(int I) const {
+    return gdMatcher ? gdMatches[size_t(I)] : gdPointers[size_t(I)].ItemData;
+  }
+  // Matching items and their sizes while filtering.
+  qint32 gdMatchCnt = 0;
+  qint64 gdMatchSize = 0;
+
   void Paint(controls::TCanvas& canvas) override;
   void MouseEnter(TControl* Sender) override;
   void MouseLeave(TControl* Sender) override;
@@ -118,6 +146,33 @@ class TGroupData : public controls::TSmartCtrl, public controls::TCollapsibleGro
   // The batch whose last item was appended at the end; the next item of
   // that batch follows it.
   quint32 gdTrustedBatch = 0;
+  // The folder's matcher while a filter is set (not owned), the matching
+  // items in filing order, and whether they must be collected again (an
+  // item was filed among the others).
+  const toolkit::TNameMatcher* gdMatcher = nullptr;
+  std::vector<TItemData*> gdMatches;
+  std::vector<int> gdMatchIndex;  // beside gdMatches: each one's index in gdPointers
+  bool gdMatchesDirty = false;
+  // While filtering: the folded captions of the items in filing order, one
+  // after the other (item i's ends at gdNameEnd[i]), so a keystroke reads
+  // one block of memory instead of visiting 100,000 items. Kept in step
+  // with appended items; made again after other changes (gdNamesValid).
+  std::vector<char16_t> gdNames;
+  std::vector<quint32> gdNameEnd;
+  std::vector<qint64> gdNameSize;  // each item's size, for the matches' total
+  bool gdNamesValid = false;
+  // Every item is sized for its style and the group's width (an unfiltered
+  // layout did it, nothing came or changed style since); and so the next
+  // layout, asked for by the filter, only places them.
+  bool gdAllSized = false;
+  bool gdSizesKnown = false;
+  void BuildNames();
+  void AppendName(TItemData* ItemData);
+  QStringView NameAt(size_t I) const {
+    const quint32 begin = I == 0 ? 0 : gdNameEnd[I - 1];
+    return QStringView(gdNames.data() + begin, qsizetype(gdNameEnd[I] - begin));
+  }
+  void AddMatch(int Index, qint64 Size);
 
  private:
   // Lays out the items from index From on (0: all of them).
@@ -125,6 +180,10 @@ class TGroupData : public controls::TSmartCtrl, public controls::TCollapsibleGro
   // Shows the items First..End-1 as children and hides the others shown.
   void ShowRange(int First, int End);
   void HideItem(TItemData* ItemData);
+  // Collects the matching items anew (what was shown is hidden first).
+  void CollectMatches();
+  // Keeps those of the matches that still match.
+  void NarrowMatches();
 };
 
 class TFolderGroup : public TGroupData {

@@ -6,6 +6,7 @@
 #include "shell/volume.h"
 #include "skin/smartskin.h"
 #include "toolkit/errors.h"
+#include "toolkit/namefold.h"
 #include "toolkit/rounding.h"
 #include "toolkit/sync.h"
 #include "view/groupdata.h"
@@ -13,6 +14,7 @@
 #include "view/virtualfolder.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QHash>
 #include <iterator>
 #include <span>
@@ -123,7 +125,13 @@ void TItemData::ReadFileData() {
   if (shell::ShellDescriptionID(idShell.srFolder, rec, id)) idFileData.DescriptionID = id;
 }
 
+const QString& TItemData::FoldedCaption() {
+  if (idFoldedCaption.isNull()) idFoldedCaption = toolkit::FoldName(idCaption);
+  return idFoldedCaption;
+}
+
 void TItemData::CreateCaption() {
+  idFoldedCaption = QString();
   const shell::TItemIdList& rec = idShell.srListR;
   // The name as the user reads it; the file name when there is no other.
   idCaption = rec && !rec->DisplayName.isEmpty() ? rec->DisplayName : idFileData.Name;
@@ -377,19 +385,32 @@ void TItemData::PaintColumns(TCanvas& canvas) {
   const bool named = token.startsWith(QLatin1Char('*'));
   const QString label = named ? token.mid(1) : token;
   const bool sized = !named || token == QStringLiteral("*File");
+  // A second line the folder may give (a search result's folder), grey,
+  // elided at its start so the nearest folder stays readable.
+  const QString subtitle = idVirtualFolder ? idVirtualFolder->ItemSubtitle(this) : QString();
+  const auto drawSubtitle = [&](const QRectF& Rect) {
+    if (subtitle.isEmpty()) return;
+    const QFont font = regularFont();
+    const QString shown =
+        QFontMetricsF(font).elidedText(subtitle, Qt::ElideLeft, float(Rect.width()));
+    drawText(canvas, Rect, shown, font, 0xFF5A5A5A, TTextAlign::Leading, TTextAlign::Center);
+  };
   if (idColumnStyle == vsTile) {
     drawText(canvas, QRectF(5, 48, 54, 15), label, boldFont(), 0xFFFFFFFF, TTextAlign::Center,
              TTextAlign::Center);
-    drawText(canvas, QRectF(70, 2, 190, 54), idCaption, regularFont(), 0xFF000000,
-             TTextAlign::Leading, TTextAlign::Leading, true);
+    // With a second line the caption keeps to two lines above it.
+    drawText(canvas, QRectF(70, 2, 190, subtitle.isEmpty() ? 54 : 36), idCaption, regularFont(),
+             0xFF000000, TTextAlign::Leading, TTextAlign::Leading, true);
+    drawSubtitle(QRectF(70, H - 20, std::max(0.0f, W - 70 - (sized ? 110 : 8)), 18));
     if (sized)
       drawText(canvas, QRectF(W - 105, H - 20, 100, 20), FormatFileSize(idFileData.Size),
                regularFont(), 0xFFC50000, TTextAlign::Trailing, TTextAlign::Center);
   } else if (idColumnStyle == vsList) {
     drawText(canvas, QRectF(37, 14, 52, 16), label, boldFont(), 0xFFFFFFFF, TTextAlign::Center,
              TTextAlign::Center);
-    drawText(canvas, QRectF(100, 2, 300, 41), idCaption, regularFont(), 0xFF000000,
-             TTextAlign::Leading, TTextAlign::Leading, true);
+    drawText(canvas, QRectF(100, 2, 300, subtitle.isEmpty() ? 41 : 20), idCaption, regularFont(),
+             0xFF000000, TTextAlign::Leading, TTextAlign::Leading, subtitle.isEmpty());
+    drawSubtitle(QRectF(100, 23, 300, 18));
     static const quint32 colors[4] = {0xFF585858, 0xFF4E4E4E, 0xFF585858, 0xFF4E4E4E};
     static const QPointF places[4] = {{420, 4}, {420, 24}, {650, 4}, {650, 24}};
     for (int i = 0; i < 4; ++i) {

@@ -5,6 +5,7 @@
 #include "toolkit/errors.h"
 #include "toolkit/host.h"
 #include "toolkit/memo.h"
+#include "toolkit/namefold.h"
 #include "toolkit/rounding.h"
 #include "toolkit/sync.h"
 #include "view/explorer.h"
@@ -223,6 +224,14 @@ void TVirtualFolder::MakeSlice() {
   }
 }
 
+void TVirtualFolder::DropPendingEntries() {
+  std::vector<shell::TItemIdList>().swap(vfPending);
+  vfPendingPos = 0;
+  std::vector<size_t>().swap(vfBatchStarts);
+  vfBatchCursor = 0;
+  vfEnumDone = false;
+}
+
 void TVirtualFolder::LoadingFinished() {
   Arrange();
   // Listing and sorting a big folder leave many megabytes of freed memory
@@ -380,6 +389,8 @@ TGroupData* TVirtualFolder::GroupFind(TItemData* ItemData, bool CreateIfNotFound
   group->gdVirtualFolder = this;
   group->SetParent(this);
   group->gdID = id;
+  // A group that comes while the folder is filtered shows only matches.
+  if (vfMatcher) group->SetFilter(vfMatcher.get());
   vfGroups.AddControl(group);
   // Groups lie under the overlays the folder may carry.
   return group;
@@ -559,6 +570,28 @@ void TVirtualFolder::Folder_Clear() {
   OnGroupsChanged.Emit(this);
 }
 
+// --- the typed filter ---------------------------------------------------------
+
+void TVirtualFolder::SetFilter(const QString& Text) {
+  if (Text == vfFilterText && (Text.isEmpty() == !vfMatcher)) return;
+  vfFilterText = Text;
+  std::unique_ptr<toolkit::TNameMatcher> matcher;
+  if (!Text.isEmpty()) matcher = std::make_unique<toolkit::TNameMatcher>(Text);
+  // Text that folds to nothing (only accents) filters nothing.
+  if (matcher && matcher->Empty()) matcher.reset();
+  // More typed: what matches now matched before, so only the matches are
+  // looked at again.
+  const bool narrower = matcher && vfMatcher && matcher->Needle().contains(vfMatcher->Needle());
+  for (int i = 0; i < vfGroups.Count(); ++i)
+    static_cast<TGroupData*>(vfGroups.GetControl(i))->SetFilter(matcher.get(), narrower);
+  // The groups refer to the new matcher before the old one goes.
+  vfMatcher = std::move(matcher);
+  StopGlide();
+  vfScrollPos = 0;
+  Arrange();
+  Repaint();
+}
+
 // --- layout -----------------------------------------------------------------
 
 void TVirtualFolder::Arrange() {
@@ -569,7 +602,8 @@ void TVirtualFolder::Arrange() {
   for (int i = 0; i < vfGroups.Count(); ++i) {
     auto* group = static_cast<TGroupData*>(vfGroups.GetControl(i));
     group->gdVirtualFolder = this;
-    if (group->ItemsCount() == 0 || !GroupShown(group)) {
+    group->UpdateMatches();
+    if (group->ViewCount() == 0 || !GroupShown(group)) {
       // An empty group takes no space, nor one the user chose not to see.
       group->SetVisible(false);
       continue;

@@ -59,6 +59,10 @@ namespace dizad::skin {
 class TIconCache;
 }  // namespace dizad::skin
 
+namespace dizad::toolkit {
+class TNameMatcher;
+}  // namespace dizad::toolkit
+
 namespace dizad::view {
 
 class TGroupData;
@@ -165,6 +169,26 @@ class TVirtualFolder : public controls::TSmartCtrl {
   void Folder_Clear();
   // An item's group changed (rename to another type): moves it.
   void Item_Regroup(TItemData* ItemData);
+
+  // --- the typed filter ----------------------------------------------------
+  // Shows only the items whose caption contains Text, letter case and
+  // accents aside; groups count their matches and hide without one. Empty
+  // text shows everything again. Items that come or change while filtered
+  // are shown only when they match. The folder goes back to its top.
+  void SetFilter(const QString& Text);
+  const QString& Filter() const { return vfFilterText; }
+  bool Filtered() const { return vfMatcher != nullptr; }
+
+  // The tab's caption for this folder when it is not the name of its path
+  // (a search: "Search... zeb"); empty for the path's name.
+  virtual QString FolderCaption() const { return {}; }
+
+  // A second line an item may show under its caption (a search result's
+  // folder); empty for none. GUI thread.
+  virtual QString ItemSubtitle(const TItemData* ItemData) const {
+    (void)ItemData;
+    return {};
+  }
 
   // --- layout, scrolling, painting -----------------------------------------
   virtual void Arrange();
@@ -324,6 +348,9 @@ class TVirtualFolder : public controls::TSmartCtrl {
   bool NeedsWork(TWorkKind Kind, TItemData* Item) const;
   // Makes items from pending entries for about SliceBudgetMs.
   void MakeSlice();
+  // Forgets the entries not made into items yet; more are to come (a
+  // listing started over). GUI thread.
+  void DropPendingEntries();
 
   // Items from which a finished load gives freed memory back to the system.
   static constexpr int TrimAfterItems = 10000;
@@ -346,6 +373,10 @@ class TVirtualFolder : public controls::TSmartCtrl {
   // Names Reveal waits for until the listing ends. GUI thread.
   QStringList vfRevealNames;
   void ApplyReveal();
+  // The filter as typed and folded; its groups refer to the matcher. GUI
+  // thread.
+  QString vfFilterText;
+  std::unique_ptr<toolkit::TNameMatcher> vfMatcher;
   // What the last OnScrollChanged / OnGroupsChanged told, and whether an
   // OnSelectionChanged is on its way. GUI thread.
   std::pair<int, int> vfToldScroll{0, 0};

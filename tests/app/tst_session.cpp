@@ -1,6 +1,7 @@
 #include "testregistry.h"
 
 #include "app/session.h"
+#include "core/virtualpath.h"
 #include "toolkit/filename.h"
 #include "toolkit/memo.h"
 
@@ -59,14 +60,16 @@ class TestSession : public QObject {
     ::rmdir(odd.constData());
   }
 
-  // A folder removed since is passed over without a word; the tab shown
-  // stays the one it was, or the nearest before it when that one went.
+  // A folder removed since is passed over without a word, and so is a search
+  // tab (its results cannot be rebuilt from its path); the tab shown stays
+  // the one it was, or the nearest before it when that one went.
   void vanishedFolders_data() {
     QTest::addColumn<int>("active");
     QTest::addColumn<int>("expected");
     QTest::newRow("active tab kept, after a gone one") << 2 << 1;
     QTest::newRow("active tab gone") << 1 << 0;
     QTest::newRow("first tab active") << 0 << 0;
+    QTest::newRow("search tab active") << 4 << 1;
   }
   void vanishedFolders() {
     QFETCH(int, active);
@@ -77,7 +80,7 @@ class TestSession : public QObject {
     QVERIFY(QDir().mkpath(kept));
     writeText(file, "x");
     app::TSession session;
-    session.Tabs = {kept, gone, QStringLiteral("trash:///"), file};
+    session.Tabs = {kept, gone, QStringLiteral("trash:///"), file, core::kSearchPath};
     session.Active = active;
     const int before = toolkit::LogMemo().Lines().size();
     const app::TSession live = app::LiveTabs(session);
