@@ -472,6 +472,12 @@ void TItemData::MouseDown(controls::TMouseButton Button, controls::TShiftState S
   }
 }
 
+void TItemData::AfterPaint(TCanvas& canvas) {
+  TSmartCtrl::AfterPaint(canvas);
+  if (idVirtualFolder && idVirtualFolder->vfFocused == this && SmartSkin)
+    SmartSkin->Draw(kItems, QStringLiteral("Item.Focus"), canvas, LocalRect());
+}
+
 void TItemData::Activate(TActivation How) {
   if (idVirtualFolder) idVirtualFolder->OnItemActivated.Emit(this, How);
 }

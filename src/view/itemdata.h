@@ -136,6 +136,8 @@ class TItemData : public controls::TSmartCtrl {
   void Renamed(const QString& NewPath);
 
   void Paint(controls::TCanvas& canvas) override;
+  // The keyboard's cursor: a focus frame over the item and its rows.
+  void AfterPaint(controls::TCanvas& canvas) override;
   void MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,
                  float Y) override;
   void MouseEnter(TControl* Sender) override;

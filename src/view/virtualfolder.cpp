@@ -430,6 +430,9 @@ void TVirtualFolder::FreeDoomed() {
 }
 
 void TVirtualFolder::TakeOut(const std::vector<TItemData*>& Items) {
+  // Where the keyboard's cursor stands, should its item be among these.
+  TGroupData* cursorGroup = vfFocused ? vfFocused->idGroup : nullptr;
+  const int cursorIndex = cursorGroup ? cursorGroup->GetItemIndex(vfFocused) : -1;
   std::vector<TItemData*> all;
   withSubItems(Items, all);
   for (TItemData* item : all) item->idDying = true;
@@ -441,6 +444,7 @@ void TVirtualFolder::TakeOut(const std::vector<TItemData*>& Items) {
   // The groups that lose items detach what they show.
   for (int i = 0; i < vfGroups.Count(); ++i)
     static_cast<TGroupData*>(vfGroups.GetControl(i))->RemovePointers(Items);
+  CursorLeaving(Items, cursorGroup, cursorIndex);
   Unlist(all);
 }
 
@@ -533,6 +537,7 @@ void TVirtualFolder::Folder_Clear() {
     for (auto& p : group->gdPointers) p.ItemData->idGroup = nullptr;
     group->gdPointers.clear();
   }
+  vfFocused = vfAnchor = nullptr;
   vfGroups.Clear();
   vfItems.Clear();
   vfNameIndex.clear();
@@ -861,6 +866,10 @@ void TVirtualFolder::MouseWheel(controls::TShiftState Shift, int WheelDelta, boo
   vfScrollDir = WheelDelta;
   vfGlideLeft = std::min(sameWay ? vfGlideLeft + kGlideDistance : kGlideDistance, kGlideMaxLeft);
   if (vfScrolling) return;  // the running glide takes it on its next frame
+  StartGlide();
+}
+
+void TVirtualFolder::StartGlide() {
   vfScrolling = true;
   vfGlideTimer.SetInterval(kGlideFrameMs);
   vfGlideTimer.OnTimer = [this] { GlideStep(); };
