@@ -269,27 +269,42 @@ bool TVirtualFolder::OpenFocused() {
   return true;
 }
 
+void TVirtualFolder::MakeNameKeys() {
+  vfNameKeys.clear();
+  for (int i = 0; i < vfGroups.Count(); ++i) {
+    auto* group = static_cast<TGroupData*>(vfGroups.GetControl(i));
+    for (const TItemPointer& p : group->gdPointers)
+      vfNameKeys.push_back({p.ItemData, group, foldedHead(p.ItemData->idCaption)});
+  }
+}
+
 TItemData* TVirtualFolder::TypeAheadTarget(const QString& Prefix, bool Cycling) const {
-  const std::vector<TGroupData*> groups = CursorGroups();
-  std::vector<TItemData*> order;
   // Cycling starts after the cursor and wraps; a new prefix from the top.
-  TItemData* after = Cycling ? vfFocused : nullptr;
+  const TItemData* after = Cycling ? vfFocused : nullptr;
+  const quint64 head = foldedHead(Prefix);
+  const quint64 mask = headMask(int(Prefix.size()));
+  const bool longer = Prefix.size() > HeadUnits;
   TItemData* firstMatch = nullptr;
   bool passed = after == nullptr;
-  for (TGroupData* group : groups) {
-    for (const TItemPointer& p : group->gdPointers) {
-      TItemData* item = p.ItemData;
-      if (item == after) {
-        passed = true;
-        continue;
-      }
-      if (!startsWithFolded(item->idCaption, Prefix)) continue;
-      if (passed) return item;
-      if (!firstMatch) firstMatch = item;
+  const TGroupData* group = nullptr;
+  bool shown = false;
+  for (const TNameKey& key : vfNameKeys) {
+    if (key.Group != group) {
+      group = key.Group;
+      shown = !group->gdCollapsed;
     }
+    if (key.Item == after) {
+      passed = true;
+      continue;
+    }
+    if (!shown || (key.Head & mask) != head) continue;
+    if (longer && !startsWithFolded(key.Item->idCaption, Prefix)) continue;
+    if (passed) return key.Item;
+    if (!firstMatch) firstMatch = key.Item;
   }
-  return firstMatch ? firstMatch
-                    : (after && startsWithFolded(after->idCaption, Prefix) ? after : nullptr);
+  if (firstMatch) return firstMatch;
+  return after && startsWithFolded(after->idCaption, Prefix) ? const_cast<TItemData*>(after)
+                                                             : nullptr;
 }
 
 bool TVirtualFolder::KeyDown(int Key, Qt::KeyboardModifiers Modifiers, const QString& Text) {
@@ -360,6 +375,7 @@ bool TVirtualFolder::KeyDown(int Key, Qt::KeyboardModifiers Modifiers, const QSt
   if (!std::all_of(Text.cbegin(), Text.cend(), [](QChar c) { return c.isPrint(); })) return false;
   if (Text == QStringLiteral(" ") && !vfTypeAhead.Active()) return false;
   if (vfArrangePosted) Arrange();
+  if (vfNameKeys.empty()) MakeNameKeys();
   bool cycling = false;
   const QString prefix = vfTypeAhead.Feed(Text, cycling);
   if (TItemData* target = TypeAheadTarget(prefix, cycling)) {

@@ -55,6 +55,31 @@ QString foldForMatch(const QString& Text) {
   return out;
 }
 
+quint64 foldedHead(const QString& Text) {
+  quint64 head = 0;
+  int units = 0;
+  const auto put = [&head, &units](char16_t U) {
+    head |= quint64(U) << (16 * units);
+    return ++units == HeadUnits;
+  };
+  const QChar* n = Text.constData();
+  const QChar* const nEnd = n + Text.size();
+  for (; n != nEnd; ++n) {
+    char32_t c = n->unicode();
+    if (c < 0x80) {
+      if (put(char16_t(c >= 'A' && c <= 'Z' ? c + 32 : c))) return head;
+      continue;
+    }
+    if (n->isHighSurrogate() && n + 1 != nEnd && (n + 1)->isLowSurrogate()) {
+      c = QChar::surrogateToUcs4(*n, *(n + 1));
+      ++n;
+    }
+    for (const QChar f : foldedChar(c))
+      if (put(f.unicode())) return head;
+  }
+  return head;
+}
+
 bool startsWithFolded(const QString& Name, const QString& Prefix) {
   const QChar* p = Prefix.constData();
   const QChar* const pEnd = p + Prefix.size();

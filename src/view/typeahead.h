@@ -29,6 +29,17 @@ QString foldForMatch(const QString& Text);
 // the first time a character is seen.
 bool startsWithFolded(const QString& Name, const QString& Prefix);
 
+// The first HeadUnits UTF-16 units of Text folded (as foldForMatch does),
+// packed 16 bits each, the first in the lowest bits, zero past the end: two
+// heads are compared in one step, and a name whose head does not match a
+// prefix's cannot start with it.
+constexpr int HeadUnits = 4;
+quint64 foldedHead(const QString& Text);
+// The bits of a head that a prefix of Units folded units fills.
+constexpr quint64 headMask(int Units) {
+  return Units >= HeadUnits ? ~quint64(0) : (quint64(1) << (16 * Units)) - 1;
+}
+
 // What was typed, and when a pause starts a new prefix.
 class TTypeAhead {
  public:

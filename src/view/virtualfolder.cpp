@@ -317,6 +317,7 @@ void TVirtualFolder::LoadSubitemsTaskFinish() {
 TItemData* TVirtualFolder::Item_Create(const shell::TItemIdList& ItemPIDL, bool ArrangeItems) {
   TItemData* item = CreateShellItem(vfShell.srFolder, vfShell.srListR, ItemPIDL);
   if (!item) return nullptr;
+  vfNameKeys.clear();
   vfItems.AddControl(item);
   item->SetFolder(this);
   vfNameIndex.insert(item->idFileData.Name, item);
@@ -445,6 +446,7 @@ void TVirtualFolder::TakeOut(const std::vector<TItemData*>& Items) {
   for (int i = 0; i < vfGroups.Count(); ++i)
     static_cast<TGroupData*>(vfGroups.GetControl(i))->RemovePointers(Items);
   CursorLeaving(Items, cursorGroup, cursorIndex);
+  vfNameKeys.clear();
   Unlist(all);
 }
 
@@ -461,6 +463,7 @@ void TVirtualFolder::Item_Rename(const QString& OldName, const QString& NewName,
   if (DeferDuringWait([=, this] { Item_Rename(OldName, NewName, Record); })) return;
   TItemData* item = Item_Find(OldName);
   if (!item) return;
+  vfNameKeys.clear();
   shell::TItemIdList rec = std::move(Record);
   if (!rec && vfShell.srFolder) rec = vfShell.srFolder->ParseDisplayName(NewName);
   if (!rec) return;
@@ -509,6 +512,7 @@ void TVirtualFolder::Item_Refresh(const QString& FileName, shell::TItemIdList Re
 }
 
 void TVirtualFolder::Item_Regroup(TItemData* ItemData) {
+  vfNameKeys.clear();
   if (TGroupData* old = ItemData->idGroup) {
     old->RemovePointer(ItemData);
     old->RemoveChildren({ItemData});
@@ -538,6 +542,7 @@ void TVirtualFolder::Folder_Clear() {
     group->gdPointers.clear();
   }
   vfFocused = vfAnchor = nullptr;
+  vfNameKeys.clear();
   vfGroups.Clear();
   vfItems.Clear();
   vfNameIndex.clear();

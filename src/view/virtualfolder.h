@@ -448,6 +448,17 @@ class TVirtualFolder : public controls::TSmartCtrl {
   void CursorLeaving(const std::vector<TItemData*>& Items, TGroupData* Group, int Index);
   void RepaintItem(TItemData* Item);
   TTypeAhead vfTypeAhead;
+  // The names in display order, each with its first folded letters, so a
+  // type-ahead key looks at a compact array instead of every item and its
+  // text. Made on the first key; dropped (emptied) whenever an item comes,
+  // goes, is renamed or changes group. GUI thread.
+  struct TNameKey {
+    TItemData* Item;
+    TGroupData* Group;
+    quint64 Head;  // foldedHead of the caption
+  };
+  std::vector<TNameKey> vfNameKeys;
+  void MakeNameKeys();
 
   // Depth of the waits for workers in progress; GUI thread only.
   int vfWaiting = 0;

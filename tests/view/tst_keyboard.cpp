@@ -385,6 +385,34 @@ class TestKeyboard : public QObject {
     QCOMPARE(selectedNames(folder), QStringList({expected}));
   }
 
+  // Names that came, went or changed since the last key are found as they
+  // are now.
+  void typeAheadFollowsChanges() {
+    QTemporaryDir dir;
+    const QString d = dir.path() + QLatin1Char('/');
+    for (const char* name : {"apple.txt", "zebra.txt", "Zulu.txt"})
+      test::writeFile(d + QString::fromUtf8(name));
+    TViewFixture fx(1000, 700);
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    TManualClock clock;
+    const auto type = [folder, &clock](const char* Text) {
+      clock.now += TTypeAhead::PauseMs + 1;
+      folder->KeyDown(0, Qt::NoModifier, QString::fromUtf8(Text));
+      return focusedName(folder);
+    };
+    QCOMPARE(type("z"), QStringLiteral("zebra.txt"));
+    QVERIFY(QFile::rename(d + QStringLiteral("apple.txt"), d + QStringLiteral("kiwi.txt")));
+    QVERIFY(QFile::remove(d + QStringLiteral("zebra.txt")));
+    test::writeFile(d + QStringLiteral("mango.txt"));
+    QTRY_VERIFY(folder->Item_Find(QStringLiteral("kiwi.txt")) &&
+                folder->Item_Find(QStringLiteral("mango.txt")) &&
+                !folder->Item_Find(QStringLiteral("zebra.txt")));
+    QCOMPARE(type("k"), QStringLiteral("kiwi.txt"));
+    QCOMPARE(type("m"), QStringLiteral("mango.txt"));
+    QCOMPARE(type("z"), QStringLiteral("Zulu.txt"));
+    QCOMPARE(type("a"), QStringLiteral("Zulu.txt"));  // no apple any more
+  }
+
   void folding_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("prefix");
