@@ -190,7 +190,8 @@ void TVirtualFolder::SelectAll() {
 }
 
 void TVirtualFolder::RepaintItem(TItemData* Item) {
-  if (Item && Item->IsShowing()) Item->Repaint();
+  // The focus ring lies outside the item.
+  if (Item && Item->IsShowing()) Item->InvalidateRect(Item->FocusRect());
 }
 
 void TVirtualFolder::MoveCursor(TCursorMove Move, Qt::KeyboardModifiers Modifiers) {

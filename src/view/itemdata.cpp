@@ -474,8 +474,14 @@ void TItemData::MouseDown(controls::TMouseButton Button, controls::TShiftState S
 
 void TItemData::AfterPaint(TCanvas& canvas) {
   TSmartCtrl::AfterPaint(canvas);
+  // A ring just outside the item, so neither the item's own border nor
+  // the selection's hides it.
   if (idVirtualFolder && idVirtualFolder->vfFocused == this && SmartSkin)
-    SmartSkin->Draw(kItems, QStringLiteral("Item.Focus"), canvas, LocalRect());
+    SmartSkin->Draw(kItems, QStringLiteral("Item.Focus"), canvas, FocusRect());
+}
+
+QRectF TItemData::FocusRect() const {
+  return LocalRect().adjusted(-FocusRingOut, -FocusRingOut, FocusRingOut, FocusRingOut);
 }
 
 void TItemData::Activate(TActivation How) {

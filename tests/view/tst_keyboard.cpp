@@ -517,8 +517,11 @@ class TestKeyboard : public QObject {
     folder->Arrange();
     TItemData* item = folder->Item_Find(QStringLiteral("t2.txt"));
     QVERIFY(item->IsShowing());
+    // The item and the ring around it.
     const auto shot = [&fx, item, ratio] {
-      const QRectF r(item->LocalToAbsolute(QPointF(0, 0)), item->BoundsRect().size());
+      const QRectF r = QRectF(item->LocalToAbsolute(QPointF(0, 0)), item->BoundsRect().size())
+                           .adjusted(-TItemData::FocusRingOut, -TItemData::FocusRingOut,
+                                     TItemData::FocusRingOut, TItemData::FocusRingOut);
       const QImage all = fx.Host().RenderToImage(QRect(), ratio);
       return all.copy(QRectF(r.topLeft() * ratio, r.size() * ratio).toRect());
     };
@@ -532,12 +535,16 @@ class TestKeyboard : public QObject {
     const QImage selected = shot();
     QVERIFY(selected != focusedSelected);
     QVERIFY(selected != plain);
-    // The frame shows on the item's edge, where the selection shows its own
-    // border: count the pixels that differ along the left edge.
-    int differ = 0;
-    for (int y = 0; y < plain.height(); ++y)
-      for (int x = 0; x < int(4 * ratio); ++x) differ += focused.pixel(x, y) != plain.pixel(x, y);
-    QVERIFY2(differ > plain.height(), qPrintable(QString::number(differ)));
+    // The ring runs round the outside of the item, clear of the card's own
+    // border: most rows of the band left of the item change.
+    int rows = 0;
+    for (int y = 0; y < plain.height(); ++y) {
+      bool differs = false;
+      for (int x = 0; x < int(TItemData::FocusRingOut * ratio); ++x)
+        differs |= focused.pixel(x, y) != plain.pixel(x, y);
+      rows += differs;
+    }
+    QVERIFY2(rows > plain.height() * 3 / 4, qPrintable(QString::number(rows)));
   }
 
   // The explorer hands keys to the active tab's folder only; Backspace and
