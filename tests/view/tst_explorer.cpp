@@ -87,14 +87,17 @@ class TestExplorer : public QObject {
   }
 
   // The registries are loaded, the holder manager fills the explorer under
-  // the hidden rubber band, and the history's state is told on every step.
+  // the hidden type-ahead label and rubber band, and the history's state is
+  // told on every step.
   void buildsItsPartsAndTellsTheHistory() {
     QVERIFY(!FExplorer->Extensions->Entries().empty());
     QVERIFY(!FExplorer->GroupManager->Groupings().empty());
     QVERIFY(FExplorer->IconCache != nullptr);
-    QCOMPARE(FExplorer->ChildCount(), 2);
+    QCOMPARE(FExplorer->ChildCount(), 3);
     QCOMPARE(FExplorer->Child(0), FExplorer->HolderManager);
-    QCOMPARE(FExplorer->Child(1), FExplorer->SelectRect);
+    QCOMPARE(FExplorer->Child(1), FExplorer->TypeAheadLabel);
+    QCOMPARE(FExplorer->Child(2), FExplorer->SelectRect);
+    QVERIFY(!FExplorer->TypeAheadLabel->Visible());
     QVERIFY(!FExplorer->SelectRect->Visible());
     QCOMPARE(FExplorer->HolderManager->BoundsRect(), QRectF(0, 0, 400, 300));
 
