@@ -168,9 +168,13 @@ void TVirtualFolder::SetSelected(TItemData* Item, bool Selected) {
 }
 
 void TVirtualFolder::SelectRange(TItemData* From, TItemData* To) {
+  const std::vector<TGroupData*> groups = CursorGroups();
+  // An anchor whose group was collapsed since marks no end: the range would
+  // run from the cursor to the folder's end.
+  if (std::find(groups.begin(), groups.end(), From->idGroup) == groups.end()) From = To;
   std::unordered_set<TItemData*> range;
   bool inside = false;
-  for (TGroupData* group : CursorGroups()) {
+  for (TGroupData* group : groups) {
     for (const TItemPointer& p : group->gdPointers) {
       const bool edge = p.ItemData == From || p.ItemData == To;
       if (edge || inside) range.insert(p.ItemData);

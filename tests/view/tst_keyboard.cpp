@@ -301,6 +301,21 @@ class TestKeyboard : public QObject {
     QTRY_COMPARE(heard, int(selected.size()));
   }
 
+  // Shift with the anchor in a group collapsed since selects from the
+  // cursor alone, not from the cursor to the end.
+  void shiftFromHiddenAnchor() {
+    QTemporaryDir dir;
+    makeLayoutFixture(dir.path());
+    TViewFixture fx(1000, 700);
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    press(folder, QStringLiteral("Home"));
+    QCOMPARE(focusedName(folder), QStringLiteral("d1"));
+    test::groupById(folder, QStringLiteral("#Folders"))->SetCollapsed(true);
+    press(folder, QStringLiteral("Shift+Down"));
+    QCOMPARE(focusedName(folder), QStringLiteral("photo.png"));
+    QCOMPARE(selectedNames(folder), L({"photo.png"}));
+  }
+
   // Page Down goes about a folder's height, never past the end; the folder
   // glides so the cursor is in view, and Home glides back to the top.
   void pagesAndGlide() {
