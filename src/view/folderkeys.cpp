@@ -218,14 +218,15 @@ void TVirtualFolder::MoveCursor(TCursorMove Move, Qt::KeyboardModifiers Modifier
   SetFocused(target);
 }
 
-void TVirtualFolder::SetFocused(TItemData* Item) {
-  if (Item != vfFocused) {
+void TVirtualFolder::SetFocused(TItemData* Item, bool FromKeys) {
+  if (Item != vfFocused || FromKeys != vfCursorShown) {
     TItemData* old = vfFocused;
     vfFocused = Item;
+    vfCursorShown = FromKeys;
     RepaintItem(old);
     RepaintItem(Item);
   }
-  if (!Item || !Item->idGroup) return;
+  if (!FromKeys || !Item || !Item->idGroup) return;
   // Into view: a group's first row brings its header along.
   const QRectF rect = ContentRect(Item);
   const int at = GlideTarget();

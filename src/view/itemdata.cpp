@@ -467,6 +467,12 @@ void TItemData::MouseDown(controls::TMouseButton Button, controls::TShiftState S
   } else if (Button == controls::TMouseButton::Left) {
     if (!(Shift & toolkit::ssCtrl) && idVirtualFolder) idVirtualFolder->DeselectAll();
     SetState(isSel);
+    // The keys go on from the item clicked (a preview row is no cursor's
+    // place); it is in view already.
+    if (idVirtualFolder && idGroup && !idParentItem) {
+      idVirtualFolder->SetFocused(this, false);
+      idVirtualFolder->vfAnchor = this;
+    }
   } else if (Button == controls::TMouseButton::Right) {
     RequestContext();
   }
@@ -476,7 +482,8 @@ void TItemData::AfterPaint(TCanvas& canvas) {
   TSmartCtrl::AfterPaint(canvas);
   // A ring just outside the item, so neither the item's own border nor
   // the selection's hides it.
-  if (idVirtualFolder && idVirtualFolder->vfFocused == this && SmartSkin)
+  if (idVirtualFolder && idVirtualFolder->vfFocused == this && idVirtualFolder->vfCursorShown &&
+      SmartSkin)
     SmartSkin->Draw(kItems, QStringLiteral("Item.Focus"), canvas, FocusRect());
 }
 

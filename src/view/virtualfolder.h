@@ -217,8 +217,12 @@ class TVirtualFolder : public controls::TSmartCtrl {
   // moves. The first move puts the cursor on the first selected item, or
   // the first item.
   void MoveCursor(TCursorMove Move, Qt::KeyboardModifiers Modifiers = Qt::NoModifier);
-  // Puts the cursor on Item (null: nowhere) and glides it into view.
-  void SetFocused(TItemData* Item);
+  // Puts the cursor on Item (null: nowhere). FromKeys shows its ring and
+  // glides it into view; a click moves it quietly (the ring shows once the
+  // keys are used, as focus rings do).
+  void SetFocused(TItemData* Item, bool FromKeys = true);
+  // The ring is drawn (the cursor was last moved by the keys). GUI thread.
+  bool vfCursorShown = false;
   // The folder's keys: cursor movement, selection, Enter, type-ahead.
   // Text is what the key types. True when the key meant something here.
   bool KeyDown(int Key, Qt::KeyboardModifiers Modifiers, const QString& Text);

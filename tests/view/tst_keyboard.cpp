@@ -301,6 +301,23 @@ class TestKeyboard : public QObject {
     QTRY_COMPARE(heard, int(selected.size()));
   }
 
+  // The keys go on from the item the user clicked; the ring shows only
+  // once the keys are used.
+  void clickMovesTheCursor() {
+    QTemporaryDir dir;
+    makeLayoutFixture(dir.path());
+    TViewFixture fx(1000, 700);
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    press(folder, QStringLiteral("Home"));
+    folder->Item_Find(QStringLiteral("t3.txt"))
+        ->MouseDown(controls::TMouseButton::Left, toolkit::ssLeft, 5, 5);
+    QCOMPARE(focusedName(folder), QStringLiteral("t3.txt"));
+    QVERIFY(!folder->vfCursorShown);
+    press(folder, QStringLiteral("Shift+Right"));
+    QCOMPARE(selectedNames(folder), L({"t3.txt", "t4.txt"}));
+    QVERIFY(folder->vfCursorShown);
+  }
+
   // Shift with the anchor in a group collapsed since selects from the
   // cursor alone, not from the cursor to the end.
   void shiftFromHiddenAnchor() {
