@@ -61,11 +61,19 @@ int main(int argc, char** argv) {
   // numbers after them: "s" finds the first song, "song 9" one far down.
   static const char* const stems[] = {"report",  "photo", "song",   "notes", "clip",
                                       "archive", "main",  "readme", "draft", "scan"};
-  // The first key makes the folder's name index (once, until items change).
+  // The first key reads the names themselves ("q" matches none: all of
+  // them); the folder's name index is made after its frame, in a turn of
+  // the event loop of its own.
   TFigures first;
   timed(first, [&] { type(QStringLiteral("q")); });
-  std::printf("first key (makes the name index): %.2f ms, to its frame %.2f ms\n", first.Key[0],
-              first.Frame[0]);
+  QElapsedTimer indexTime;
+  indexTime.start();
+  QCoreApplication::processEvents();
+  std::printf(
+      "first key, no index yet, nothing matches: %.2f ms, to its frame %.2f ms; the index made "
+      "after it: %.2f ms (%s)\n",
+      first.Key[0], first.Frame[0], msSince(indexTime),
+      folder->TypeAheadIndexed() ? "made" : "NOT made");
   TFigures fresh, longer, nomatch, cycle, down, page, ends;
   for (int i = 0; i < keys; ++i) {
     const QString stem = QString::fromLatin1(stems[i % 10]);

@@ -8,6 +8,7 @@
 // collapsed and empty ones. Positions are the groups' own layout, which
 // every item has whether or not it is shown now.
 
+#include "toolkit/sync.h"
 #include "view/groupdata.h"
 #include "view/itemdata.h"
 #include "view/virtualfolder.h"
@@ -287,26 +288,46 @@ void TVirtualFolder::MakeNameKeys() {
 TItemData* TVirtualFolder::TypeAheadTarget(const QString& Prefix, bool Cycling) const {
   // Cycling starts after the cursor and wraps; a new prefix from the top.
   const TItemData* after = Cycling ? vfFocused : nullptr;
-  const quint64 head = foldedHead(Prefix);
-  const quint64 mask = headMask(int(Prefix.size()));
-  const bool longer = Prefix.size() > HeadUnits;
   TItemData* firstMatch = nullptr;
   bool passed = after == nullptr;
-  const TGroupData* group = nullptr;
-  bool shown = false;
-  for (const TNameKey& key : vfNameKeys) {
-    if (key.Group != group) {
-      group = key.Group;
-      shown = !group->gdCollapsed;
-    }
-    if (key.Item == after) {
+  // Looks at one item; true when it is the answer.
+  const auto visit = [&](TItemData* Item, const auto& Matches) {
+    if (Item == after) {
       passed = true;
-      continue;
+      return false;
     }
-    if (!shown || (key.Head & mask) != head) continue;
-    if (longer && !startsWithFolded(key.Item->idCaption, Prefix)) continue;
-    if (passed) return key.Item;
-    if (!firstMatch) firstMatch = key.Item;
+    if (!Matches(Item)) return false;
+    if (passed) return true;
+    if (!firstMatch) firstMatch = Item;
+    return false;
+  };
+  if (vfNameKeys.empty()) {
+    // No index yet: the names themselves (a first key usually stops early).
+    const auto matches = [&Prefix](const TItemData* Item) {
+      return startsWithFolded(Item->idCaption, Prefix);
+    };
+    for (TGroupData* group : CursorGroups())
+      for (const TItemPointer& p : group->gdPointers)
+        if (visit(p.ItemData, matches)) return p.ItemData;
+  } else {
+    const quint64 head = foldedHead(Prefix);
+    const quint64 mask = headMask(int(Prefix.size()));
+    const bool longer = Prefix.size() > HeadUnits;
+    const TGroupData* group = nullptr;
+    bool shown = false;
+    const TNameKey* key = nullptr;
+    const auto matches = [&](const TItemData* Item) {
+      return (key->Head & mask) == head && (!longer || startsWithFolded(Item->idCaption, Prefix));
+    };
+    for (const TNameKey& k : vfNameKeys) {
+      if (k.Group != group) {
+        group = k.Group;
+        shown = !group->gdCollapsed;
+      }
+      if (!shown) continue;
+      key = &k;
+      if (visit(k.Item, matches)) return k.Item;
+    }
   }
   if (firstMatch) return firstMatch;
   return after && startsWithFolded(after->idCaption, Prefix) ? const_cast<TItemData*>(after)
@@ -381,10 +402,19 @@ bool TVirtualFolder::KeyDown(int Key, Qt::KeyboardModifiers Modifiers, const QSt
   if (!std::all_of(Text.cbegin(), Text.cend(), [](QChar c) { return c.isPrint(); })) return false;
   if (Text == QStringLiteral(" ") && !vfTypeAhead.Active()) return false;
   if (vfArrangePosted) Arrange();
-  if (vfNameKeys.empty()) MakeNameKeys();
   bool cycling = false;
   const QString prefix = vfTypeAhead.Feed(Text, cycling);
-  if (TItemData* target = TypeAheadTarget(prefix, cycling)) {
+  TItemData* target = TypeAheadTarget(prefix, cycling);
+  // The index for the keys that follow is made after this key's frame.
+  if (vfNameKeys.empty() && !vfNameKeysPosted) {
+    vfNameKeysPosted = true;
+    toolkit::Queue([this, alive = AliveToken()] {
+      if (!*alive) return;
+      vfNameKeysPosted = false;
+      if (vfNameKeys.empty()) MakeNameKeys();
+    });
+  }
+  if (target) {
     const std::vector<TItemData*> marked(vfMarked.begin(), vfMarked.end());
     for (TItemData* item : marked)
       if (item != target) SetSelected(item, false);

@@ -235,6 +235,8 @@ class TVirtualFolder : public controls::TSmartCtrl {
   virtual void Reload() {}
   // What was typed into the folder since the last pause (for the label).
   QString TypeAheadText() const { return vfTypeAhead.Typed(); }
+  // The names' index for type-ahead is made (see vfNameKeys).
+  bool TypeAheadIndexed() const { return !vfNameKeys.empty(); }
   // Glides until ScrollPos is at the top (clamped to the scroll range).
   void GlideTo(int ScrollPos);
   // The scroll position a glide is heading for (the position at rest).
@@ -454,14 +456,16 @@ class TVirtualFolder : public controls::TSmartCtrl {
   TTypeAhead vfTypeAhead;
   // The names in display order, each with its first folded letters, so a
   // type-ahead key looks at a compact array instead of every item and its
-  // text. Made on the first key; dropped (emptied) whenever an item comes,
-  // goes, is renamed or changes group. GUI thread.
+  // text. Made after the first key (which reads the names themselves);
+  // dropped (emptied) whenever an item comes, goes, is renamed or changes
+  // group. GUI thread.
   struct TNameKey {
     TItemData* Item;
     TGroupData* Group;
     quint64 Head;  // foldedHead of the caption
   };
   std::vector<TNameKey> vfNameKeys;
+  bool vfNameKeysPosted = false;
   void MakeNameKeys();
 
   // Depth of the waits for workers in progress; GUI thread only.

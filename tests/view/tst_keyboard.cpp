@@ -95,6 +95,36 @@ struct TManualClock {
   std::function<qint64()> saved;
 };
 
+// Types the steps ("text", or "+ms" for time passing) into a folder of
+// names, with or without the names' index made first.
+void typeAheadOnce(const QStringList& steps, const QString& expected, bool indexed) {
+  QTemporaryDir dir;
+  for (const char* name : {"apple.txt", "apricot.txt", "Banana.txt", "Élan.txt", "elephant.txt",
+                           "ﬁle.txt", "my notes.txt", "zebra.txt", "Zulu.txt"})
+    test::writeFile(dir.path() + QLatin1Char('/') + QString::fromUtf8(name));
+  TViewFixture fx(1000, 700);
+  TLocalFolder* folder = fx.OpenFolder(dir.path());
+  TManualClock clock;
+  if (indexed) {
+    folder->KeyDown(0, Qt::NoModifier, QStringLiteral("q"));
+    QTRY_VERIFY(folder->TypeAheadIndexed());
+    clock.now += TTypeAhead::PauseMs + 1;
+  } else {
+    QVERIFY(!folder->TypeAheadIndexed());
+  }
+  for (const QString& step : steps) {
+    if (step.startsWith(QLatin1Char('+'))) {
+      clock.now += step.mid(1).toInt();
+      continue;
+    }
+    QVERIFY(folder->KeyDown(0, Qt::NoModifier, step));
+    clock.now += 10;
+  }
+  QCOMPARE(focusedName(folder), expected);
+  // The found item is the selection, as a plain move makes it.
+  QCOMPARE(selectedNames(folder), QStringList({expected}));
+}
+
 class TestKeyboard : public QObject {
   Q_OBJECT
 
@@ -397,26 +427,15 @@ class TestKeyboard : public QObject {
   void typeAhead() {
     QFETCH(QStringList, steps);
     QFETCH(QString, expected);
-    QTemporaryDir dir;
-    for (const char* name : {"apple.txt", "apricot.txt", "Banana.txt", "Élan.txt", "elephant.txt",
-                             "ﬁle.txt", "my notes.txt", "zebra.txt", "Zulu.txt"})
-      test::writeFile(dir.path() + QLatin1Char('/') + QString::fromUtf8(name));
-    TViewFixture fx(1000, 700);
-    TLocalFolder* folder = fx.OpenFolder(dir.path());
-    TManualClock clock;
-    for (const QString& step : steps) {
-      if (step.startsWith(QLatin1Char('+'))) {
-        clock.now += step.mid(1).toInt();
-        continue;
+    // The names themselves before the index is made, the index after.
+    for (const bool indexed : {false, true}) {
+      typeAheadOnce(steps, expected, indexed);
+      if (QTest::currentTestFailed()) {
+        qWarning("indexed: %d", int(indexed));
+        return;
       }
-      QVERIFY(folder->KeyDown(0, Qt::NoModifier, step));
-      clock.now += 10;
     }
-    QCOMPARE(focusedName(folder), expected);
-    // The found item is the selection, as a plain move makes it.
-    QCOMPARE(selectedNames(folder), QStringList({expected}));
   }
-
   // Names that came, went or changed since the last key are found as they
   // are now.
   void typeAheadFollowsChanges() {
