@@ -103,6 +103,7 @@ void TZR_Main::FormCreate(const QStringList& StartPaths, int ActiveTab) {
   ConnectScrollStrip();
   ConnectSideMenu();
   ConnectSearch();
+  ConnectKeyboard();
   ConnectStartup();
 
   Panel1->BringToFront();
@@ -229,7 +230,52 @@ void TZR_Main::ConnectDesktop(TDesktopBus* Bus, const QString& SessionFile) {
   zrDesktop = std::make_unique<TDesktopLink>(this, Bus, SessionFile);
 }
 
+void TZR_Main::ConnectKeyboard() {
+  // Keys no text field has go to the active folder through the explorer.
+  OnKeyPress = [](QKeyEvent* Event) {
+    return Explorer && Explorer->KeyDown(Event->key(), Event->modifiers(), Event->text());
+  };
+  // Window-wide, also while a text field has the keys.
+  const auto bind = [this](const QKeySequence& Keys, std::function<void()> Action) {
+    auto* shortcut = new QShortcut(Keys, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, this, std::move(Action));
+  };
+  const auto activeHolder = []() -> view::TDataHolder* {
+    view::TDataHolder* holder = nullptr;
+    return Explorer && Explorer->ActiveHolder(holder) ? holder : nullptr;
+  };
+  bind(QKeySequence(Qt::CTRL | Qt::Key_T), [] {
+    if (Explorer) Explorer->TabAdd(core::kQDrivePath, true);
+  });
+  bind(QKeySequence(Qt::CTRL | Qt::Key_W), [activeHolder] {
+    if (view::TDataHolder* holder = activeHolder()) Explorer->TabRemove(holder);
+  });
+  // Ctrl+Shift+Tab arrives as Backtab; both spellings are bound.
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
+    bind(keys, [this] { StepTab(1); });
+  for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                   QKeySequence(Qt::CTRL | Qt::Key_PageUp)})
+    bind(keys, [this] { StepTab(-1); });
+  // Alt+1 .. Alt+8 pick that tab, Alt+9 the last.
+  for (int n = 1; n <= 9; ++n)
+    bind(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_0 + n)), [n] {
+      if (!Explorer) return;
+      const int count = Explorer->HolderManager->HolderCount();
+      const int index = n == 9 ? count - 1 : n - 1;
+      if (index >= 0 && index < count)
+        Explorer->TabActivate(Explorer->HolderManager->HolderGet(index));
+    });
+  bind(QKeySequence(Qt::Key_F5), [] {
+    if (Explorer) Explorer->KeyDown(Qt::Key_F5, Qt::NoModifier, QString());
+  });
+  bind(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
+}
+
 void TZR_Main::FormDestroy() {
+  OnKeyPress = nullptr;
   zrDesktop.reset();
   zrSideMenuLinks.clear();
   zrPathBarLinks.clear();

@@ -106,6 +106,9 @@ class TZR_Main : public toolkit::THostForm, public chrome::TCaptionWindow {
   void ConnectSearch();
   // Wires the path bar to the explorer (both made already).
   void ConnectPathBar();
+  // The keyboard: the folder's keys through the explorer, the window's
+  // shortcuts (tabs, reload, closing).
+  void ConnectKeyboard();
   void ApplyShape();
   // The tab bar and the window's frame: the bar follows the explorer's
   // tabs, the title the active tab's folder; the edges resize the window.

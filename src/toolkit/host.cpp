@@ -305,14 +305,30 @@ void THostForm::Navigate(TNavigation step) {
   if (handler) handler();
 }
 
+bool THostForm::EditFocused() const {
+  return std::any_of(FEdits.begin(), FEdits.end(),
+                     [](const TEditField* edit) { return edit->IsFocused(); });
+}
+
 void THostForm::keyPressEvent(QKeyEvent* event) {
   const TNavigation step = navigationOfKey(event->key(), event->modifiers());
-  if (step == TNavigation::None) {
-    QWidget::keyPressEvent(event);
+  if (step != TNavigation::None) {
+    event->accept();
+    guarded([&] { Navigate(step); });
     return;
   }
-  event->accept();
-  guarded([&] { Navigate(step); });
+  // A key an entry passed on (Up, Down, Escape in a one-line field) is
+  // still the entry's: it must not move the folder behind it.
+  bool used = false;
+  if (OnKeyPress && !EditFocused()) {
+    // Copied: the handler may replace or clear the event it runs from.
+    const std::function<bool(QKeyEvent*)> handler = OnKeyPress;
+    guarded([&] { used = handler(event); });
+  }
+  if (used)
+    event->accept();
+  else
+    QWidget::keyPressEvent(event);
 }
 
 void THostForm::Press(QMouseEvent* event, bool isDouble) {

@@ -102,6 +102,12 @@ class THostForm : public QWidget {
   // navigationOfButton); the tree sees none of these presses.
   std::function<void()> OnNavigateBack;
   std::function<void()> OnNavigateForward;
+  // The window's keyboard target: every other key press that no text field
+  // has (a key a field ignores, such as Up in a one-line entry, does not
+  // come here either). Returns whether the key was used.
+  std::function<bool(QKeyEvent* Event)> OnKeyPress;
+  // Whether one of the window's text fields has the keyboard focus.
+  bool EditFocused() const;
 
  protected:
   bool event(QEvent* event) override;

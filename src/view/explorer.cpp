@@ -8,8 +8,11 @@
 #include "view/groupdata.h"
 #include "view/itemdata.h"
 #include "view/searchfolder.h"
+#include "view/typeahead.h"
 #include "view/viewtypes.h"
 #include "view/virtualfolder.h"
+
+#include <QDir>
 
 namespace dizad {
 
@@ -36,6 +39,10 @@ TExplorer::TExplorer() {
   SelectRect = new controls::TSelectRect;
   SelectRect->SetParent(this);
   SelectRect->SetVisible(false);
+  // Above the folders, below the rubber band.
+  TypeAheadLabel = new TTypeAheadLabel;
+  TypeAheadLabel->SetParent(this);
+  SelectRect->BringToFront();
 
   MediaWatcher = std::make_unique<TMediaWatcher>();
   MediaWatcher->OnMediaInserted = [this](const QString& Root) { TabAdd(Root, true); };
@@ -94,6 +101,8 @@ TExplorer::~TExplorer() {
   exSettingsLink = toolkit::TConnection();
   exFolderLinks.clear();
   exHolderLinks.clear();
+  delete TypeAheadLabel;
+  TypeAheadLabel = nullptr;
   // Every holder, folder and folder worker goes first; the folders still
   // find the registries while they stop.
   delete HolderManager;
@@ -241,6 +250,8 @@ void TExplorer::FolderShown(TDataHolder* DataHolder) {
 }
 
 void TExplorer::FollowActiveFolder() {
+  // What was typed belongs to the folder it was typed into.
+  if (TypeAheadLabel) TypeAheadLabel->ShowText(QString());
   TDataHolder* holder = nullptr;
   if (!ActiveHolder(holder)) return;
   TVirtualFolder* folder = holder->dhFolder;
@@ -358,6 +369,36 @@ void TExplorer::ScrollTo(float ScrollPos) {
   folder->SetScrollPos(toolkit::roundHalfEven(ScrollPos) + folder->vfScrollPos);
 }
 
+// --- the keyboard ------------------------------------------------------------------
+
+bool TExplorer::KeyDown(int Key, Qt::KeyboardModifiers Modifiers, const QString& Text) {
+  TDataHolder* holder = nullptr;
+  if (!ActiveHolder(holder)) return false;
+  const Qt::KeyboardModifiers mods = Modifiers & ~Qt::KeypadModifier;
+  if ((Key == Qt::Key_Backspace && mods == Qt::NoModifier) ||
+      (Key == Qt::Key_Up && mods == Qt::AltModifier)) {
+    holder->Path_GoUp();
+    return true;
+  }
+  if (Key == Qt::Key_Home && mods == Qt::AltModifier) {
+    GotoPath(QDir::homePath(), AnimateNavigation);
+    return true;
+  }
+  TVirtualFolder* folder = holder->dhFolder;
+  if (!folder) return false;
+  if (Key == Qt::Key_F5 && mods == Qt::NoModifier) {
+    folder->Reload();
+    return true;
+  }
+  // Enter may lead the tab elsewhere, which may free the folder.
+  const std::shared_ptr<bool> alive = folder->AliveToken();
+  const bool handled = folder->KeyDown(Key, Modifiers, Text);
+  if (TypeAheadLabel)
+    TypeAheadLabel->ShowText(*alive && folder == ActiveFolder() ? folder->TypeAheadText()
+                                                                : QString());
+  return handled;
+}
+
 // --- painting and layout -------------------------------------------------------------
 
 void TExplorer::Paint(controls::TCanvas& canvas) {
@@ -377,6 +418,7 @@ void TExplorer::Resize() {
     SmartMenu->FollowParent();
     SmartMenu->BringToFront();
   }
+  if (TypeAheadLabel) TypeAheadLabel->PlaceAt(20, Height() - 16);
   if (SelectRect) SelectRect->BringToFront();
 }
 

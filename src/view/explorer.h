@@ -25,6 +25,7 @@
 #include "toolkit/signal.h"
 #include "view/dataholder.h"
 #include "view/mediawatcher.h"
+#include "view/typeahead.h"
 
 #include <QString>
 #include <QStringList>
@@ -49,6 +50,8 @@ class TExplorer : public controls::TSmartCtrl {
   // scroll strip while it is open. Closed by a navigation or a tab switch.
   menus::TSmartMenu* SmartMenu = nullptr;
   controls::TSelectRect* SelectRect = nullptr;  // child, hidden until a drag
+  // What was typed into the active folder; child, hidden at rest.
+  TTypeAheadLabel* TypeAheadLabel = nullptr;
   std::unique_ptr<skin::TIconCache> IconCache;
   std::unique_ptr<classify::TExtensionManager> Extensions;  // loaded at creation
   std::unique_ptr<classify::TGroupManager> GroupManager;    // loaded at creation
@@ -127,6 +130,13 @@ class TExplorer : public controls::TSmartCtrl {
   // Scrolls the active folder so that content at ScrollPos (a group's top in
   // the folder) comes to the top; nothing when the folder content fits.
   void ScrollTo(float ScrollPos);
+
+  // --- the keyboard -----------------------------------------------------------
+  // A key the window passes on (no text field has it): going up (Backspace,
+  // Alt+Up), home (Alt+Home), reloading (F5), and the active folder's own
+  // keys (cursor, selection, Enter, type-ahead). Only the active tab hears
+  // them. True when the key meant something.
+  bool KeyDown(int Key, Qt::KeyboardModifiers Modifiers, const QString& Text);
 
   bool ActiveHolder(TDataHolder*& DataHolder) const;
   // The active tab's shown folder; null without one.

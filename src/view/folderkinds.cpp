@@ -247,6 +247,10 @@ void TLocalFolder::Wake() {
   OnMonitorNotify(nullptr, tasks::TFolderItemInfo{QString(), QString(), tasks::faReload, nullptr});
 }
 
+void TLocalFolder::Reload() {
+  OnMonitorNotify(nullptr, tasks::TFolderItemInfo{QString(), QString(), tasks::faReload, nullptr});
+}
+
 bool TLocalFolder::Idle() const {
   return !lfReloading && lfReports.empty() && lfRemovals.empty() && !lfFrameDue &&
          TVirtualFolder::Idle();

@@ -47,6 +47,9 @@ class TLocalFolder : public TVirtualFolder, public tasks::TMonitorClient {
   void Open() override;
   void Wake() override;
   bool Idle() const override;
+  // Lists the directory again and applies the difference (as after the
+  // monitor lost track), after whatever is loading or applied now.
+  void Reload() override;
   void Monitor_Start() override;
   void Monitor_Stop() override;
   bool Monitor_Active() const override { return lfMonitor != nullptr; }

@@ -488,9 +488,28 @@ void TItemData::MouseDown(controls::TMouseButton Button, controls::TShiftState S
   } else if (Button == controls::TMouseButton::Left) {
     if (!(Shift & toolkit::ssCtrl) && idVirtualFolder) idVirtualFolder->DeselectAll();
     SetState(isSel);
+    // The keys go on from the item clicked (a preview row is no cursor's
+    // place); it is in view already.
+    if (idVirtualFolder && idGroup && !idParentItem) {
+      idVirtualFolder->SetFocused(this, false);
+      idVirtualFolder->vfAnchor = this;
+    }
   } else if (Button == controls::TMouseButton::Right) {
     RequestContext();
   }
+}
+
+void TItemData::AfterPaint(TCanvas& canvas) {
+  TSmartCtrl::AfterPaint(canvas);
+  // A ring just outside the item, so neither the item's own border nor
+  // the selection's hides it.
+  if (idVirtualFolder && idVirtualFolder->vfFocused == this && idVirtualFolder->vfCursorShown &&
+      SmartSkin)
+    SmartSkin->Draw(kItems, QStringLiteral("Item.Focus"), canvas, FocusRect());
+}
+
+QRectF TItemData::FocusRect() const {
+  return LocalRect().adjusted(-FocusRingOut, -FocusRingOut, FocusRingOut, FocusRingOut);
 }
 
 void TItemData::Activate(TActivation How) {

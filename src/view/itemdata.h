@@ -141,6 +141,12 @@ class TItemData : public controls::TSmartCtrl {
   void Renamed(const QString& NewPath);
 
   void Paint(controls::TCanvas& canvas) override;
+  // The keyboard's cursor: a focus ring around the item and its rows.
+  void AfterPaint(controls::TCanvas& canvas) override;
+  // Where the ring is drawn (local); it reaches FocusRingOut units beyond
+  // the item, which a repaint of the cursor's item must cover.
+  QRectF FocusRect() const;
+  static constexpr float FocusRingOut = 3;
   void MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,
                  float Y) override;
   void MouseEnter(TControl* Sender) override;

@@ -328,6 +328,7 @@ void TVirtualFolder::LoadSubitemsTaskFinish() {
 TItemData* TVirtualFolder::Item_Create(const shell::TItemIdList& ItemPIDL, bool ArrangeItems) {
   TItemData* item = CreateShellItem(vfShell.srFolder, vfShell.srListR, ItemPIDL);
   if (!item) return nullptr;
+  vfNameKeys.clear();
   vfItems.AddControl(item);
   item->SetFolder(this);
   vfNameIndex.insert(item->idFileData.Name, item);
@@ -453,6 +454,9 @@ void TVirtualFolder::FreeDoomed() {
 }
 
 void TVirtualFolder::TakeOut(const std::vector<TItemData*>& Items) {
+  // Where the keyboard's cursor stands, should its item be among these.
+  TGroupData* cursorGroup = vfFocused ? vfFocused->idGroup : nullptr;
+  const int cursorIndex = cursorGroup ? cursorGroup->GetItemIndex(vfFocused) : -1;
   std::vector<TItemData*> all;
   withSubItems(Items, all);
   for (TItemData* item : all) item->idDying = true;
@@ -464,6 +468,8 @@ void TVirtualFolder::TakeOut(const std::vector<TItemData*>& Items) {
   // The groups that lose items detach what they show.
   for (int i = 0; i < vfGroups.Count(); ++i)
     static_cast<TGroupData*>(vfGroups.GetControl(i))->RemovePointers(Items);
+  CursorLeaving(Items, cursorGroup, cursorIndex);
+  vfNameKeys.clear();
   Unlist(all);
 }
 
@@ -480,6 +486,7 @@ void TVirtualFolder::Item_Rename(const QString& OldName, const QString& NewName,
   if (DeferDuringWait([=, this] { Item_Rename(OldName, NewName, Record); })) return;
   TItemData* item = Item_Find(OldName);
   if (!item) return;
+  vfNameKeys.clear();
   shell::TItemIdList rec = std::move(Record);
   if (!rec && vfShell.srFolder) rec = vfShell.srFolder->ParseDisplayName(NewName);
   if (!rec) return;
@@ -528,6 +535,7 @@ void TVirtualFolder::Item_Refresh(const QString& FileName, shell::TItemIdList Re
 }
 
 void TVirtualFolder::Item_Regroup(TItemData* ItemData) {
+  vfNameKeys.clear();
   if (TGroupData* old = ItemData->idGroup) {
     old->RemovePointer(ItemData);
     old->RemoveChildren({ItemData});
@@ -556,6 +564,8 @@ void TVirtualFolder::Folder_Clear() {
     for (auto& p : group->gdPointers) p.ItemData->idGroup = nullptr;
     group->gdPointers.clear();
   }
+  vfFocused = vfAnchor = nullptr;
+  vfNameKeys.clear();
   vfGroups.Clear();
   vfItems.Clear();
   vfNameIndex.clear();
@@ -945,6 +955,10 @@ void TVirtualFolder::MouseWheel(controls::TShiftState Shift, int WheelDelta, boo
   vfScrollDir = WheelDelta;
   vfGlideLeft = std::min(sameWay ? vfGlideLeft + kGlideDistance : kGlideDistance, kGlideMaxLeft);
   if (vfScrolling) return;  // the running glide takes it on its next frame
+  StartGlide();
+}
+
+void TVirtualFolder::StartGlide() {
   vfScrolling = true;
   vfGlideTimer.SetInterval(kGlideFrameMs);
   vfGlideTimer.OnTimer = [this] { GlideStep(); };

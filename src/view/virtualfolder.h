@@ -40,6 +40,7 @@
 #include "toolkit/bitmap.h"
 #include "toolkit/signal.h"
 #include "toolkit/timer.h"
+#include "view/typeahead.h"
 #include "view/viewtypes.h"
 
 #include <QElapsedTimer>
@@ -245,6 +246,49 @@ class TVirtualFolder : public controls::TSmartCtrl {
   // Old is its state before.
   void ItemStateChanged(TItemData* ItemData, TItemSate Old);
 
+  // --- the keyboard (folderkeys.cpp) ------------------------------------------
+  // The keyboard's cursor: one item of a group (never a preview row), drawn
+  // with a focus frame. Null until the first key that moves it; moved to a
+  // neighbour, or cleared, when its item leaves the folder. GUI thread.
+  TItemData* vfFocused = nullptr;
+  // Where Shift+movement selects from; follows the cursor on other moves.
+  // Cleared with the cursor's item as vfFocused is. GUI thread.
+  TItemData* vfAnchor = nullptr;
+  enum class TCursorMove { Left, Right, Up, Down, Home, End, PageUp, PageDown };
+  // Moves the cursor the way the items are laid out, across groups, passing
+  // collapsed and empty ones, and glides the folder to show it. Without
+  // modifiers the cursor's item becomes the selection; with Shift the
+  // selection runs from the anchor to the cursor; with Ctrl only the cursor
+  // moves. The first move puts the cursor on the first selected item, or
+  // the first item.
+  void MoveCursor(TCursorMove Move, Qt::KeyboardModifiers Modifiers = Qt::NoModifier);
+  // Puts the cursor on Item (null: nowhere). FromKeys shows its ring and
+  // glides it into view; a click moves it quietly (the ring shows once the
+  // keys are used, as focus rings do).
+  void SetFocused(TItemData* Item, bool FromKeys = true);
+  // The ring is drawn (the cursor was last moved by the keys). GUI thread.
+  bool vfCursorShown = false;
+  // The folder's keys: cursor movement, selection, Enter, type-ahead.
+  // Text is what the key types. True when the key meant something here.
+  bool KeyDown(int Key, Qt::KeyboardModifiers Modifiers, const QString& Text);
+  // Selects every item of the folder's groups.
+  void SelectAll();
+  // Opens the cursor's item as a double click does; false without one.
+  bool OpenFocused();
+  // Lists the folder again (F5); kinds that follow their location by
+  // themselves need nothing.
+  virtual void Reload() {}
+  // What was typed into the folder since the last pause (for the label).
+  QString TypeAheadText() const { return vfTypeAhead.Typed(); }
+  // The names' index for type-ahead is made (see vfNameKeys).
+  bool TypeAheadIndexed() const { return !vfNameKeys.empty(); }
+  // Glides until ScrollPos is at the top (clamped to the scroll range).
+  void GlideTo(int ScrollPos);
+  // The scroll position a glide is heading for (the position at rest).
+  int GlideTarget() const;
+  // Where Item lies in the folder's content (its top at scroll position 0).
+  QRectF ContentRect(const TItemData* Item) const;
+
   // --- workers ---------------------------------------------------------------
   void Folder_Start(bool StartLoading);
   void Folder_Stop();
@@ -364,6 +408,8 @@ class TVirtualFolder : public controls::TSmartCtrl {
   // Runs the sub-item task again when shown items still wait for theirs.
   void RequestSubitems();
   void UpdateVisibleItems();
+  // Starts the glide towards vfGlideLeft in vfScrollDir's way.
+  void StartGlide();
   // One frame of the wheel glide.
   void GlideStep();
   // The step counter of a glide with Left pixels to go.
@@ -442,6 +488,40 @@ class TVirtualFolder : public controls::TSmartCtrl {
   bool DeferDuringWait(std::function<void()> Call);
   // The workers that exist.
   std::vector<tasks::TWorkerThread*> Workers() const;
+
+  // Keyboard helpers (folderkeys.cpp).
+  // The groups the cursor walks through, in the order they are shown.
+  std::vector<TGroupData*> CursorGroups() const;
+  // The item Move leads to from From (null From: where the first move
+  // lands); null when none.
+  TItemData* CursorTarget(TItemData* From, TCursorMove Move) const;
+  // The nearest item (by its middle) of the row above or below From's.
+  TItemData* RowNeighbour(TItemData* From, bool Down) const;
+  // Selects the items between the anchor and the cursor, in display order,
+  // and nothing else.
+  void SelectRange(TItemData* From, TItemData* To);
+  void SetSelected(TItemData* Item, bool Selected);
+  // Finds the item for the type-ahead prefix (cycling: the next after the
+  // cursor starting with it).
+  TItemData* TypeAheadTarget(const QString& Prefix, bool Cycling) const;
+  // The cursor's item leaves the folder: the cursor goes to the item that
+  // takes its place in its group (Items are out of the group already).
+  void CursorLeaving(const std::vector<TItemData*>& Items, TGroupData* Group, int Index);
+  void RepaintItem(TItemData* Item);
+  TTypeAhead vfTypeAhead;
+  // The names in display order, each with its first folded letters, so a
+  // type-ahead key looks at a compact array instead of every item and its
+  // text. Made after the first key (which reads the names themselves);
+  // dropped (emptied) whenever an item comes, goes, is renamed or changes
+  // group. GUI thread.
+  struct TNameKey {
+    TItemData* Item;
+    TGroupData* Group;
+    quint64 Head;  // foldedHead of the caption
+  };
+  std::vector<TNameKey> vfNameKeys;
+  bool vfNameKeysPosted = false;
+  void MakeNameKeys();
 
   // Depth of the waits for workers in progress; GUI thread only.
   int vfWaiting = 0;

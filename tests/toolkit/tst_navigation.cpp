@@ -2,8 +2,12 @@
 
 #include "pointer.h"
 
+#include "toolkit/editfield.h"
 #include "toolkit/host.h"
 
+#include <QLineEdit>
+
+#include <QApplication>
 #include <QTest>
 
 using namespace dizad::toolkit;
@@ -107,6 +111,42 @@ class TestHostNavigation : public QObject {
     QCOMPARE(FArea->Downs, 0);
     QCOMPARE(FArea->Ups, 0);
     QVERIFY(FSteps.isEmpty());
+  }
+
+  // Other keys go to the window's keyboard target, unless a text field has
+  // the focus: a key the field passes on (Up in a one-line entry) stays
+  // with it. Back and forward keep their meaning.
+  void keyTarget() {
+    QStringList keys;
+    FHost->OnKeyPress = [&keys](QKeyEvent* Event) {
+      // The presses of the modifiers themselves come too.
+      if (Event->key() == Qt::Key_Control || Event->key() == Qt::Key_Alt) return false;
+      keys << QKeySequence(Event->keyCombination()).toString();
+      return Event->key() != Qt::Key_F9;
+    };
+    QTest::keyClick(FHost.get(), Qt::Key_Down);
+    QTest::keyClick(FHost.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(FHost.get(), Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(keys, QStringList({QStringLiteral("Down"), QStringLiteral("Ctrl+A")}));
+    QCOMPARE(FSteps, QStringList({QStringLiteral("back")}));
+
+    auto* edit = new TEditField;
+    edit->SetBounds(10, 10, 100, 24);
+    edit->SetParent(FHost->Root());
+    FHost->SyncEdits();
+    FHost->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FHost.get()));
+    edit->SetFocus();
+    QTRY_VERIFY(edit->IsFocused());
+    QVERIFY(FHost->EditFocused());
+    keys.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+    QVERIFY(keys.isEmpty());
+    FHost->setFocus();
+    QTRY_VERIFY(!FHost->EditFocused());
+    QTest::keyClick(FHost.get(), Qt::Key_Up);
+    QCOMPARE(keys, QStringList({QStringLiteral("Up")}));
   }
 
   // Without an owner's handler the input is simply dropped; a handler may

@@ -87,16 +87,19 @@ class TestExplorer : public QObject {
   }
 
   // The registries are loaded, the holder manager fills the explorer under
-  // the hidden rubber band, and the history's state is told on every step.
+  // the hidden side menu, type-ahead label and rubber band, and the history's state is
+  // told on every step.
   void buildsItsPartsAndTellsTheHistory() {
     QVERIFY(!FExplorer->Extensions->Entries().empty());
     QVERIFY(!FExplorer->GroupManager->Groupings().empty());
     QVERIFY(FExplorer->IconCache != nullptr);
-    QCOMPARE(FExplorer->ChildCount(), 3);
+    QCOMPARE(FExplorer->ChildCount(), 4);
     QCOMPARE(FExplorer->Child(0), FExplorer->HolderManager);
     QCOMPARE(FExplorer->Child(1), FExplorer->SmartMenu);
     QVERIFY(!FExplorer->SmartMenu->Visible());
-    QCOMPARE(FExplorer->Child(2), FExplorer->SelectRect);
+    QCOMPARE(FExplorer->Child(2), FExplorer->TypeAheadLabel);
+    QVERIFY(!FExplorer->TypeAheadLabel->Visible());
+    QCOMPARE(FExplorer->Child(3), FExplorer->SelectRect);
     QVERIFY(!FExplorer->SelectRect->Visible());
     QCOMPARE(FExplorer->HolderManager->BoundsRect(), QRectF(0, 0, 400, 300));
 
