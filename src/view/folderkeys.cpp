@@ -5,8 +5,9 @@
 // items in display order, up and down go to the item of the row above or
 // below whose middle is nearest (so a shorter last row is reached from any
 // column), and both cross into the neighbouring shown group, passing
-// collapsed and empty ones. Positions are the groups' own layout, which
-// every item has whether or not it is shown now.
+// collapsed, empty and hidden ones and the items a filter leaves out.
+// Positions are the groups' own layout, which every laid-out item has
+// whether or not it is shown now.
 
 #include "toolkit/sync.h"
 #include "view/groupdata.h"
@@ -36,19 +37,19 @@ float middleX(const TItemData* Item) {
 
 // The items of the row that holds Index in Group: [First, End).
 void rowAround(const TGroupData* Group, int Index, int& First, int& End) {
-  const auto& items = Group->gdPointers;
-  const float y = float(items[size_t(Index)].ItemData->Position().y());
+  const auto rowOf = [Group](int I) { return float(Group->ViewItem(I)->Position().y()); };
+  const float y = rowOf(Index);
   First = Index;
-  while (First > 0 && float(items[size_t(First - 1)].ItemData->Position().y()) == y) --First;
+  while (First > 0 && rowOf(First - 1) == y) --First;
   End = Index + 1;
-  while (End < int(items.size()) && float(items[size_t(End)].ItemData->Position().y()) == y) ++End;
+  while (End < Group->ViewCount() && rowOf(End) == y) ++End;
 }
 
 TItemData* nearestIn(const TGroupData* Group, int First, int End, float X) {
   TItemData* best = nullptr;
   float bestDistance = 0;
   for (int i = First; i < End; ++i) {
-    TItemData* item = Group->gdPointers[size_t(i)].ItemData;
+    TItemData* item = Group->ViewItem(i);
     const float d = std::abs(middleX(item) - X);
     if (!best || d < bestDistance) {
       best = item;
@@ -68,7 +69,7 @@ std::vector<TGroupData*> TVirtualFolder::CursorGroups() const {
   std::vector<TGroupData*> groups;
   for (int i = 0; i < vfGroups.Count(); ++i) {
     auto* group = static_cast<TGroupData*>(vfGroups.GetControl(i));
-    if (group->ItemsCount() > 0 && !group->gdCollapsed) groups.push_back(group);
+    if (group->ViewCount() > 0 && !group->gdCollapsed && GroupShown(group)) groups.push_back(group);
   }
   return groups;
 }
@@ -84,12 +85,12 @@ TItemData* TVirtualFolder::RowNeighbour(TItemData* From, bool Down) const {
   TGroupData* group = From->idGroup;
   const auto at = std::find(groups.begin(), groups.end(), group);
   if (at == groups.end()) return nullptr;
-  const int index = group->GetItemIndex(From);
+  const int index = group->ViewIndexOf(From);
   if (index < 0) return nullptr;
   const float x = middleX(From);
   int first = 0, end = 0;
   rowAround(group, index, first, end);
-  if (Down && end < group->ItemsCount()) {
+  if (Down && end < group->ViewCount()) {
     int nextFirst = 0, nextEnd = 0;
     rowAround(group, end, nextFirst, nextEnd);
     return nearestIn(group, nextFirst, nextEnd, x);
@@ -107,7 +108,7 @@ TItemData* TVirtualFolder::RowNeighbour(TItemData* From, bool Down) const {
   }
   if (!Down && at != groups.begin()) {
     TGroupData* prev = *(at - 1);
-    rowAround(prev, prev->ItemsCount() - 1, first, end);
+    rowAround(prev, prev->ViewCount() - 1, first, end);
     return nearestIn(prev, first, end, x);
   }
   return nullptr;
@@ -116,27 +117,29 @@ TItemData* TVirtualFolder::RowNeighbour(TItemData* From, bool Down) const {
 TItemData* TVirtualFolder::CursorTarget(TItemData* From, TCursorMove Move) const {
   const std::vector<TGroupData*> groups = CursorGroups();
   if (groups.empty()) return nullptr;
-  TItemData* const first = groups.front()->gdPointers.front().ItemData;
-  TItemData* const last = groups.back()->gdPointers.back().ItemData;
+  TItemData* const first = groups.front()->ViewItem(0);
+  TItemData* const last = groups.back()->ViewItem(groups.back()->ViewCount() - 1);
   if (Move == TCursorMove::Home) return first;
   if (Move == TCursorMove::End) return last;
-  // A cursor in a group that was collapsed since counts as none.
+  // A cursor in a group that was collapsed since, or on an item a filter
+  // left out, counts as none.
   const auto at = From ? std::find(groups.begin(), groups.end(), From->idGroup) : groups.end();
-  if (at == groups.end()) {
+  const int index = at == groups.end() ? -1 : (*at)->ViewIndexOf(From);
+  if (index < 0) {
     for (TGroupData* group : groups)
-      for (const TItemPointer& p : group->gdPointers)
-        if (isSelected(p.ItemData)) return p.ItemData;
+      for (int i = 0; i < group->ViewCount(); ++i)
+        if (isSelected(group->ViewItem(i))) return group->ViewItem(i);
     return first;
   }
   TGroupData* group = *at;
-  const int index = group->GetItemIndex(From);
   switch (Move) {
     case TCursorMove::Left:
-      if (index > 0) return group->gdPointers[size_t(index - 1)].ItemData;
-      return at == groups.begin() ? nullptr : (*(at - 1))->gdPointers.back().ItemData;
+      if (index > 0) return group->ViewItem(index - 1);
+      if (at == groups.begin()) return nullptr;
+      return (*(at - 1))->ViewItem((*(at - 1))->ViewCount() - 1);
     case TCursorMove::Right:
-      if (index + 1 < group->ItemsCount()) return group->gdPointers[size_t(index + 1)].ItemData;
-      return at + 1 == groups.end() ? nullptr : (*(at + 1))->gdPointers.front().ItemData;
+      if (index + 1 < group->ViewCount()) return group->ViewItem(index + 1);
+      return at + 1 == groups.end() ? nullptr : (*(at + 1))->ViewItem(0);
     case TCursorMove::Up:
       return RowNeighbour(From, false);
     case TCursorMove::Down:
@@ -176,9 +179,10 @@ void TVirtualFolder::SelectRange(TItemData* From, TItemData* To) {
   std::unordered_set<TItemData*> range;
   bool inside = false;
   for (TGroupData* group : groups) {
-    for (const TItemPointer& p : group->gdPointers) {
-      const bool edge = p.ItemData == From || p.ItemData == To;
-      if (edge || inside) range.insert(p.ItemData);
+    for (int i = 0; i < group->ViewCount(); ++i) {
+      TItemData* item = group->ViewItem(i);
+      const bool edge = item == From || item == To;
+      if (edge || inside) range.insert(item);
       if (edge && (From != To)) inside = !inside;
     }
   }
@@ -189,9 +193,13 @@ void TVirtualFolder::SelectRange(TItemData* From, TItemData* To) {
 }
 
 void TVirtualFolder::SelectAll() {
-  for (int i = 0; i < vfGroups.Count(); ++i)
-    for (const TItemPointer& p : static_cast<TGroupData*>(vfGroups.GetControl(i))->gdPointers)
-      SetSelected(p.ItemData, true);
+  // What the user sees: not the hidden files' group while it is not shown,
+  // nor what a filter leaves out.
+  for (int i = 0; i < vfGroups.Count(); ++i) {
+    const auto* group = static_cast<TGroupData*>(vfGroups.GetControl(i));
+    if (!GroupShown(group)) continue;
+    for (int k = 0; k < group->ViewCount(); ++k) SetSelected(group->ViewItem(k), true);
+  }
 }
 
 void TVirtualFolder::RepaintItem(TItemData* Item) {
@@ -233,8 +241,8 @@ void TVirtualFolder::SetFocused(TItemData* Item, bool FromKeys) {
   const int at = GlideTarget();
   const float height = Height();
   float top = float(rect.top());
-  if (!Item->idGroup->gdPointers.empty() &&
-      Item->Position().y() == Item->idGroup->gdPointers.front().ItemData->Position().y())
+  if (Item->idGroup->ViewCount() > 0 &&
+      Item->Position().y() == Item->idGroup->ViewItem(0)->Position().y())
     top = float(Item->idGroup->Position().y()) + float(vfScrollPos);
   if (top - kMargin < at)
     GlideTo(int(std::floor(top)) - kMargin);
@@ -307,8 +315,8 @@ TItemData* TVirtualFolder::TypeAheadTarget(const QString& Prefix, bool Cycling) 
       return startsWithFolded(Item->idCaption, Prefix);
     };
     for (TGroupData* group : CursorGroups())
-      for (const TItemPointer& p : group->gdPointers)
-        if (visit(p.ItemData, matches)) return p.ItemData;
+      for (int i = 0; i < group->ViewCount(); ++i)
+        if (visit(group->ViewItem(i), matches)) return group->ViewItem(i);
   } else {
     const quint64 head = foldedHead(Prefix);
     const quint64 mask = headMask(int(Prefix.size()));
@@ -322,9 +330,9 @@ TItemData* TVirtualFolder::TypeAheadTarget(const QString& Prefix, bool Cycling) 
     for (const TNameKey& k : vfNameKeys) {
       if (k.Group != group) {
         group = k.Group;
-        shown = !group->gdCollapsed;
+        shown = !group->gdCollapsed && GroupShown(group);
       }
-      if (!shown) continue;
+      if (!shown || !group->InView(k.Item)) continue;
       key = &k;
       if (visit(k.Item, matches)) return k.Item;
     }

@@ -186,6 +186,16 @@ int TGroupData::GetItemIndex(const TItemData* ItemData) const {
   return -1;
 }
 
+int TGroupData::ViewIndexOf(const TItemData* Item) const {
+  if (!gdMatcher) return GetItemIndex(Item);
+  const auto at = std::find(gdMatches.begin(), gdMatches.end(), Item);
+  return at == gdMatches.end() ? -1 : int(at - gdMatches.begin());
+}
+
+bool TGroupData::InView(TItemData* Item) const {
+  return !gdMatcher || gdMatcher->Matches(Item->FoldedCaption());
+}
+
 void TGroupData::RemovePointer(TItemData* ItemData) {
   RemovePointers({ItemData});
 }

@@ -124,6 +124,11 @@ class TGroupData : public controls::TSmartCtrl, public controls::TCollapsibleGro
   TItemData* ViewItem(int I) const {
     return gdMatcher ? gdMatches[size_t(I)] : gdPointers[size_t(I)].ItemData;
   }
+  // Where Item stands among the items laid out; -1 when it is not one of
+  // them (filtered out, or not in the group).
+  int ViewIndexOf(const TItemData* Item) const;
+  // Whether Item is laid out: always, unless a filter leaves it out.
+  bool InView(TItemData* Item) const;
   // Matching items and their sizes while filtering.
   qint32 gdMatchCnt = 0;
   qint64 gdMatchSize = 0;

@@ -87,7 +87,7 @@ class TestExplorer : public QObject {
   }
 
   // The registries are loaded, the holder manager fills the explorer under
-  // the hidden side menu, type-ahead label and rubber band, and the history's state is
+  // the hidden type-ahead label, side menu and rubber band, and the history's state is
   // told on every step.
   void buildsItsPartsAndTellsTheHistory() {
     QVERIFY(!FExplorer->Extensions->Entries().empty());
@@ -95,10 +95,10 @@ class TestExplorer : public QObject {
     QVERIFY(FExplorer->IconCache != nullptr);
     QCOMPARE(FExplorer->ChildCount(), 4);
     QCOMPARE(FExplorer->Child(0), FExplorer->HolderManager);
-    QCOMPARE(FExplorer->Child(1), FExplorer->SmartMenu);
-    QVERIFY(!FExplorer->SmartMenu->Visible());
-    QCOMPARE(FExplorer->Child(2), FExplorer->TypeAheadLabel);
+    QCOMPARE(FExplorer->Child(1), FExplorer->TypeAheadLabel);
     QVERIFY(!FExplorer->TypeAheadLabel->Visible());
+    QCOMPARE(FExplorer->Child(2), FExplorer->SmartMenu);
+    QVERIFY(!FExplorer->SmartMenu->Visible());
     QCOMPARE(FExplorer->Child(3), FExplorer->SelectRect);
     QVERIFY(!FExplorer->SelectRect->Visible());
     QCOMPARE(FExplorer->HolderManager->BoundsRect(), QRectF(0, 0, 400, 300));

@@ -331,6 +331,65 @@ class TestKeyboard : public QObject {
     QTRY_COMPARE(heard, int(selected.size()));
   }
 
+  // While a filter is typed the keys go through what it leaves shown: the
+  // cursor, the selection and type-ahead never land on a hidden item.
+  void keysFollowTheFilter_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<QStringList>("selected");
+    QTest::newRow("home") << ".txt"
+                          << "Home"
+                          << "t1.txt" << L({"t1.txt"});
+    QTest::newRow("right across emptied groups") << "2"
+                                                 << "Home Right"
+                                                 << "t2.txt" << L({"t2.txt"});
+    QTest::newRow("down across emptied groups") << "2"
+                                                << "Home Down"
+                                                << "t2.txt" << L({"t2.txt"});
+    QTest::newRow("up stops at the first shown row") << ".txt"
+                                                     << "Home Up"
+                                                     << "t1.txt" << L({"t1.txt"});
+    QTest::newRow("shift range skips hidden items")
+        << "t"
+        << "Home Shift+End"
+        << "t5.txt" << L({"photo.png", "t1.txt", "t2.txt", "t3.txt", "t4.txt", "t5.txt"});
+    QTest::newRow("ctrl+a selects the matches") << "t4"
+                                                << "Ctrl+A"
+                                                << "" << L({"t4.txt"});
+  }
+  void keysFollowTheFilter() {
+    QFETCH(QString, filter);
+    QFETCH(QString, keys);
+    QFETCH(QString, focused);
+    QFETCH(QStringList, selected);
+    QTemporaryDir dir;
+    makeLayoutFixture(dir.path());
+    TViewFixture fx(1000, 700);
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    folder->SetFilter(filter);
+    folder->Arrange();
+    press(folder, keys);
+    QCOMPARE(focusedName(folder), focused);
+    QCOMPARE(selectedNames(folder), selected);
+  }
+
+  void typeAheadSkipsFilteredItems() {
+    QTemporaryDir dir;
+    makeLayoutFixture(dir.path());
+    TViewFixture fx(1000, 700);
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    TManualClock clock;
+    folder->SetFilter(QStringLiteral("t4"));
+    folder->Arrange();
+    for (const bool indexed : {false, true}) {
+      if (indexed) QTRY_VERIFY(folder->TypeAheadIndexed());
+      clock.now += TTypeAhead::PauseMs + 1;
+      folder->KeyDown(0, Qt::NoModifier, QStringLiteral("t"));
+      QCOMPARE(focusedName(folder), QStringLiteral("t4.txt"));
+    }
+  }
+
   // The keys go on from the item the user clicked; the ring shows only
   // once the keys are used.
   void clickMovesTheCursor() {
