@@ -1,6 +1,7 @@
 #include "toolkit/namefold.h"
 
 #include <QChar>
+#include <QHash>
 
 namespace dizad::toolkit {
 
@@ -18,20 +19,40 @@ bool isAscii(QStringView Text) {
 
 }  // namespace
 
-QString FoldName(const QString& Name) {
-  if (isAscii(Name)) return Name;
-  const QString decomposed = Name.normalized(QString::NormalizationForm_KD);
+const QString& FoldChar(char32_t C) {
+  thread_local QHash<char32_t, QString> cache;
+  auto it = cache.constFind(C);
+  if (it != cache.constEnd()) return *it;
+  const QString decomposed = QString::fromUcs4(&C, 1).normalized(QString::NormalizationForm_KD);
   QString out;
-  out.reserve(decomposed.size());
-  for (const QChar c : decomposed) {
-    const QChar::Category cat = c.category();
+  for (const QChar ch : decomposed) {
+    const QChar::Category cat = ch.category();
     if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining ||
         cat == QChar::Mark_Enclosing)
       continue;
-    out.append(c);
+    out.append(ch);
   }
-  // Case folding, not lowering: "ß" and "SS" meet, as do the Greek sigmas.
-  return out.toCaseFolded();
+  // Through the capitals: Qt folds one letter to one, but "ß" is "SS" in
+  // capitals and so "ss"; final and medial sigma meet the same way.
+  return *cache.insert(C, out.toUpper().toCaseFolded());
+}
+
+QString FoldName(const QString& Name) {
+  if (isAscii(Name)) return Name;
+  QString out;
+  out.reserve(Name.size());
+  for (auto it = Name.cbegin(); it != Name.cend(); ++it) {
+    char32_t c = it->unicode();
+    if (it->isHighSurrogate() && it + 1 != Name.cend() && (it + 1)->isLowSurrogate()) {
+      c = QChar::surrogateToUcs4(*it, *(it + 1));
+      ++it;
+    }
+    if (c < 0x80)
+      out.append(QChar(lowerAscii(char16_t(c))));
+    else
+      out.append(FoldChar(c));
+  }
+  return out;
 }
 
 TNameMatcher::TNameMatcher(const QString& Text) {

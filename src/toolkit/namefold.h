@@ -18,6 +18,10 @@ namespace dizad::toolkit {
 // in lower case. An ASCII name comes back shared, as it was (the matcher
 // compares ASCII without regard to case).
 QString FoldName(const QString& Name);
+// One character outside ASCII folded as FoldName folds it, kept per thread
+// once made: names use few distinct characters, so matching letter by
+// letter allocates nothing after the first sight of each.
+const QString& FoldChar(char32_t C);
 
 class TNameMatcher {
  public:

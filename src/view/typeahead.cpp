@@ -1,6 +1,7 @@
 #include "view/typeahead.h"
 
 #include "skin/smartskin.h"
+#include "toolkit/namefold.h"
 
 #include <QChar>
 #include <QElapsedTimer>
@@ -11,27 +12,6 @@ namespace dizad::view {
 
 namespace {
 
-// The folded form of one character outside ASCII, made once per character
-// and kept: names of one folder use few distinct characters, and matching
-// must not allocate per name.
-const QString& foldedChar(char32_t C) {
-  static QHash<char32_t, QString> cache;
-  auto it = cache.constFind(C);
-  if (it != cache.constEnd()) return *it;
-  const QString decomposed = QString::fromUcs4(&C, 1).normalized(QString::NormalizationForm_KD);
-  QString out;
-  for (const QChar ch : decomposed) {
-    const QChar::Category cat = ch.category();
-    if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining ||
-        cat == QChar::Mark_Enclosing)
-      continue;
-    out.append(ch);
-  }
-  // Through the capitals: Qt folds one letter to one, but "ß" is "SS" in
-  // capitals and so "ss"; final and medial sigma meet the same way.
-  return *cache.insert(C, out.toUpper().toCaseFolded());
-}
-
 QString typeAheadGroup() {
   return QStringLiteral("Holder");
 }
@@ -39,19 +19,10 @@ QString typeAheadGroup() {
 }  // namespace
 
 QString foldForMatch(const QString& Text) {
-  QString out;
-  out.reserve(Text.size());
-  for (auto it = Text.cbegin(); it != Text.cend(); ++it) {
-    char32_t c = it->unicode();
-    if (it->isHighSurrogate() && it + 1 != Text.cend() && (it + 1)->isLowSurrogate()) {
-      c = QChar::surrogateToUcs4(*it, *(it + 1));
-      ++it;
-    }
-    if (c < 0x80)
-      out.append(QChar(c >= 'A' && c <= 'Z' ? c + 32 : c));
-    else
-      out.append(foldedChar(c));
-  }
+  // An ASCII name comes back from FoldName as it was: lowered here.
+  QString out = toolkit::FoldName(Text);
+  for (QChar& c : out)
+    if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + 32);
   return out;
 }
 
@@ -74,7 +45,7 @@ quint64 foldedHead(const QString& Text) {
       c = QChar::surrogateToUcs4(*n, *(n + 1));
       ++n;
     }
-    for (const QChar f : foldedChar(c))
+    for (const QChar f : toolkit::FoldChar(c))
       if (put(f.unicode())) return head;
   }
   return head;
@@ -102,7 +73,7 @@ bool startsWithFolded(const QString& Name, const QString& Prefix) {
     ++n;
     // A folded character may be several (a ligature) or none (a mark); the
     // typed text may end inside it.
-    for (const QChar f : foldedChar(c)) {
+    for (const QChar f : toolkit::FoldChar(c)) {
       if (p == pEnd) return true;
       if (*p != f) return false;
       ++p;

@@ -100,6 +100,10 @@ class TestNameMatch : public QObject {
     QTest::newRow("longer than the name") << q("zebra.txt2") << q("zebra.txt") << false;
     QTest::newRow("other script") << q("фото") << q("Фото 2024.jpg") << true;
     QTest::newRow("other script, ASCII name") << q("фото") << q("photo.jpg") << false;
+    QTest::newRow("sharp s and double s") << q("strasse") << q("Straße.txt") << true;
+    QTest::newRow("double s typed as sharp s") << q("straße") << q("STRASSE.txt") << true;
+    QTest::newRow("final sigma") << q("ΟΔΟΣ") << q("οδος.txt") << true;
+    QTest::newRow("ligature") << q("file") << q("ﬁle.txt") << true;
     QTest::newRow("empty text matches all") << q("") << q("anything") << true;
   }
   void matches() {
