@@ -140,6 +140,14 @@ bool TSearchFolder::Idle() const {
   return !srSearching && TVirtualFolder::Idle();
 }
 
+QString TSearchFolder::EmptyText() const {
+  if (srSearching) return {};
+  const QString base = TVirtualFolder::EmptyText();
+  if (base.isEmpty() || Filtered()) return base;
+  return QStringLiteral("Nothing below \u201c%1\u201d has \u201c%2\u201d in its name")
+      .arg(srRoot, srText);
+}
+
 void TSearchFolder::Item_SetGroup(TItemData* ItemData) {
   // Results read as tiles with their folder below the name; folders too
   // (a card would list each folder's contents).

@@ -36,6 +36,7 @@ class TSearchFolder : public TVirtualFolder {
   // Shown again after a walk was stopped: searches again from the start.
   void Wake() override;
   bool Idle() const override;
+  QString EmptyText() const override;
   void Item_SetGroup(TItemData* ItemData) override;
   QString FolderCaption() const override;
   // The folder the result lives in, below the searched folder ("docs/old");

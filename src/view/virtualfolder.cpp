@@ -738,8 +738,34 @@ void TVirtualFolder::Resize() {
   Arrange();
 }
 
+QString TVirtualFolder::EmptyText() const {
+  if (!Loaded() || vfWorking) return {};
+  bool hiddenOnly = false;
+  for (int i = 0; i < vfGroups.Count(); ++i) {
+    const auto* group = static_cast<const TGroupData*>(vfGroups.GetControl(i));
+    if (group->ViewCount() == 0) continue;
+    if (GroupShown(group)) return {};
+    hiddenOnly = true;
+  }
+  if (vfMatcher) return QStringLiteral("No item here matches \u201c%1\u201d").arg(vfFilterText);
+  if (hiddenOnly) return QStringLiteral("Only hidden files are here: Ctrl+H shows them");
+  return QStringLiteral("This folder is empty");
+}
+
 void TVirtualFolder::Paint(controls::TCanvas& canvas) {
   TSmartCtrl::Paint(canvas);
+  PaintWallpaper(canvas);
+  // A folder that shows nothing says why, in the middle of its area.
+  if (const QString empty = EmptyText(); !empty.isEmpty()) {
+    canvas.Font = QFont(QStringLiteral("Segoe UI"));
+    canvas.Font.setPixelSize(15);
+    canvas.FillColor = 0xFF6D6D6D;
+    canvas.FillText(QRectF(20, 0, std::max(0.0f, Width() - 40), std::min(Height(), 240.0f)), empty,
+                    true, 1.0f, toolkit::TTextAlign::Center, toolkit::TTextAlign::Center);
+  }
+}
+
+void TVirtualFolder::PaintWallpaper(controls::TCanvas& canvas) {
   if (vfWallpaper.IsEmpty()) return;
   const QSizeF size(vfWallpaper.LogicalWidth(), vfWallpaper.LogicalHeight());
   const float W = Width(), H = Height();

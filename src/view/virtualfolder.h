@@ -184,6 +184,12 @@ class TVirtualFolder : public controls::TSmartCtrl {
   // (a search: "Search... zeb"); empty for the path's name.
   virtual QString FolderCaption() const { return {}; }
 
+  // What the folder says when it shows no item at all: why it is empty
+  // ("This folder is empty", nothing matches the filter, only hidden files);
+  // empty text while entries may still come. GUI thread.
+  virtual QString EmptyText() const;
+  void PaintWallpaper(controls::TCanvas& canvas);
+
   // A second line an item may show under its caption (a search result's
   // folder); empty for none. GUI thread.
   virtual QString ItemSubtitle(const TItemData* ItemData) const {

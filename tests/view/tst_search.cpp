@@ -172,12 +172,45 @@ class TestFolderFilter : public QObject {
       }
     }
     QCOMPARE(folder->GroupsCount(true) > 0, !shown.isEmpty());
+    // A filter that leaves nothing says so where the items were.
+    QCOMPARE(folder->EmptyText(),
+             shown.isEmpty() ? QStringLiteral("No item here matches \u201c%1\u201d").arg(text)
+                             : QString());
 
     folder->SetFilter(QString());
     QCOMPARE(shownNames(folder), all);
+    QCOMPARE(folder->EmptyText(), QString());
     TGroupData* folders = test::groupById(folder, QStringLiteral("#Folders"));
     QVERIFY(folders->Visible());
     QCOMPARE(folders->gdCountText.Text, QStringLiteral("3 Items"));
+  }
+
+  // A folder that shows nothing says why: it is empty, or all it holds is
+  // hidden while hidden files are not shown.
+  void saysWhyNothingShows_data() {
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("showHidden");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QStringList() << true << q("This folder is empty");
+    QTest::newRow("hidden only, not shown")
+        << qList(".secret") << false << q("Only hidden files are here: Ctrl+H shows them");
+    QTest::newRow("hidden only, shown") << qList(".secret") << true << QString();
+    QTest::newRow("a file") << qList("a.txt") << false << QString();
+  }
+  void saysWhyNothingShows() {
+    QFETCH(QStringList, files);
+    QFETCH(bool, showHidden);
+    QTemporaryDir dir;
+    touch(dir.path(), files);
+    TViewFixture fx;
+    // After the explorer took the program's settings.
+    const bool saved = TVirtualFolder::vfShowHidden;
+    TVirtualFolder::vfShowHidden = showHidden;
+    TLocalFolder* folder = fx.OpenFolder(dir.path());
+    QTRY_VERIFY(folder->Loaded() && !folder->vfWorking);
+    const QString said = folder->EmptyText();
+    TVirtualFolder::vfShowHidden = saved;
+    QTEST(said, "text");
   }
 
   // Entries that come and go while filtered keep the filter: a new match
