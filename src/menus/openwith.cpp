@@ -2,6 +2,7 @@
 
 #include "controls/skindraw.h"
 #include "core/versioninfo.h"
+#include "shell/itemidlist.h"
 #include "toolkit/errors.h"
 #include "toolkit/filename.h"
 #include "toolkit/glibholders.h"
@@ -204,13 +205,22 @@ void TMenuHolderOpenWith::Resize() {
 
 void TMenuHolderOpenWith::Execute(const TMenuRequest& Request) {
   TMenuHolder::Execute(Request);
-  const QString name = QFileInfo(Request.Path).fileName();
-  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-  const QString extension = dot > 0 ? name.mid(dot) : QString();
-  shell::EnumOpenWithHandlers(extension, shell::ASSOC_FILTER_RECOMMENDED,
-                              [this](const shell::TAssocHandler& h) { AddRecent(h); });
-  shell::EnumOpenWithHandlers(extension, shell::ASSOC_FILTER_NONE,
-                              [this](const shell::TAssocHandler& h) { AddAll(h); });
+  // By content type, not only by extension: a folder, a "Makefile" or a
+  // "README" has programs too.
+  const QString type = Request.ContentType.isEmpty()
+                           ? shell::guessContentType(QFileInfo(Request.Path).fileName())
+                           : Request.ContentType;
+  shell::EnumOpenWithHandlersForType(type, shell::ASSOC_FILTER_RECOMMENDED,
+                                     [this](const shell::TAssocHandler& h) { AddRecent(h); });
+  shell::EnumOpenWithHandlersForType(type, shell::ASSOC_FILTER_NONE,
+                                     [this](const shell::TAssocHandler& h) { AddAll(h); });
+  if (mhGroupsList.Count() == 0) {
+    // Said, rather than an empty panel that looks broken.
+    TMenuGroup* none = nullptr;
+    GroupFind(QStringLiteral("None"), none, true);
+    none->mgCaption.Text = QStringLiteral("No program is set up for this");
+    none->SetParent(mhScrollArea);
+  }
   LogEntries();
 }
 

@@ -48,6 +48,9 @@ struct TMenuRequest {
   QString Program;
   // The program's desktop application id, when known ("org.x.Viewer.desktop").
   QString AppID;
+  // Path's content type when the caller knows it ("inode/directory" for a
+  // folder); empty: guessed from the name, without touching the disk.
+  QString ContentType;
 };
 
 // The clipping area of a page that holds its groups.

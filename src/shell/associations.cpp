@@ -116,7 +116,13 @@ void EnumOpenWithHandlers(const QString& Extension, quint32 Filter,
   QString ext = Extension;
   if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
   if (ext.isEmpty() || !Callback) return;
-  const QByteArray type = guessContentType(QStringLiteral("file.") + ext).toUtf8();
+  EnumOpenWithHandlersForType(guessContentType(QStringLiteral("file.") + ext), Filter, Callback);
+}
+
+void EnumOpenWithHandlersForType(const QString& ContentType, quint32 Filter,
+                                 const std::function<void(const TAssocHandler&)>& Callback) {
+  if (ContentType.isEmpty() || !Callback) return;
+  const QByteArray type = ContentType.toUtf8();
   GList* apps = Filter == ASSOC_FILTER_RECOMMENDED
                     ? g_app_info_get_recommended_for_type(type.constData())
                     : g_app_info_get_all_for_type(type.constData());

@@ -53,6 +53,10 @@ QString AssociatedExecutable(const QString& File);
 // ASSOC_FILTER_NONE. Nothing for an empty extension or an unknown type.
 void EnumOpenWithHandlers(const QString& Extension, quint32 Filter,
                           const std::function<void(const TAssocHandler&)>& Callback);
+// The same for a content type ("inode/directory", "text/plain"): what a file
+// without an extension, or a folder, is opened with.
+void EnumOpenWithHandlersForType(const QString& ContentType, quint32 Filter,
+                                 const std::function<void(const TAssocHandler&)>& Callback);
 
 // Opens a file (a path or URI) with its default application. Never runs the
 // file itself. The result tells whether a program started; when none did,

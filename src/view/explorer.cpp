@@ -430,6 +430,8 @@ void TExplorer::ContextMenu(TItemData* Item) {
   if ((Item->idState == isSel || Item->idState == isHotSel) && Item->idVirtualFolder)
     request.Files = Item->idVirtualFolder->SelectedPaths();
   if (!request.Files.contains(request.Path)) request.Files = QStringList{request.Path};
+  if (Item->idFileData.Extension == QLatin1String("*Folder"))
+    request.ContentType = QStringLiteral("inode/directory");
   SmartMenu->PopUp<menus::TMenuHolderOpenWith>(request, true);
 }
 

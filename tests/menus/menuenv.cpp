@@ -69,6 +69,9 @@ class TMenuDesktop {
     writeFile(apps + QStringLiteral("dizad-win.desktop"),
               "[Desktop Entry]\nType=Application\nName=Windows Program\nExec=winapp.exe %f\n"
               "MimeType=application/x-dizad-none;\n");
+    writeFile(apps + QStringLiteral("dizad-files.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Folder Tool\nExec=dizad-notes %U\n"
+              "MimeType=inode/directory;\n");
     writeFile(e.ConfigDir + QStringLiteral("/mimeapps.list"),
               "[Default Applications]\ntext/plain=dizad-notes.desktop\n");
     const QByteArray update = "update-desktop-database " + QFile::encodeName(apps) + " 2>/dev/null";

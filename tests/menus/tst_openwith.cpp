@@ -74,10 +74,11 @@ class TestOpenWith : public QObject {
   QString file(const QString& name) {
     return writeFile(fDir->path() + QStringLiteral("/docs and things/") + name);
   }
-  TMenuHolderOpenWith* openWith(const QStringList& files) {
+  TMenuHolderOpenWith* openWith(const QStringList& files, const QString& type = {}) {
     TMenuRequest r;
     r.Path = files.value(0);
     r.Files = files;
+    r.ContentType = type;
     return fMenu->PopUp<TMenuHolderOpenWith>(r, true);
   }
 
@@ -109,20 +110,36 @@ class TestOpenWith : public QObject {
     QTest::newRow("quoted program")
         << QStringLiteral("photo.png") << list({"Picture Viewer", "Spaced Tool"})
         << list({"Picture Viewer", "Spaced Tool"});
-    QTest::newRow("no extension") << QStringLiteral("README") << QStringList{} << QStringList{};
+    // Without an extension the name still tells a type: a README is text.
+    QTest::newRow("no extension") << QStringLiteral("README") << QStringList{}
+                                  << list({"Dizad Notes", "Picture Viewer"});
+    // A folder (its item says so) lists what opens folders.
+    QTest::newRow("folder") << QStringLiteral("Holiday/") << list({"Folder Tool"})
+                            << list({"Folder Tool"});
     QTest::newRow("unknown type") << QStringLiteral("data.zzqq") << QStringList{} << QStringList{};
   }
   void listsRecommendedAndAll() {
     QFETCH(QString, name);
     QFETCH(QStringList, recent);
     QFETCH(QStringList, all);
-    TMenuHolderOpenWith* page = openWith({file(name)});
+    TMenuHolderOpenWith* page = nullptr;
+    if (name.endsWith(QLatin1Char('/'))) {
+      const QString folder = fDir->path() + QLatin1Char('/') + name.chopped(1);
+      QVERIFY(QDir().mkpath(folder));
+      page = openWith({folder}, QStringLiteral("inode/directory"));
+    } else {
+      page = openWith({file(name)});
+    }
     QVERIFY(page);
     QCOMPARE(fMenu->smHeaderText.Text, QStringLiteral("Open With:"));
     QCOMPARE(sorted(captions(page, QStringLiteral("Recent"))), recent);
     QCOMPARE(sorted(captions(page, QStringLiteral("All"))), all);
     // Recommended first, each group with its own caption.
-    QCOMPARE(page->mhGroupsList.Count(), int(!recent.isEmpty()) + int(!all.isEmpty()));
+    // No program at all is said in a group of its own.
+    QCOMPARE(page->mhGroupsList.Count(), std::max(1, int(!recent.isEmpty()) + int(!all.isEmpty())));
+    if (recent.isEmpty() && all.isEmpty())
+      QCOMPARE(static_cast<TMenuGroup*>(page->mhGroupsList.GetControl(0))->mgCaption.Text,
+               QStringLiteral("No program is set up for this"));
     if (!recent.isEmpty()) {
       auto* first = static_cast<TMenuGroup*>(page->mhGroupsList.GetControl(0));
       QCOMPARE(first->mgID, QStringLiteral("Recent"));
