@@ -31,7 +31,8 @@ TSettings::~TSettings() = default;
 QString TSettings::ConfigDir() {
   QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
   // The base directory specification ignores a relative value.
-  if (base.isEmpty() || QDir::isRelativePath(base)) base = QDir::homePath() + QStringLiteral("/.config");
+  if (base.isEmpty() || QDir::isRelativePath(base))
+    base = QDir::homePath() + QStringLiteral("/.config");
   return base + QStringLiteral("/dizad");
 }
 
