@@ -1,5 +1,6 @@
 #include "menuenv.h"
 
+#include "hermeticdesktop.h"
 #include "pefile.h"
 
 #include <QDir>
@@ -11,16 +12,6 @@
 namespace dizad::test {
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& text, bool executable = false) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) std::abort();
-  f.write(text);
-  f.close();
-  if (executable)
-    f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
-}
 
 // Records one launch whole: the working folder, then each argument on a
 // line; written aside and moved in, so a reader never sees half of it.
@@ -34,63 +25,45 @@ class TMenuDesktop {
  public:
   TMenuDesktop() {
     if (!mdDir.isValid()) std::abort();
+    const THermeticDirs dirs = prepareHermeticDesktop(mdDir.path());
     TMenuEnv& e = mdEnv;
-    e.Root = mdDir.path();
-    e.BinDir = e.Root + QStringLiteral("/bin");
-    e.LaunchDir = e.Root + QStringLiteral("/launched");
-    e.ConfigDir = e.Root + QStringLiteral("/config");
-    QDir().mkpath(e.LaunchDir);
-    const QString sys = e.Root + QStringLiteral("/sys");
-    QDir().mkpath(sys);
-    QFile::link(QStringLiteral("/usr/share/mime"), sys + QStringLiteral("/mime"));
-    QFile::link(QStringLiteral("/usr/share/icons"), sys + QStringLiteral("/icons"));
+    e.Root = dirs.Root;
+    e.BinDir = dirs.BinDir;
+    e.LaunchDir = dirs.LaunchDir;
+    e.ConfigDir = dirs.ConfigDir;
 
     for (const char* program : {"dizad-notes", "dizad-viewer", "dizad-coder"})
-      writeFile(e.BinDir + QLatin1Char('/') + QLatin1String(program), recorder(program), true);
+      writeSetupFile(e.BinDir + QLatin1Char('/') + QLatin1String(program), recorder(program), true);
     // A program in a folder whose name needs quoting on the Exec line.
-    writeFile(e.Root + QStringLiteral("/my tools/dizad-spaced"), recorder("dizad-spaced"), true);
+    writeSetupFile(e.Root + QStringLiteral("/my tools/dizad-spaced"), recorder("dizad-spaced"),
+                   true);
     e.WinApp = e.BinDir + QStringLiteral("/winapp.exe");
-    writeFile(e.WinApp, pe::peFile(pe::versionResource()), true);
+    writeSetupFile(e.WinApp, pe::peFile(pe::versionResource()), true);
 
-    const QString apps = e.Root + QStringLiteral("/data/applications/");
+    const QString& apps = dirs.AppsDir;
     // %F: one launch with every file; %f: one launch per file.
-    writeFile(apps + QStringLiteral("dizad-notes.desktop"),
-              "[Desktop Entry]\nType=Application\nName=Dizad Notes\nExec=dizad-notes %F\n"
-              "MimeType=text/plain;\n");
-    writeFile(apps + QStringLiteral("dizad-viewer.desktop"),
-              "[Desktop Entry]\nType=Application\nName=Picture Viewer\nExec=dizad-viewer %f\n"
-              "MimeType=text/plain;image/png;\n");
-    writeFile(apps + QStringLiteral("dizad-coder.desktop"),
-              "[Desktop Entry]\nType=Application\nName=Code Editor\nExec=dizad-coder %f\n"
-              "MimeType=text/x-csrc;\n");
-    writeFile(apps + QStringLiteral("dizad-spaced.desktop"),
-              "[Desktop Entry]\nType=Application\nName=Spaced Tool\nExec=\"" +
-                  QFile::encodeName(e.Root) + "/my tools/dizad-spaced\" %f\nMimeType=image/png;\n");
-    writeFile(apps + QStringLiteral("dizad-win.desktop"),
-              "[Desktop Entry]\nType=Application\nName=Windows Program\nExec=winapp.exe %f\n"
-              "MimeType=application/x-dizad-none;\n");
-    writeFile(apps + QStringLiteral("dizad-files.desktop"),
-              "[Desktop Entry]\nType=Application\nName=Folder Tool\nExec=dizad-notes %U\n"
-              "MimeType=inode/directory;\n");
-    writeFile(e.ConfigDir + QStringLiteral("/mimeapps.list"),
-              "[Default Applications]\ntext/plain=dizad-notes.desktop\n");
-    const QByteArray update = "update-desktop-database " + QFile::encodeName(apps) + " 2>/dev/null";
-    if (std::system(update.constData()) != 0) {
-      // GIO reads the desktop files itself; the cache only speeds it up.
-    }
-
-    QDir().mkpath(e.Root + QStringLiteral("/home"));
-    qputenv("HOME", QFile::encodeName(e.Root + QStringLiteral("/home")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(e.Root + QStringLiteral("/data")));
-    qputenv("XDG_DATA_DIRS", QFile::encodeName(sys));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(e.ConfigDir));
-    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(e.Root + QStringLiteral("/config-sys")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(e.Root + QStringLiteral("/cache")));
-    qputenv("DIZAD_LAUNCH_DIR", QFile::encodeName(e.LaunchDir));
-    qputenv("PATH", QFile::encodeName(e.BinDir) + ':' + qgetenv("PATH"));
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/dizad-test-bus");
-    QDir().mkpath(e.Root + QStringLiteral("/gio-modules"));
-    qputenv("GIO_MODULE_DIR", QFile::encodeName(e.Root + QStringLiteral("/gio-modules")));
+    writeSetupFile(apps + QStringLiteral("dizad-notes.desktop"),
+                   "[Desktop Entry]\nType=Application\nName=Dizad Notes\nExec=dizad-notes %F\n"
+                   "MimeType=text/plain;\n");
+    writeSetupFile(apps + QStringLiteral("dizad-viewer.desktop"),
+                   "[Desktop Entry]\nType=Application\nName=Picture Viewer\nExec=dizad-viewer %f\n"
+                   "MimeType=text/plain;image/png;\n");
+    writeSetupFile(apps + QStringLiteral("dizad-coder.desktop"),
+                   "[Desktop Entry]\nType=Application\nName=Code Editor\nExec=dizad-coder %f\n"
+                   "MimeType=text/x-csrc;\n");
+    writeSetupFile(apps + QStringLiteral("dizad-spaced.desktop"),
+                   "[Desktop Entry]\nType=Application\nName=Spaced Tool\nExec=\"" +
+                       QFile::encodeName(e.Root) +
+                       "/my tools/dizad-spaced\" %f\nMimeType=image/png;\n");
+    writeSetupFile(apps + QStringLiteral("dizad-win.desktop"),
+                   "[Desktop Entry]\nType=Application\nName=Windows Program\nExec=winapp.exe %f\n"
+                   "MimeType=application/x-dizad-none;\n");
+    writeSetupFile(apps + QStringLiteral("dizad-files.desktop"),
+                   "[Desktop Entry]\nType=Application\nName=Folder Tool\nExec=dizad-notes %U\n"
+                   "MimeType=inode/directory;\n");
+    writeSetupFile(e.ConfigDir + QStringLiteral("/mimeapps.list"),
+                   "[Default Applications]\ntext/plain=dizad-notes.desktop\n");
+    enterHermeticDesktop(dirs);
   }
 
   const TMenuEnv& Env() const { return mdEnv; }
