@@ -37,9 +37,28 @@ using toolkit::TGObjectPtr;
 // Pictures of other file systems are read whole before decoding; larger ones are skipped.
 constexpr qint64 RemotePictureLimit = 64 << 20;
 
+// A JPEG decodes at 1/8, 1/4 or 1/2 of its size for about the cost of that
+// size. A thumbnail made to be stored (box) takes the smallest of those that
+// still covers what the view needs, instead of exactly the box, which would
+// mean decoding at the next larger step and scaling down.
+QSize cheapJpegSize(QSize upright, QSize box, QSize need) {
+  const QSize most = fitInside(upright, box);
+  const QSize least = fitInside(upright, need);
+  for (const int d : {8, 4, 2}) {
+    const QSize step((upright.width() + d - 1) / d, (upright.height() + d - 1) / d);
+    if (step.width() <= most.width() && step.height() <= most.height() &&
+        step.width() >= least.width() && step.height() >= least.height())
+      return step;
+  }
+  return most;
+}
+
 // recognised tells whether the bytes were a picture format Qt reads, so a
 // picture that fails can be told from a file that is no picture at all.
-QImage decodePicture(QIODevice* device, QSize box, bool* recognised = nullptr) {
+// need, when given, is the smaller size the view shows (box is the stored
+// thumbnail's); source receives the picture's own upright size.
+QImage decodePicture(QIODevice* device, QSize box, bool* recognised = nullptr, QSize need = {},
+                     QSize* source = nullptr) {
   if (!toolkit::pngChunksFit(*device)) {
     if (recognised) *recognised = true;
     return {};
@@ -52,11 +71,14 @@ QImage decodePicture(QIODevice* device, QSize box, bool* recognised = nullptr) {
   if (size.isValid()) {
     const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
     const QSize upright = turned ? size.transposed() : size;
+    if (source) *source = upright;
+    if (need.isValid() && reader.format() == "jpeg") box = cheapJpegSize(upright, box, need);
     const QSize fit = fitInside(upright, box);
     if (fit != upright) reader.setScaledSize(turned ? fit.transposed() : fit);
   }
   QImage image = reader.read();
   if (image.isNull()) return {};
+  if (source && !size.isValid()) *source = image.size();
   const QSize fit = fitInside(image.size(), box);
   if (fit != image.size())
     image = image.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -65,13 +87,13 @@ QImage decodePicture(QIODevice* device, QSize box, bool* recognised = nullptr) {
                                  : image.convertToFormat(QImage::Format_RGB32);
 }
 
-QImage decodeOpenPicture(int fd, QSize box, bool* recognised) {
+QImage decodeOpenPicture(int fd, QSize box, bool* recognised, QSize need, QSize* source) {
   // The descriptor stays ours and is closed by our own call: a close made
   // inside Qt is invisible to the thread sanitizer, which would then take the
   // next thread that gets the same number for a race.
   QFile file;
   if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return {};
-  return decodePicture(&file, box, recognised);
+  return decodePicture(&file, box, recognised, need, source);
 }
 
 // Logs the first write into the shared cache that fails, not one per picture.
@@ -114,11 +136,12 @@ QImage localThumbnail(const QByteArray& path, QSize box) {
   }
   bool recognised = false;
   const QSize decodeBox = flavour ? QSize(flavour->Pixels, flavour->Pixels) : box;
-  QImage image = decodeOpenPicture(fd.get(), decodeBox, &recognised);
+  QSize source;
+  QImage image = decodeOpenPicture(fd.get(), decodeBox, &recognised, box, &source);
   if (!image.isNull()) {
     // A picture no larger than the thumbnail would be is read as fast as
     // its thumbnail: the cache is not filled with copies of small pictures.
-    const bool reduced = flavour && qMax(image.width(), image.height()) >= flavour->Pixels;
+    const bool reduced = flavour && qMax(source.width(), source.height()) > flavour->Pixels;
     if (reduced && !writeCachedThumbnail(uri, mtime, size, image, *flavour, &error))
       logCacheFailure(error);
     const QSize fit = fitInside(image.size(), box);

@@ -135,7 +135,9 @@ class TestThumbCache : public QObject {
     QVERIFY2(!png.isEmpty(), qPrintable(stored));
     QImage thumb;
     QVERIFY(thumb.loadFromData(png, "PNG"));
-    QCOMPARE(thumb.size(), QSize(512, 384));
+    // Stored at the JPEG's cheapest decode that covers the view (1/8 of
+    // 4000x3000), within the x-large limit of 512.
+    QCOMPARE(thumb.size(), QSize(500, 375));
     const auto text = pngTextChunks(png);
     QCOMPARE(text.value("Thumb::URI"), uri);
     QCOMPARE(text.value("Thumb::MTime").toLongLong(), qint64(statOf(picture).st_mtim.tv_sec));
