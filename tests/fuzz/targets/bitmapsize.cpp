@@ -13,7 +13,9 @@
 #include "shell/thumbnail.h"
 #include "toolkit/bitmap.h"
 
+#include <fcntl.h>
 #include <gio/gio.h>
+#include <sys/stat.h>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
@@ -63,6 +65,13 @@ void expectFits(const QImage& image, QSize box, QSize picture) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
   const QString picture = fuzz::writeScratchFile(QStringLiteral("picture"), bytes);
+  // The shared thumbnail cache knows a file by its URI, size and time in
+  // whole seconds, as its standard says: two inputs of one size written
+  // within a second would be one file to it. Each input gets a time of its
+  // own, so its thumbnail is its own.
+  static qint64 stamp = 1000000000;
+  const timespec times[2] = {{time_t(++stamp), 0}, {time_t(stamp), 0}};
+  ::utimensat(AT_FDCWD, QFile::encodeName(picture).constData(), times, 0);
 
   quint16 width = 7, height = 9;
   const bool measured = core::ReadBitmapSize(picture, width, height);
