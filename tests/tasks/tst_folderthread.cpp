@@ -325,9 +325,17 @@ class TestFolderThread : public QObject {
   // work of folders in the background, whichever was signalled first.
   void shownFolderFirst() {
     constexpr int Busy = TWorkerPool::BaseThreads;
+    // Gates outlive the workers that wait on them, and every gate opens
+    // before the workers are joined, also when a check fails early.
+    std::vector<std::unique_ptr<TGate>> entered, release;
     std::vector<std::unique_ptr<TTestFolder>> blockers;
     std::vector<std::unique_ptr<TWorkerThread>> blocking;
-    std::vector<std::unique_ptr<TGate>> entered, release;
+    struct TOpenAll {
+      std::vector<std::unique_ptr<TGate>>& Gates;
+      ~TOpenAll() {
+        for (auto& gate : Gates) gate->Open();
+      }
+    } openAll{release};
     for (int i = 0; i < Busy; ++i) {
       entered.push_back(std::make_unique<TGate>());
       release.push_back(std::make_unique<TGate>());
