@@ -17,11 +17,8 @@ int main(int argc, char** argv) {
   const QString path = ensureFixture(count);
 
   TBenchWindow window;
-  TCountingFolder* folder = window.Open(path);
-  if (!runUntil([folder] { return settled(folder); })) {
-    std::fprintf(stderr, "%s did not settle\n", qPrintable(path));
-    return 1;
-  }
+  TCountingFolder* folder = openSettled(window, path);
+  if (!folder) return 1;
   // What a user types, letter by letter, with corrections: a name, then an
   // extension, each cleared again.
   QStringList keys;

@@ -21,11 +21,8 @@ int main(int argc, char** argv) {
   const QString path = ensureFixture(count);
 
   TBenchWindow window;
-  TCountingFolder* folder = window.Open(path);
-  if (!runUntil([folder] { return settled(folder); })) {
-    std::fprintf(stderr, "%s did not settle\n", qPrintable(path));
-    return 1;
-  }
+  TCountingFolder* folder = openSettled(window, path);
+  if (!folder) return 1;
   const int maxPos = folder->vfScrollMax;
   std::printf("%d items in %d groups, scroll range %d\n", folder->vfItems.Count(),
               folder->vfGroups.Count(), maxPos);

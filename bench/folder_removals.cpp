@@ -36,11 +36,8 @@ int main(int argc, char** argv) {
   int gone = 0;
   {
     TBenchWindow window;
-    TCountingFolder* folder = window.Open(path);
-    if (!runUntil([folder] { return settled(folder); })) {
-      std::fprintf(stderr, "%s did not settle\n", qPrintable(path));
-      return 1;
-    }
+    TCountingFolder* folder = openSettled(window, path);
+    if (!folder) return 1;
     const int items = folder->vfItems.Count();
     const int arrangesBefore = folder->Arranges;
     std::atomic<qint64> deleteNs{0};

@@ -31,11 +31,8 @@ int main(int argc, char** argv) {
   const QString path = ensureFixture(count);
 
   TBenchWindow window;
-  TCountingFolder* folder = window.Open(path);
-  if (!runUntil([folder] { return settled(folder); })) {
-    std::fprintf(stderr, "%s did not settle\n", qPrintable(path));
-    return 1;
-  }
+  TCountingFolder* folder = openSettled(window, path);
+  if (!folder) return 1;
   std::printf("%d items in %d groups\n", folder->vfItems.Count(), folder->vfGroups.Count());
   // The clock is ours: a pause is a step of it, not a wait.
   qint64 now = 1000;

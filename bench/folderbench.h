@@ -34,7 +34,10 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -136,6 +139,24 @@ inline QString ensureFixture(int count) {
 }
 
 // --- figures -------------------------------------------------------------------
+
+// A 4000 x 3000 picture a camera could have taken: a gradient of its own
+// colours under Blobs random ellipses (so it compresses like a photo).
+inline QImage paintPhoto(int I, QRandomGenerator& Random, int Blobs) {
+  QImage image(4000, 3000, QImage::Format_RGB32);
+  QPainter p(&image);
+  QLinearGradient g(0, 0, 4000, 3000);
+  g.setColorAt(0, QColor::fromHsv((I * 37) % 360, 200, 220));
+  g.setColorAt(1, QColor::fromHsv((I * 91) % 360, 180, 90));
+  p.fillRect(image.rect(), g);
+  for (int k = 0; k < Blobs; ++k) {
+    p.setBrush(QColor::fromRgb(Random.generate()));
+    p.drawEllipse(QPointF(Random.bounded(4000), Random.bounded(3000)), Random.bounded(300),
+                  Random.bounded(300));
+  }
+  p.end();
+  return image;
+}
 
 // Resident memory of this process in KiB.
 inline long residentKb() {
@@ -249,6 +270,15 @@ inline bool runUntil(const std::function<bool()>& done, int ms = 120000) {
     loop.exec();
   }
   return true;
+}
+
+// Opens path in window and waits until it settles; null, with a line on
+// stderr, when it does not.
+inline TCountingFolder* openSettled(TBenchWindow& window, const QString& path) {
+  TCountingFolder* folder = window.Open(path);
+  if (runUntil([folder] { return settled(folder); })) return folder;
+  std::fprintf(stderr, "%s did not settle\n", qPrintable(path));
+  return nullptr;
 }
 
 // Runs this program again with args and returns its standard output lines

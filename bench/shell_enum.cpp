@@ -4,6 +4,7 @@
 //   bench_shell_enum [folder-with-100k-entries] [folder-with-jpegs]
 // Missing folders are created under /tmp and kept for the next run.
 
+#include "folderbench.h"
 #include "shell/shellaccess.h"
 #include "shell/thumbnail.h"
 #include "toolkit/bitmap.h"
@@ -57,18 +58,7 @@ void makeJpegs(const QString& dir, int count) {
   std::printf("creating %d 4000 x 3000 JPEGs in %s ...\n", count, qPrintable(dir));
   QRandomGenerator random(42);
   for (int i = 0; i < count; ++i) {
-    QImage image(4000, 3000, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient g(0, 0, 4000, 3000);
-    g.setColorAt(0, QColor::fromHsv((i * 37) % 360, 200, 220));
-    g.setColorAt(1, QColor::fromHsv((i * 91) % 360, 180, 90));
-    p.fillRect(image.rect(), g);
-    for (int k = 0; k < 400; ++k) {
-      p.setBrush(QColor::fromRgb(random.generate()));
-      p.drawEllipse(QPointF(random.bounded(4000), random.bounded(3000)), random.bounded(300),
-                    random.bounded(300));
-    }
-    p.end();
+    const QImage image = dizad::bench::paintPhoto(i, random, 400);
     image.save(QStringLiteral("%1/photo%2.jpg").arg(dir).arg(i, 2, 10, QLatin1Char('0')), "JPEG",
                90);
   }

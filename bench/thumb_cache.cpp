@@ -47,18 +47,7 @@ QString ensurePictures(int count) {
         std::perror("link");
       continue;
     }
-    QImage image(4000, 3000, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient g(0, 0, 4000, 3000);
-    g.setColorAt(0, QColor::fromHsv((i * 37) % 360, 200, 220));
-    g.setColorAt(1, QColor::fromHsv((i * 91) % 360, 180, 90));
-    p.fillRect(image.rect(), g);
-    for (int k = 0; k < 200; ++k) {
-      p.setBrush(QColor::fromRgb(random.generate()));
-      p.drawEllipse(QPointF(random.bounded(4000), random.bounded(3000)), random.bounded(300),
-                    random.bounded(300));
-    }
-    p.end();
+    const QImage image = bench::paintPhoto(i, random, 200);
     image.save(nameOf(i), "JPEG", 90);
   }
   return dir;

@@ -30,7 +30,7 @@ TSettings::~TSettings() = default;
 
 QString TSettings::ConfigDir() {
   QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-  // The base directory specification ignores a relative value.
+  // A relative value is not a base folder: desktops ignore it too.
   if (base.isEmpty() || QDir::isRelativePath(base))
     base = QDir::homePath() + QStringLiteral("/.config");
   return base + QStringLiteral("/dizad");
