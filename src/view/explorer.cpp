@@ -48,6 +48,7 @@ TExplorer::TExplorer() {
   MediaWatcher->OnMediaInserted = [this](const QString& Root) { TabAdd(Root, true); };
   exDrivesLink = MediaWatcher->OnDrivesChanged.Connect([this] { OnDrivesChanged.Emit(); });
   MediaWatcher->Start();
+  FileActions = std::make_unique<TFileActions>(this);
 
   ApplySettings();
   exSettingsLink =
@@ -83,6 +84,8 @@ void TExplorer::ApplySettings() {
 TExplorer::~TExplorer() {
   // No tab opens on media while the explorer goes.
   MediaWatcher.reset();
+  // The file actions (an editor in an item, links to the queue) go before the tabs.
+  FileActions.reset();
   // Nobody hears about the tabs and folders that go now.
   for (toolkit::TSignal<TDataHolder*>* event :
        {&OnTabAdded, &OnTabRemoved, &OnTabActivated, &OnTabCaptionChanged})
@@ -390,6 +393,7 @@ bool TExplorer::KeyDown(int Key, Qt::KeyboardModifiers Modifiers, const QString&
     folder->Reload();
     return true;
   }
+  if (FileActions->KeyDown(Key, Modifiers)) return true;
   // Enter may lead the tab elsewhere, which may free the folder.
   const std::shared_ptr<bool> alive = folder->AliveToken();
   const bool handled = folder->KeyDown(Key, Modifiers, Text);

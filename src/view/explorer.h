@@ -24,6 +24,7 @@
 #include "skin/iconcache.h"
 #include "toolkit/signal.h"
 #include "view/dataholder.h"
+#include "view/fileactions.h"
 #include "view/mediawatcher.h"
 #include "view/typeahead.h"
 
@@ -58,6 +59,8 @@ class TExplorer : public controls::TSmartCtrl {
   // The program's one media notifier: opens a tab on inserted media and
   // keeps the drive overviews in step with the mounts. Started at creation.
   std::unique_ptr<TMediaWatcher> MediaWatcher;
+  // What the user does to files (clipboard, drops, renames, trash, undo).
+  std::unique_ptr<TFileActions> FileActions;
 
   // --- events (GUI thread) -----------------------------------------------------
   // A tab was opened (it already shows its folder) / is being closed (the

@@ -1,0 +1,102 @@
+#pragma once
+// TFileActions: what the user does to files from the folder view — the
+// clipboard, dragging and dropping, renaming in place, new folders, the
+// trash, deleting for good, undo and redo — and the side menu's file
+// actions. The explorer owns it and hands it the keys it means (KeyDown).
+//
+// Copies, moves, trashing and deleting go through the program's one queue
+// of operations (tasks/fileoperation.h) by Run, which also records each
+// finished operation for undo. Renames and new folders are done off the GUI
+// thread too (a share that stops answering must not hold the window).
+//
+// The pieces live in files of their own:
+//  - fileactions.cpp: the keys, Run, the selection helpers;
+//  - clipboard.cpp: Copy, Cut, Paste, the cut look, dropping;
+//  - renaming.cpp: the editor in the item, Rename, NewFolder;
+//  - undo.cpp: Trash, DeleteForGood, Undo, Redo and the undo record;
+//  - filemenu.cpp: the side menu's file actions, Copy Path, the terminal.
+//
+// GUI thread only.
+
+#include "tasks/fileoperation.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <memory>
+
+namespace dizad::view {
+
+class TExplorer;
+class TItemData;
+class TVirtualFolder;
+class TUndoStack;
+class TRenameEditor;
+
+class TFileActions {
+ public:
+  explicit TFileActions(TExplorer* Explorer);
+  ~TFileActions();
+  TFileActions(const TFileActions&) = delete;
+  TFileActions& operator=(const TFileActions&) = delete;
+
+  // --- the keys (fileactions.cpp) ---------------------------------------------
+  // Ctrl+C, Ctrl+X, Ctrl+V, F2, Delete, Shift+Delete, Ctrl+Shift+N, Ctrl+Z,
+  // Ctrl+Shift+Z and Ctrl+Y on the active folder. True when the key meant
+  // something here.
+  bool KeyDown(int Key, Qt::KeyboardModifiers Modifiers);
+
+  // --- helpers (fileactions.cpp) --------------------------------------------
+  // The active tab's shown folder; null without one.
+  TVirtualFolder* ActiveFolder() const;
+  // The full paths of the active folder's selected items, in name order.
+  QStringList SelectedPaths() const;
+  // The local directory the active folder shows; empty for the drive
+  // overview, a search, or a location of another GIO file system.
+  QString ActiveDirectory() const;
+  // Runs Kind on Sources through the program's queue and, when it finished,
+  // records what it did for undo (unless it is an undo or redo itself).
+  tasks::TFileOperation* Run(tasks::TOpKind Kind, const QStringList& Sources,
+                             const QString& TargetDir = {});
+
+  // --- the clipboard and dropping (clipboard.cpp) ------------------------------
+  // Puts Paths on the desktop's clipboard for copying / moving.
+  void Copy(const QStringList& Paths);
+  void Cut(const QStringList& Paths);
+  // Pastes what the clipboard holds (whoever put it there) into TargetDir,
+  // copying or moving as it says.
+  void Paste(const QString& TargetDir);
+  bool CanPaste() const;
+  // Files dropped on TargetDir: moved within one file system, copied across,
+  // Ctrl forcing a copy and Shift a move.
+  void Drop(const QList<QUrl>& Urls, const QString& TargetDir, Qt::KeyboardModifiers Modifiers);
+
+  // --- renaming and new folders (renaming.cpp) ---------------------------------
+  // Opens the name editor in Item (the base name selected).
+  void Rename(TItemData* Item);
+  // Makes "New Folder" ("New Folder 2", …) in the active folder and opens
+  // its name for editing once it shows.
+  void NewFolder();
+  bool Renaming() const;
+
+  // --- trash, delete, undo (undo.cpp) ------------------------------------------
+  void Trash(const QStringList& Paths);
+  // Asks first, naming what goes.
+  void DeleteForGood(const QStringList& Paths);
+  void Undo();
+  void Redo();
+  bool CanUndo() const;
+  bool CanRedo() const;
+
+  // --- the side menu (filemenu.cpp) --------------------------------------------
+  void CopyPath(const QStringList& Paths);
+  void OpenTerminal(const QString& Directory);
+
+ private:
+  TExplorer* faExplorer;  // not owned; owns this
+  std::unique_ptr<TUndoStack> faUndo;
+  std::unique_ptr<TRenameEditor> faEditor;
+};
+
+}  // namespace dizad::view
