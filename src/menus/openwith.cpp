@@ -186,8 +186,9 @@ TMenuHolderOpenWith::TMenuHolderOpenWith() {
     for (int g = 0; g < mhGroupsList.Count(); ++g) {
       auto* group = static_cast<TMenuGroup*>(mhGroupsList.GetControl(g));
       for (int i = 0; i < group->mgItemsList.Count(); ++i) {
-        auto* entry = static_cast<TMenuEntry*>(group->mgItemsList.GetControl(i));
-        if (entry->Visible()) {
+        // Other layers add groups of their own entries to the page.
+        auto* entry = dynamic_cast<TMenuEntry*>(group->mgItemsList.GetControl(i));
+        if (entry && entry->Visible()) {
           OpenWith(entry);
           return;
         }
@@ -230,9 +231,12 @@ void TMenuHolderOpenWith::LogEntries() const {
     auto* group = static_cast<TMenuGroup*>(mhGroupsList.GetControl(g));
     QStringList shown;
     for (int i = 0; i < group->mgItemsList.Count(); ++i) {
-      auto* entry = static_cast<controls::TSmartButton*>(group->mgItemsList.GetControl(i));
-      if (entry->Visible()) shown.append(entry->Caption.Text);
+      auto* entry = dynamic_cast<TMenuEntry*>(group->mgItemsList.GetControl(i));
+      if (entry && entry->Visible()) shown.append(entry->Caption.Text);
     }
+    if (shown.isEmpty() && group->mgID != QLatin1String("Recent") &&
+        group->mgID != QLatin1String("All") && group->mgID != QLatin1String("None"))
+      continue;
     toolkit::logLine(QStringLiteral("Open With: ") + group->mgCaption.Text + QLatin1Char(' ') +
                      shown.join(QStringLiteral(", ")));
   }
@@ -295,7 +299,8 @@ void TMenuHolderOpenWith::FilterApps() {
   for (int g = 0; g < mhGroupsList.Count(); ++g) {
     auto* group = static_cast<TMenuGroup*>(mhGroupsList.GetControl(g));
     for (int i = 0; i < group->mgItemsList.Count(); ++i) {
-      auto* entry = static_cast<controls::TSmartButton*>(group->mgItemsList.GetControl(i));
+      auto* entry = dynamic_cast<TMenuEntry*>(group->mgItemsList.GetControl(i));
+      if (!entry) continue;
       entry->SetVisible(text.isEmpty() || entry->ebPath.toLower().contains(text) ||
                         entry->Caption.Text.toLower().contains(text));
     }

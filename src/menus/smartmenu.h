@@ -51,6 +51,9 @@ struct TMenuRequest {
   // Path's content type when the caller knows it ("inode/directory" for a
   // folder); empty: guessed from the name, without touching the disk.
   QString ContentType;
+  // The page is about the shown folder itself (a click on its background),
+  // not about items in it.
+  bool Background = false;
 };
 
 // The clipping area of a page that holds its groups.

@@ -5,6 +5,7 @@
 #include "menus/openwith.h"
 #include "toolkit/notice.h"
 #include "toolkit/rounding.h"
+#include "view/folderkinds.h"
 #include "view/groupdata.h"
 #include "view/itemdata.h"
 #include "view/searchfolder.h"
@@ -427,7 +428,11 @@ void TExplorer::Resize() {
 }
 
 void TExplorer::ContextMenu(TItemData* Item) {
-  if (!Item || !SmartMenu) return;
+  if (!SmartMenu) return;
+  if (!Item) {
+    FolderContextMenu();
+    return;
+  }
   menus::TMenuRequest request;
   request.Path = Item->Path();
   if (request.Path.isEmpty()) return;
@@ -436,6 +441,19 @@ void TExplorer::ContextMenu(TItemData* Item) {
   if (!request.Files.contains(request.Path)) request.Files = QStringList{request.Path};
   if (Item->idFileData.Extension == QLatin1String("*Folder"))
     request.ContentType = QStringLiteral("inode/directory");
+  SmartMenu->PopUp<menus::TMenuHolderOpenWith>(request, true);
+}
+
+void TExplorer::FolderContextMenu() {
+  // The shown folder's own menu: only a folder on this computer has one
+  // (the drive overview and a search have no folder to act on).
+  auto* folder = dynamic_cast<TLocalFolder*>(ActiveFolder());
+  if (!folder || !folder->vfPath.startsWith(QLatin1Char('/'))) return;
+  menus::TMenuRequest request;
+  request.Path = folder->vfPath;
+  request.Files = QStringList{folder->vfPath};
+  request.ContentType = QStringLiteral("inode/directory");
+  request.Background = true;
   SmartMenu->PopUp<menus::TMenuHolderOpenWith>(request, true);
 }
 

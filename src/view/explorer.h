@@ -161,7 +161,9 @@ class TExplorer : public controls::TSmartCtrl {
 
   // Opens the side menu's "Open With:" page for Item's file on an emptied
   // menu; the programs get every selected file when Item is one of them.
+  // Item's menu; null: the shown folder's own (a click on its background).
   void ContextMenu(TItemData* Item);
+  void FolderContextMenu();
 
   void Paint(controls::TCanvas& canvas) override;
 

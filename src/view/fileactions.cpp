@@ -10,7 +10,9 @@
 
 namespace dizad::view {
 
-TFileActions::TFileActions(TExplorer* Explorer) : faExplorer(Explorer) {}
+TFileActions::TFileActions(TExplorer* Explorer) : faExplorer(Explorer) {
+  ListenToMenu();
+}
 
 TFileActions::~TFileActions() = default;
 

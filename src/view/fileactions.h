@@ -19,12 +19,17 @@
 // GUI thread only.
 
 #include "tasks/fileoperation.h"
+#include "toolkit/signal.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <memory>
+
+namespace dizad::menus {
+class TMenuHolder;
+}
 
 namespace dizad::view {
 
@@ -90,11 +95,49 @@ class TFileActions {
   bool CanRedo() const;
 
   // --- the side menu (filemenu.cpp) --------------------------------------------
+  // The full paths, one per line, as text on the desktop's clipboard.
   void CopyPath(const QStringList& Paths);
+  // The desktop's terminal, in Directory (menus/terminal.h says which).
   void OpenTerminal(const QString& Directory);
+
+  // The actions the side menu may offer, in the order it shows them.
+  enum class TMenuCommand : quint8 {
+    Open,
+    Cut,
+    Copy,
+    Paste,
+    Rename,
+    Trash,
+    Delete,
+    NewFolder,
+    CopyPath,
+    Terminal,
+    Properties
+  };
+  // What decides which actions a page offers.
+  struct TMenuPlace {
+    bool Background = false;  // the page is about the shown folder itself
+    int Count = 1;            // items the page is about
+    bool Changeable = false;  // a local folder the user may change
+    bool CanPaste = false;    // the clipboard holds files
+  };
+  static QList<TMenuCommand> MenuCommands(const TMenuPlace& Place);
+  static QString MenuCaption(TMenuCommand Command);
+  // Adds the group of file actions at the top of a page opened for items
+  // or for the folder's background (the side menu's OnPageOpened).
+  void AddMenuActions(menus::TMenuHolder* Page);
+  // Runs Command for the page's request; the menu closes after it, unless
+  // it opened a page of its own (Properties).
+  void RunMenuCommand(menus::TMenuHolder* Page, TMenuCommand Command);
+  // A file action of the side menu ran, on these paths: for the log and tests.
+  toolkit::TSignal<TMenuCommand, const QStringList&> OnMenuCommand;
 
  private:
   TExplorer* faExplorer;  // not owned; owns this
+  // --- the side menu (filemenu.cpp) ---
+  // Made by the constructor: the side menu's pages as they open.
+  void ListenToMenu();
+  toolkit::TConnection faMenuLink;
   std::unique_ptr<TUndoStack> faUndo;
   std::unique_ptr<TRenameEditor> faEditor;
 };

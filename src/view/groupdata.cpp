@@ -555,6 +555,13 @@ void TGroupData::Paint(controls::TCanvas& canvas) {
   }
 }
 
+void TGroupData::MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,
+                           float Y) {
+  TSmartCtrl::MouseDown(Button, Shift, X, Y);
+  if (Button == controls::TMouseButton::Right && gdVirtualFolder)
+    gdVirtualFolder->OnContextRequested.Emit(nullptr);
+}
+
 void TGroupData::MouseEnter(TControl* Sender) {
   TSmartCtrl::MouseEnter(Sender);
   if (!gdStyled) return;

@@ -137,6 +137,9 @@ class TGroupData : public controls::TSmartCtrl, public controls::TCollapsibleGro
   void MouseEnter(TControl* Sender) override;
   void MouseLeave(TControl* Sender) override;
   void MouseDouble(controls::TMouseButton, controls::TShiftState, float, float) override {}
+  // A right click between the items opens the folder's own menu.
+  void MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,
+                 float Y) override;
 
  protected:
   bool gdLayoutDirty = true;

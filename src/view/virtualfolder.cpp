@@ -824,6 +824,7 @@ void TVirtualFolder::MouseDown(controls::TMouseButton Button, controls::TShiftSt
   vfSelStart = QPointF(X, Y);
   vfSelecting = false;
   Repaint();
+  if (Button == controls::TMouseButton::Right) OnContextRequested.Emit(nullptr);
 }
 
 void TVirtualFolder::MouseMove(controls::TShiftState Shift, float X, float Y) {

@@ -361,7 +361,8 @@ class TVirtualFolder : public controls::TSmartCtrl {
   // An item asked to be opened: a folder or a drive to go to (Open), or to
   // open in a tab of its own (NewTab).
   toolkit::TSignal<TItemData*, TActivation> OnItemActivated;
-  // An item asked for its menu (a right click).
+  // An item asked for its menu (a right click); null: the folder's own menu
+  // (a right click on its background).
   toolkit::TSignal<TItemData*> OnContextRequested;
   // The folder's own directory was renamed to the path given; the folder
   // under its old path shows nothing any more.
