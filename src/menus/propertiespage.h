@@ -89,6 +89,9 @@ class TMenuHolderProperties : public TMenuHolder {
   QString Value(const QString& Label) const;
   // True once the background count (if any) has ended.
   bool Counted() const { return !mhCounting; }
+  // The flag that stops the count (raised when the page goes); null when
+  // nothing is counted.
+  std::shared_ptr<const std::atomic<bool>> CountCancel() const { return mhCancel; }
 
  private:
   void AddLine(const TPropertyLine& Line);
