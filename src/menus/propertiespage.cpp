@@ -300,8 +300,9 @@ void TPropertyRow::Paint(controls::TCanvas& canvas) {
 void TPropertyGroup::Arrange() {
   const float w = Width();
   mgHeaderRect = QRectF(0, 0, w, 25);
-  mgCaption.TopLeft = QPointF(8, 0);
-  mgCaption.MaxSize = QSizeF(std::max(0.0f, w - 16), 25);
+  const float left = pgHasIcon ? 30 : 8;
+  mgCaption.TopLeft = QPointF(left, 0);
+  mgCaption.MaxSize = QSizeF(std::max(0.0f, w - left - 8), 25);
   float y = float(mgHeaderRect.bottom() + 6);
   for (int i = 0; i < mgItemsList.Count(); ++i) {
     auto* row = static_cast<TPropertyRow*>(mgItemsList.GetControl(i));
@@ -310,6 +311,20 @@ void TPropertyGroup::Arrange() {
     y += row->Height() + 4;
   }
   SetHeight(y + 6);
+}
+
+void TPropertyGroup::Paint(controls::TCanvas& canvas) {
+  TMenuGroup::Paint(canvas);
+  if (pgHasIcon)
+    canvas.DrawBitmap(pgIcon, QRectF(0, 0, pgIcon.Width(), pgIcon.Height()),
+                      QRectF(7, (mgHeaderRect.height() - 18) / 2, 18, 18), 1.0f);
+}
+
+void TPropertyGroup::SetIcon(const toolkit::TBitmap& Icon) {
+  pgIcon = Icon;
+  pgHasIcon = true;
+  Arrange();
+  Repaint();
 }
 
 // --- TMenuHolderProperties ---------------------------------------------------------
@@ -384,9 +399,7 @@ void TMenuHolderProperties::Execute(const TMenuRequest& Request) {
         toolkit::Queue([self, icon, ok] {
           TMenuHolderProperties* page = self.get();
           if (!page || !ok) return;
-          page->mhIcon = *icon;
-          page->mhIconLoaded = true;
-          page->Repaint();
+          if (page->mhGroup) page->mhGroup->SetIcon(*icon);
         });
       });
   for (const TPropertyLine& line : Lines())
@@ -444,16 +457,6 @@ QString TMenuHolderProperties::Value(const QString& Label) const {
   for (const TPropertyLine& line : Lines())
     if (line.Label == Label) return line.Value;
   return {};
-}
-
-void TMenuHolderProperties::Paint(controls::TCanvas& canvas) {
-  TMenuHolder::Paint(canvas);
-  // The item's icon beside the group's caption band, which names it.
-  if (mhIconLoaded && mhGroup) {
-    const QPointF at = mhGroup->Position() + mhScrollArea->Position();
-    canvas.DrawBitmap(mhIcon, QRectF(0, 0, mhIcon.Width(), mhIcon.Height()),
-                      QRectF(std::max(0.0, at.x() - 18), at.y() + 4, 16, 16), 1.0f);
-  }
 }
 
 }  // namespace dizad::menus

@@ -69,10 +69,17 @@ class TPropertyRow : public controls::TSmartCtrl {
   toolkit::TTextLayout prValue;
 };
 
-// A group whose rows keep their own heights.
+// A group whose rows keep their own heights; its band shows the item's icon
+// before its name once the icon has loaded.
 class TPropertyGroup : public TMenuGroup {
  public:
   void Arrange() override;
+  void Paint(controls::TCanvas& canvas) override;
+  void SetIcon(const toolkit::TBitmap& Icon);
+
+ private:
+  toolkit::TBitmap pgIcon;
+  bool pgHasIcon = false;
 };
 
 class TMenuHolderProperties : public TMenuHolder {
@@ -81,7 +88,6 @@ class TMenuHolderProperties : public TMenuHolder {
   ~TMenuHolderProperties() override;
 
   void Execute(const TMenuRequest& Request) override;
-  void Paint(controls::TCanvas& canvas) override;
 
   // The lines as they show now (for the tests and the log).
   QList<TPropertyLine> Lines() const;
@@ -105,8 +111,6 @@ class TMenuHolderProperties : public TMenuHolder {
   bool mhCounting = false;
   // Raised to stop the walk; shared with it, which may outlive the page.
   std::shared_ptr<std::atomic<bool>> mhCancel;
-  toolkit::TBitmap mhIcon;
-  bool mhIconLoaded = false;
 };
 
 }  // namespace dizad::menus

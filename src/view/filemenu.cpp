@@ -117,9 +117,13 @@ void TFileActions::AddMenuActions(menus::TMenuHolder* Page) {
 
   menus::TMenuGroup* group = nullptr;
   Page->GroupFind(QStringLiteral("FileActions"), group, true);
-  group->mgCaption.Text = request.Background  ? QStringLiteral("This folder:")
-                          : paths.size() == 1 ? QStringLiteral("File:")
-                                              : QStringLiteral("%1 items:").arg(paths.size());
+  if (request.Background)
+    group->mgCaption.Text = QStringLiteral("This folder:");
+  else if (paths.size() > 1)
+    group->mgCaption.Text = QStringLiteral("%1 items:").arg(paths.size());
+  else
+    group->mgCaption.Text =
+        isFolderRequest(request) ? QStringLiteral("Folder:") : QStringLiteral("File:");
   group->mgEntryHeight = menus::TMenuAction::RowHeight;
   group->SetParent(Page->mhScrollArea);
   QStringList shown;
