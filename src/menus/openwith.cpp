@@ -298,6 +298,12 @@ void TMenuHolderOpenWith::FilterApps() {
   const QString text = SearchEdit->Text().toLower();
   for (int g = 0; g < mhGroupsList.Count(); ++g) {
     auto* group = static_cast<TMenuGroup*>(mhGroupsList.GetControl(g));
+    // A group of other entries (the file actions) steps aside while the
+    // user looks for a program, so the matches come first.
+    const bool programs = group->mgID == QLatin1String("Recent") ||
+                          group->mgID == QLatin1String("All") ||
+                          group->mgID == QLatin1String("None");
+    if (!programs) group->SetVisible(text.isEmpty());
     for (int i = 0; i < group->mgItemsList.Count(); ++i) {
       auto* entry = dynamic_cast<TMenuEntry*>(group->mgItemsList.GetControl(i));
       if (!entry) continue;

@@ -120,6 +120,8 @@ void TMenuHolder::Arrange() {
   TMenuGroup* previous = nullptr;
   for (int i = 0; i < mhGroupsList.Count(); ++i) {
     auto* group = static_cast<TMenuGroup*>(mhGroupsList.GetControl(i));
+    // A hidden group takes no room.
+    if (!group->Visible()) continue;
     const float y =
         previous ? float(previous->Position().y() + previous->Height()) : float(-mhScrollPos);
     group->SetPosition(0, y);

@@ -111,8 +111,12 @@ void TFileActions::AddMenuActions(menus::TMenuHolder* Page) {
   // Only a local folder is changed from here, and only where the user may
   // write (a read-only mount or folder offers nothing that would fail).
   const QString here = ActiveDirectory();
+  // (A share is not asked: a share that stopped answering would hold the
+  // window, and what fails there is told by the operation itself.)
+  TVirtualFolder* active = ActiveFolder();
   place.Changeable =
-      !here.isEmpty() && access(toolkit::EncodeFileName(here).constData(), W_OK) == 0;
+      !here.isEmpty() && ((active && active->vfPathType == ptRemote) ||
+                          access(toolkit::EncodeFileName(here).constData(), W_OK) == 0);
   place.CanPaste = place.Changeable && CanPaste();
 
   menus::TMenuGroup* group = nullptr;
@@ -208,8 +212,10 @@ void TFileActions::RunMenuCommand(menus::TMenuHolder* Page, TMenuCommand Command
       CopyPath(paths);
       break;
     case TCommand::Terminal:
-      OpenTerminal(request.Background || folderItem ? paths.first()
-                                                    : QFileInfo(paths.first()).absolutePath());
+      // A folder item (or a drive) opens in itself, a file in its folder.
+      OpenTerminal(request.Background || (paths.size() == 1 && QFileInfo(paths.first()).isDir())
+                       ? paths.first()
+                       : QFileInfo(paths.first()).absolutePath());
       break;
     case TCommand::Properties:
       break;

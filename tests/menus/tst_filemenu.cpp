@@ -169,10 +169,16 @@ class TestFileMenu : public QObject {
     menus::TMenuGroup* recent = nullptr;
     QVERIFY(page->GroupFind(QStringLiteral("Recent"), recent, false));
     QVERIFY(recent->Position().y() > actionGroup()->Position().y());
-    // The programs' search leaves the actions alone.
+    // While the user looks for a program the actions step aside, and the
+    // matches move up to where they were.
     page->SearchEdit->SetText(QStringLiteral("notes"));
     page->FilterApps();
-    QVERIFY(action(QStringLiteral("Copy"))->Visible());
+    QVERIFY(!actionGroup()->Visible());
+    QCOMPARE(recent->Position().y(), 0.0f);
+    page->SearchEdit->SetText(QString());
+    page->FilterApps();
+    QVERIFY(actionGroup()->Visible());
+    QVERIFY(recent->Position().y() > actionGroup()->Position().y());
 
     a->SetState(isSel);
     b->SetState(isSel);
