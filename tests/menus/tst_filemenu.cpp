@@ -277,6 +277,12 @@ class TestFileMenu : public QObject {
     click(action(QStringLiteral("Open Terminal Here")));
     QTRY_COMPARE(readAll(marker), f->vfPath + QLatin1Char('\n'));
     QVERIFY(!fExplorer->SmartMenu->Opened());
+    // Between the items of a group is the background too.
+    auto* group = static_cast<TGroupData*>(f->vfGroups.GetControl(0));
+    group->MouseDown(controls::TMouseButton::Right, 0, 5, 5);
+    QVERIFY(fExplorer->SmartMenu->Opened());
+    QVERIFY(fExplorer->SmartMenu->ActivePage()->mhRequest.Background);
+    fExplorer->SmartMenu->Close();
 
     QFile::remove(marker);
     f->Item_Find(QStringLiteral("sub"))->MouseDown(controls::TMouseButton::Right, 0, 5, 5);
