@@ -297,7 +297,7 @@ void TOperationCard::Paint(controls::TCanvas& canvas) {
     canvas.FillColor = color;
     canvas.FillText(ocTitleRect, ocTitle);
     // The round buttons: pause or resume, and cancel.
-    const bool paused = ocState == tasks::TOpState::Paused;
+    const bool paused = ocPauseAsked;
     const bool canPause = ocOperation && !ocCancelling && ocState != tasks::TOpState::Finished;
     struct TRound {
       QRectF Rect;
@@ -674,10 +674,11 @@ void TOperationPanel::Pressed(TOperationCard* Card, int Hit) {
       return;
     case TOperationCard::hPause:
       if (!op || Card->ocCancelling) return;
-      if (op->State() == tasks::TOpState::Paused)
-        op->Resume();
-      else
+      Card->ocPauseAsked = !Card->ocPauseAsked;
+      if (Card->ocPauseAsked)
         op->Pause();
+      else
+        op->Resume();
       break;
     case TOperationCard::hCancel: {
       if (!op || Card->ocCancelling) return;

@@ -85,6 +85,8 @@ class TOperationCard : public controls::TSmartCtrl {
   // The question in front, or nullptr.
   const toolkit::TQuestion* Question() const;
   int QuestionsWaiting() const { return int(ocQuestions.size()); }
+  // The pause button shows "resume": the user paused the operation.
+  bool PauseAsked() const { return ocPauseAsked; }
   bool ForAll() const { return ocForAll; }
   // 0 (gone) .. 1 (fully shown).
   float Opacity() const { return ocOpacity; }
@@ -120,6 +122,9 @@ class TOperationCard : public controls::TSmartCtrl {
   tasks::TOpState ocState = tasks::TOpState::Waiting;
   tasks::TOpProgress ocProgress;
   bool ocCancelling = false;
+  // What the user last asked of the pause button: the operation reaches its
+  // pause point a little later, and a second click must resume, not pause.
+  bool ocPauseAsked = false;
   std::deque<TPending> ocQuestions;
   bool ocForAll = false;
   toolkit::TConnections ocLinks;  // to the operation's events

@@ -8,8 +8,12 @@
 #include "toolkit/host.h"
 #include "toolkit/notice.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace dizad;
@@ -100,6 +104,27 @@ struct TAnswers {
     };
   }
   QStringList Got;
+};
+
+void writeFile(const QString& Path, const QByteArray& Data) {
+  QFile file(Path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QCOMPARE(file.write(Data), Data.size());
+}
+
+QByteArray readFile(const QString& Path) {
+  QFile file(Path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The panel hears every question while it lives, as in the window.
+struct TSinkScope {
+  explicit TSinkScope(TOperationPanel* Panel) {
+    toolkit::SetQuestionSink([Panel](const TQuestion& Question, toolkit::TAnswerCall OnAnswer) {
+      Panel->Ask(Question, std::move(OnAnswer));
+    });
+  }
+  ~TSinkScope() { toolkit::SetQuestionSink(nullptr); }
 };
 
 }  // namespace
@@ -414,6 +439,80 @@ class TestOperationPanel : public QObject {
     test::releaseAt(&w.Host, QPointF(600, 100));
     QVERIFY(answers.Got.isEmpty());
     QCOMPARE(w.Folder->Clicks, 1);
+  }
+
+  // Real copies: a name that exists asks in the copy's card; "Keep Both"
+  // clicked there keeps the old file and adds the copy beside it. A second
+  // copy's question, answered by the card's cancel button, ends it: the
+  // file there is untouched and the summary reaches the notice area.
+  void realConflictsAreAnsweredInTheCard() {
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("from/a.txt"));
+    const QString target = dir.filePath(QStringLiteral("to"));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("from"))) && QDir().mkpath(target));
+    writeFile(source, "new");
+    writeFile(target + QStringLiteral("/a.txt"), "old");
+    TWindow w;
+    TSinkScope sink(w.Panel);
+
+    TFileOperation* op =
+        w.Queue.Add(std::make_unique<TFileOperation>(TOpKind::Copy, QStringList{source}, target));
+    QTRY_VERIFY(w.Panel->QuestionShowing());
+    TOperationCard* card = w.Panel->CardOf(op->Id());
+    QVERIFY(card && card->Showing() && card->Question());
+    QCOMPARE(card->Title(), op->Title());
+    const int keepBoth = card->Question()->Choices.indexOf(QStringLiteral("Keep Both"));
+    QVERIFY(keepBoth >= 0);
+    w.Click(card, keepBoth);
+    QTRY_VERIFY(w.Panel->Cards().empty());
+    QCOMPARE(readFile(target + QStringLiteral("/a.txt")), QByteArray("old"));
+    const QStringList names = QDir(target).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(names.size(), 2);
+    for (const QString& name : names)
+      if (name != QStringLiteral("a.txt"))
+        QCOMPARE(readFile(target + u'/' + name), QByteArray("new"));
+
+    const int noticesBefore = int(toolkit::NoticeHistory().size());
+    op = w.Queue.Add(std::make_unique<TFileOperation>(TOpKind::Copy, QStringList{source}, target));
+    QTRY_VERIFY(w.Panel->QuestionShowing());
+    card = w.Panel->CardOf(op->Id());
+    w.Click(card, TOperationCard::hCancel);
+    QTRY_VERIFY(w.Panel->Cards().empty());
+    QVERIFY(!w.Panel->QuestionShowing());
+    QCOMPARE(QDir(target).entryList(QDir::Files | QDir::Hidden), names);
+    QCOMPARE(readFile(target + QStringLiteral("/a.txt")), QByteArray("old"));
+    QTRY_VERIFY(toolkit::NoticeHistory().size() > noticesBefore);
+    QVERIFY(toolkit::NoticeHistory().last().startsWith(QStringLiteral("Cancelled")));
+  }
+
+  // The pause button holds a real copy before it wrote anything and the
+  // card says so; the same button resumes it, and the card goes once done.
+  void pauseAndResumeReachTheOperation() {
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("a.txt"));
+    const QString target = dir.filePath(QStringLiteral("to"));
+    QVERIFY(QDir().mkpath(target));
+    writeFile(source, "data");
+    TWindow w;
+    auto owned = std::make_unique<TFileOperation>(TOpKind::Copy, QStringList{source}, target);
+    TFileOperation* op = owned.get();
+    w.Queue.OnAdded.Emit(op);
+    w.At(TOperationPanel::ShowDelayMs);
+    TOperationCard* card = w.Panel->CardOf(op->Id());
+    QVERIFY(card && card->Showing());
+    w.Click(card, TOperationCard::hPause);
+    QVERIFY(card->PauseAsked());
+    std::thread worker([op] { op->Run(); });
+    QTRY_COMPARE(op->State(), TOpState::Paused);
+    QTRY_VERIFY(card->Detail().endsWith(QStringLiteral("Paused")));
+    QVERIFY(!QFile::exists(target + QStringLiteral("/a.txt")));
+    w.Click(card, TOperationCard::hPause);
+    QVERIFY(!card->PauseAsked());
+    QTRY_VERIFY(card->Going());
+    worker.join();
+    QCOMPARE(readFile(target + QStringLiteral("/a.txt")), QByteArray("data"));
+    w.Queue.OnRemoved.Emit(op);
+    QVERIFY(w.Panel->Cards().empty());
   }
 
   // Painted at scale 2, with the default skin and without the panel's
