@@ -12,8 +12,10 @@
 #include "menus/settingspage.h"
 #include "skin/smartskin.h"
 #include "toolkit/notice.h"
+#include "toolkit/question.h"
 #include "view/dataholder.h"
 #include "view/explorer.h"
+#include "view/fileactions.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -104,6 +106,7 @@ void TZR_Main::FormCreate(const QStringList& StartPaths, int ActiveTab) {
   ConnectSideMenu();
   ConnectSearch();
   ConnectKeyboard();
+  ConnectOperations();
   ConnectStartup();
 
   Panel1->BringToFront();
@@ -217,6 +220,7 @@ void TZR_Main::ConnectSideMenu() {
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   escape->setContext(Qt::WindowShortcut);
   escape->setEnabled(false);
+  escape->setObjectName(QStringLiteral("sideMenuEscape"));  // a question takes it over
   QObject::connect(escape, &QShortcut::activated, this, [menu] { menu->Close(); });
   zrSideMenuLinks.push_back(
       menu->OnOpenChanged.Connect([escape](bool Open) { escape->setEnabled(Open); }));
@@ -224,6 +228,54 @@ void TZR_Main::ConnectSideMenu() {
   hidden->setContext(Qt::WindowShortcut);
   QObject::connect(hidden, &QShortcut::activated, this,
                    [] { core::AppSettings().SetShowHidden(!core::AppSettings().ShowHidden()); });
+}
+
+void TZR_Main::ConnectOperations() {
+  // Over the folder area and the notice area; its cards sit at the bottom
+  // left, the notices' at the bottom right.
+  auto* panel = new chrome::TOperationPanel;
+  panel->SetParent(Root());
+  panel->SetAlign(toolkit::TAlign::Client);
+  zrOperationPanel = panel;
+  toolkit::SetQuestionSink(
+      [panel](const toolkit::TQuestion& Question, toolkit::TAnswerCall OnAnswer) {
+        panel->Ask(Question, std::move(OnAnswer));
+      });
+  // Enter and Escape answer the question in front, only while one shows.
+  // Two enabled shortcuts on one key would both be ambiguous, so the side
+  // menu's Escape steps aside meanwhile: the question wins.
+  std::vector<QShortcut*> keys;
+  const auto bind = [this, &keys](const QKeySequence& Keys, std::function<void()> Action) {
+    auto* shortcut = new QShortcut(Keys, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    shortcut->setEnabled(false);
+    QObject::connect(shortcut, &QShortcut::activated, this, std::move(Action));
+    keys.push_back(shortcut);
+  };
+  bind(QKeySequence(Qt::Key_Return), [panel] { panel->AnswerDefault(); });
+  bind(QKeySequence(Qt::Key_Enter), [panel] { panel->AnswerDefault(); });
+  bind(QKeySequence(Qt::Key_Escape), [panel] { panel->AnswerCancel(); });
+  QShortcut* menuEscape = findChild<QShortcut*>(QStringLiteral("sideMenuEscape"));
+  menus::TSmartMenu* menu = Explorer->SmartMenu;
+  const auto follow = [keys, menuEscape, menu, panel] {
+    const bool asking = panel->QuestionShowing();
+    for (QShortcut* key : keys) key->setEnabled(asking);
+    if (menuEscape) menuEscape->setEnabled(!asking && menu->Opened());
+  };
+  zrOperationLinks.push_back(panel->OnQuestionShowing.Connect([follow](bool) { follow(); }));
+  // Connected after the menu's own link, so it has the last word.
+  zrOperationLinks.push_back(menu->OnOpenChanged.Connect([follow](bool) { follow(); }));
+  // Test hook: DIZAD_TEST_COPY="SOURCE;SOURCE|FOLDER" copies the sources into
+  // the folder once the window painted, as a paste would.
+  const QString copy = qEnvironmentVariable("DIZAD_TEST_COPY");
+  if (zrTestHooks && copy.contains(QLatin1Char('|'))) {
+    afterFirstPaint(this, [copy] {
+      const QStringList sources = copy.section(QLatin1Char('|'), 0, 0).split(QLatin1Char(';'));
+      if (Explorer)
+        Explorer->FileActions->Run(tasks::TOpKind::Copy, sources,
+                                   copy.section(QLatin1Char('|'), 1));
+    });
+  }
 }
 
 void TZR_Main::ConnectDesktop(TDesktopBus* Bus, const QString& SessionFile) {
@@ -278,6 +330,10 @@ void TZR_Main::FormDestroy() {
   OnKeyPress = nullptr;
   zrDesktop.reset();
   zrSideMenuLinks.clear();
+  zrOperationLinks.clear();
+  // Questions asked from here on get their cancel choice at once.
+  toolkit::SetQuestionSink(nullptr);
+  zrOperationPanel = nullptr;
   zrPathBarLinks.clear();
   zrTabBarLinks.clear();
   if (TabBar) TabBar->tbWindow = nullptr;

@@ -12,11 +12,14 @@
 //
 // Test hook: with the environment variable DIZAD_TEST_HOOKS=1, Ctrl+F12 and
 // Ctrl+Shift+F12 show the next and the previous tab (through the explorer's
-// own TabActivate), so end-to-end scenarios can switch tabs by key.
+// own TabActivate), so end-to-end scenarios can switch tabs by key; and
+// DIZAD_TEST_COPY="SOURCE;SOURCE|FOLDER" copies the sources into the folder
+// after the first paint, as a paste would.
 //
 // Field prefix: zr.
 
 #include "chrome/noticearea.h"
+#include "chrome/operationpanel.h"
 #include "chrome/scrollstrip.h"
 #include "chrome/tabbar.h"
 #include "toolkit/host.h"
@@ -77,6 +80,8 @@ class TZR_Main : public toolkit::THostForm, public chrome::TCaptionWindow {
   // The scroll strip at the folder area's right edge (the explorer's tree
   // owns it); the tab bar's favourites and search buttons expand it.
   chrome::TSmartScroll* zrScrollStrip = nullptr;
+  // The running operations and their questions, over the folder area.
+  chrome::TOperationPanel* zrOperationPanel = nullptr;
   // Diagnostic panel: bottom-aligned, never shown.
   toolkit::TControl* Panel1 = nullptr;
 
@@ -119,11 +124,15 @@ class TZR_Main : public toolkit::THostForm, public chrome::TCaptionWindow {
   // The side menu: the tab bar's menu button opens its settings page,
   // Escape closes it while it is open, Ctrl+H shows or hides hidden files.
   void ConnectSideMenu();
+  // File operations: the panel of running operations and the questions
+  // they ask (the question sink), Enter and Escape while a question shows.
+  void ConnectOperations();
 
-  const bool zrTestHooks;                 // DIZAD_TEST_HOOKS=1 at start
-  toolkit::TConnections zrTabBarLinks;    // dropped before the controls go
-  toolkit::TConnections zrPathBarLinks;   // the path bar's links to the explorer
-  toolkit::TConnections zrSideMenuLinks;  // the side menu's links, dropped with the controls
+  const bool zrTestHooks;                  // DIZAD_TEST_HOOKS=1 at start
+  toolkit::TConnections zrTabBarLinks;     // dropped before the controls go
+  toolkit::TConnections zrPathBarLinks;    // the path bar's links to the explorer
+  toolkit::TConnections zrSideMenuLinks;   // the side menu's links, dropped with the controls
+  toolkit::TConnections zrOperationLinks;  // the operation panel's links, dropped with the controls
 };
 
 }  // namespace dizad::app
