@@ -111,6 +111,43 @@ std::string freeName(int dirFd, const std::string& name, bool isDir) {
   }
 }
 
+// The process's umask, read without changing it (umask() would, for a
+// moment, for every thread); -1 when it cannot be told.
+int processUmask() {
+  static const int mask = [] {
+    FILE* f = fopen("/proc/self/status", "re");
+    if (!f) return -1;
+    char line[256];
+    int found = -1;
+    while (fgets(line, sizeof line, f))
+      if (strncmp(line, "Umask:", 6) == 0) found = int(strtol(line + 6, nullptr, 8));
+    fclose(f);
+    return found;
+  }();
+  return mask;
+}
+
+// The folder of the sources, opened once while they share it (a selection
+// usually does).
+struct TParentDir {
+  QByteArray Path;
+  toolkit::TFileHandle Fd;
+  struct stat St {};
+
+  // Opens the folder of Source (unless open already) and gives the name in it.
+  bool Open(const QByteArray& Source, std::string& Name) {
+    QByteArray dir;
+    if (Source.isEmpty() || !splitPath(Source, dir, Name)) {
+      errno = EINVAL;
+      return false;
+    }
+    if (Fd && dir == Path) return true;
+    Path = dir;
+    Fd.reset(open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return Fd && fstat(Fd.get(), &St) == 0;
+  }
+};
+
 bool sameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -181,6 +218,7 @@ class TRunner {
   std::optional<bool> DeleteAll;  // for items the trash does not take
   bool MoveMode = false;          // copy then remove the sources (a move across devices)
   dev_t TargetDev = 0;
+  const int Umask = processUmask();
 
   bool Cancelled() const { return I.CancelFlag.load(std::memory_order_relaxed); }
   bool Checkpoint();
@@ -589,7 +627,8 @@ TResult TRunner::CopyFile(int srcDir, const std::string& name, int dstDir,
         toolkit::TFileHandle out;
         for (int tries = 0; tries < 100; ++tries) {
           temp = TemporaryName(dstName, Rng());
-          out.reset(openat(dstDir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+          out.reset(openat(dstDir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                           st.st_mode & 0777));
           if (out) break;
           err = errno;
           temp.clear();
@@ -604,7 +643,12 @@ TResult TRunner::CopyFile(int srcDir, const std::string& name, int dstDir,
                               Tick();
                               return Checkpoint();
                             });
-          if (!err && fchmod(out.get(), st.st_mode & 07777) != 0) err = errno;
+          // The mode the file was made with is the source's less the umask:
+          // most files need no change.
+          const mode_t want = st.st_mode & 07777;
+          if (!err && (Umask < 0 || want != (want & 0777 & ~mode_t(Umask))) &&
+              fchmod(out.get(), want) != 0)
+            err = errno;
           if (!err) {
             const struct timespec times[2] = {st.st_atim, st.st_mtim};
             if (futimens(out.get(), times) != 0) err = errno;
@@ -948,23 +992,23 @@ void TRunner::RunCopyMove() {
   const QByteArray targetReal = realTarget ? QByteArray(realTarget) : targetPath;
   free(realTarget);
 
+  TParentDir dir;
   for (const QString& source : Op->Sources()) {
     if (!Checkpoint()) break;
     const QByteArray local = toolkit::LocalPathBytes(source);
-    QByteArray dirPath;
     std::string name;
     Cur = local.toStdString();
-    if (local.isEmpty() || !splitPath(local, dirPath, name)) {
-      Fail(source.toStdString(), QStringLiteral("Not a local file"));
+    if (!dir.Open(local, name)) {
+      Fail(local.isEmpty() ? source.toStdString() : Cur,
+           local.isEmpty() ? QStringLiteral("Not a local file") : errorText(errno));
       continue;
     }
-    toolkit::TFileHandle dir(open(dirPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    struct stat st, dirSt;
-    if (!dir || fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    struct stat st;
+    const struct stat& dirSt = dir.St;
+    if (fstatat(dir.Fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       Fail(Cur, errorText(errno));
       continue;
     }
-    fstat(dir.get(), &dirSt);
     if (S_ISDIR(st.st_mode)) {
       // Into itself (or onto itself): refused before anything is made.
       char* real = realpath(local.constData(), nullptr);
@@ -982,13 +1026,16 @@ void TRunner::RunCopyMove() {
     MoveMode = false;
     struct stat before;
     const bool existedBefore =
-        !samePlace && fstatat(target.get(), name.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(st.st_mode) && !samePlace &&
+        fstatat(target.get(), name.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISDIR(before.st_mode);
     // A copy into the item's own folder is a copy beside it.
-    const TResult r = move ? MoveEntry(dir.get(), name, target.get(), dstName)
-                           : CopyEntry(dir.get(), name, target.get(), dstName, true, samePlace);
+    const TResult r = move ? MoveEntry(dir.Fd.get(), name, target.get(), dstName)
+                           : CopyEntry(dir.Fd.get(), name, target.get(), dstName, true, samePlace);
+    // Only a copy's identity is asked for (undo tells an edited copy by it).
     struct stat made {};
-    const bool exists = fstatat(target.get(), dstName.c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool exists = !move && r == TResult::Done &&
+                        fstatat(target.get(), dstName.c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0;
     if (r == TResult::Done) {
       TOpDone done;
       done.Source = source;
@@ -1008,22 +1055,18 @@ void TRunner::RunCopyMove() {
 }
 
 void TRunner::RunDelete() {
+  TParentDir dir;
   for (const QString& source : Op->Sources()) {
     if (!Checkpoint()) break;
     const QByteArray local = toolkit::LocalPathBytes(source);
-    QByteArray dirPath;
     std::string name;
     Cur = local.toStdString();
-    if (local.isEmpty() || !splitPath(local, dirPath, name)) {
-      Fail(source.toStdString(), QStringLiteral("Not a local file"));
+    if (!dir.Open(local, name)) {
+      Fail(local.isEmpty() ? source.toStdString() : Cur,
+           local.isEmpty() ? QStringLiteral("Not a local file") : errorText(errno));
       continue;
     }
-    toolkit::TFileHandle dir(open(dirPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir) {
-      Fail(Cur, errorText(errno));
-      continue;
-    }
-    const TResult r = DeleteEntry(dir.get(), name);
+    const TResult r = DeleteEntry(dir.Fd.get(), name);
     if (r == TResult::Done) I.Done.push_back({source, QString()});
     if (r == TResult::Cancelled) break;
   }

@@ -161,6 +161,8 @@ class TestFileOperation : public QObject {
                     QFile::encodeName(path("src/Docs/dangling")).constData()) == 0);
     writeFile(path("src/top.sh"), "#!/bin/sh\n");
     chmod(QFile::encodeName(path("src/top.sh")).constData(), 0750);
+    writeFile(path("src/Docs/shared"), "all may write");  // more than the umask lets through
+    chmod(QFile::encodeName(path("src/Docs/shared")).constData(), 0666);
     chmod(QFile::encodeName(path("src/Docs/sub")).constData(), 0701);
     const struct timespec times[2] = {{1000, 123456789}, {2000, 987654321}};
     utimensat(AT_FDCWD, QFile::encodeName(path("src/Docs/a.txt")).constData(), times, 0);
@@ -178,13 +180,14 @@ class TestFileOperation : public QObject {
     QVERIFY(S_ISLNK(lstatOf(path("dst/Docs/dangling")).st_mode));
     QCOMPARE(lstatOf(path("dst/top.sh")).st_mode & 07777, 0750u);
     QCOMPARE(lstatOf(path("dst/Docs/sub")).st_mode & 07777, 0701u);
+    QCOMPARE(lstatOf(path("dst/Docs/shared")).st_mode & 07777, 0666u);
     for (const char* rel : {"dst/Docs/a.txt", "dst/Docs"}) {
       const struct stat st = lstatOf(path(QString::fromLatin1(rel)));
       QCOMPARE(st.st_mtim.tv_sec, time_t(2000));
       QCOMPARE(st.st_mtim.tv_nsec, 987654321L);
     }
-    QCOMPARE(namesIn(path("dst/Docs")),
-             QStringList({u"a.txt"_s, u"dangling"_s, u"empty"_s, u"link"_s, u"sub"_s}));
+    QCOMPARE(namesIn(path("dst/Docs")), QStringList({u"a.txt"_s, u"dangling"_s, u"empty"_s,
+                                                     u"link"_s, u"shared"_s, u"sub"_s}));
     QCOMPARE(namesIn(path("dst")), QStringList({u"Docs"_s, u"top.sh"_s}));
     // The sources are untouched.
     QCOMPARE(readFile(path("src/Docs/a.txt")), QByteArray("alpha"));
