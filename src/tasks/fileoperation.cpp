@@ -25,6 +25,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <thread>
 
 namespace dizad::tasks {
 
@@ -203,7 +204,7 @@ class TRunner {
   TFileOperation* const Op;
   TOpShared& I;
 
-  // Counting
+  // Counting, on the counting thread only
   qint64 FilesTotal = 0, BytesTotal = 0;
   // Progress, this thread only until published
   qint64 FilesDone = 0, BytesDone = 0;
@@ -234,11 +235,14 @@ class TRunner {
   void CountSources();
 
   TResult CopyEntry(int srcDir, const std::string& name, int dstDir, std::string& dstName,
-                    bool checkConflict, bool alwaysKeepBoth = false);
+                    bool checkConflict, bool alwaysKeepBoth = false,
+                    unsigned char type = DT_UNKNOWN);
   TResult CopyDir(int srcDir, const std::string& name, int dstDir, const std::string& dstName,
                   const struct stat& st, bool merge);
+  // Stat: st holds what the entry is; otherwise the listing said a regular
+  // file and the opened file's own stat is taken.
   TResult CopyFile(int srcDir, const std::string& name, int dstDir, const std::string& dstName,
-                   const struct stat& st, bool replace);
+                   const struct stat& st, bool replace, bool statKnown = true);
   TResult MoveEntry(int srcDir, const std::string& name, int dstDir, std::string& dstName);
   TResult DeleteEntry(int dirFd, const std::string& name);
   TResult TrashItem(const QString& source);
@@ -450,16 +454,28 @@ void TRunner::CountSources() {
   struct stat target {};
   const bool haveTarget = Op->Kind() == TOpKind::Move &&
                           stat(toolkit::LocalPathBytes(Op->TargetDir()).constData(), &target) == 0;
+  // A move within one file system is a rename per item, whatever it holds:
+  // its folder's device tells, one stat per folder of the sources.
+  QByteArray lastParent;
+  bool lastSameDevice = false;
   for (const QString& source : Op->Sources()) {
+    if (Cancelled()) break;
     const QByteArray path = toolkit::LocalPathBytes(source);
-    struct stat st;
-    if (Op->Kind() == TOpKind::Trash || path.isEmpty() ||
-        (Op->Kind() == TOpKind::Move && haveTarget && lstat(path.constData(), &st) == 0 &&
-         st.st_dev == target.st_dev)) {
-      // One step each: a rename, or a trashing.
+    bool oneStep = Op->Kind() == TOpKind::Trash || path.isEmpty();
+    if (!oneStep && haveTarget) {
+      QByteArray parent;
+      std::string name;
+      if (splitPath(path, parent, name)) {
+        if (parent != lastParent) {
+          struct stat st;
+          lastParent = parent;
+          lastSameDevice = stat(parent.constData(), &st) == 0 && st.st_dev == target.st_dev;
+        }
+        oneStep = lastSameDevice;
+      }
+    }
+    if (oneStep) {
       ++FilesTotal;
-      if (Op->Kind() == TOpKind::Move && !path.isEmpty() && S_ISREG(st.st_mode))
-        BytesTotal += st.st_size;
       continue;
     }
     Count(AT_FDCWD, path.constData(), stats);
@@ -472,9 +488,15 @@ void TRunner::CountSources() {
 // --- Copying ----------------------------------------------------------------
 
 TResult TRunner::CopyEntry(int srcDir, const std::string& name, int dstDir, std::string& dstName,
-                           bool checkConflict, bool alwaysKeepBoth) {
+                           bool checkConflict, bool alwaysKeepBoth, unsigned char type) {
   const size_t curLen = Cur.size();
-  struct stat st;
+  struct stat st {};
+  if (type == DT_REG && !checkConflict && !alwaysKeepBoth) {
+    // A new folder has no conflicts, and the file's own stat comes with its
+    // opening: one lookup less per file.
+    st.st_mode = S_IFREG;
+    return CopyFile(srcDir, name, dstDir, dstName, st, false, false);
+  }
   for (;;) {
     if (fstatat(srcDir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) break;
     const int err = errno;
@@ -562,7 +584,7 @@ TResult TRunner::CopyDir(int srcDir, const std::string& name, int dstDir,
     Cur.append("/").append(n);
     childName.assign(n);
     std::string target = childName;
-    const TResult r = CopyEntry(inFd, childName, out.get(), target, !created);
+    const TResult r = CopyEntry(inFd, childName, out.get(), target, !created, false, e->d_type);
     Cur.resize(curLen);
     if (r == TResult::Cancelled) {
       result = TResult::Cancelled;
@@ -585,7 +607,8 @@ TResult TRunner::CopyDir(int srcDir, const std::string& name, int dstDir,
 }
 
 TResult TRunner::CopyFile(int srcDir, const std::string& name, int dstDir,
-                          const std::string& dstName, const struct stat& st0, bool replace) {
+                          const std::string& dstName, const struct stat& st0, bool replace,
+                          bool statKnown) {
   struct stat st = st0;
   if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
     Fail(Cur, QStringLiteral("Not a regular file, folder or link: skipped"));
@@ -617,13 +640,26 @@ TResult TRunner::CopyFile(int srcDir, const std::string& name, int dstDir,
         }
       }
     } else {
+      // Not blocking: a FIFO put in the file's place must not hang the open.
       toolkit::TFileHandle in(
-          openat(srcDir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+          openat(srcDir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+      struct stat now;
       if (!in) {
         err = errno;
+        if (!statKnown && err == ELOOP) {
+          // A link now, where the listing saw a file: looked at afresh.
+          std::string again = dstName;
+          return CopyEntry(srcDir, name, dstDir, again, false, false, DT_UNKNOWN);
+        }
+      } else if (fstat(in.get(), &now) != 0) {
+        err = errno;
+      } else if (!S_ISREG(now.st_mode)) {
+        Fail(Cur, QStringLiteral("Not a regular file, folder or link: skipped"));
+        ++FilesDone;
+        return TResult::Skipped;
       } else {
-        struct stat now;
-        if (fstat(in.get(), &now) == 0) st = now;  // what is read, not what was counted
+        st = now;  // what is read, not what was counted
+        statKnown = true;
         toolkit::TFileHandle out;
         for (int tries = 0; tries < 100; ++tries) {
           temp = TemporaryName(dstName, Rng());
@@ -992,6 +1028,9 @@ void TRunner::RunCopyMove() {
   const QByteArray targetReal = realTarget ? QByteArray(realTarget) : targetPath;
   free(realTarget);
 
+  const QString targetPrefix =
+      Op->TargetDir() +
+      (Op->TargetDir().endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/"));
   TParentDir dir;
   for (const QString& source : Op->Sources()) {
     if (!Checkpoint()) break;
@@ -1001,6 +1040,18 @@ void TRunner::RunCopyMove() {
     if (!dir.Open(local, name)) {
       Fail(local.isEmpty() ? source.toStdString() : Cur,
            local.isEmpty() ? QStringLiteral("Not a local file") : errorText(errno));
+      continue;
+    }
+    if (move &&
+        renameat2(dir.Fd.get(), name.c_str(), target.get(), name.c_str(), RENAME_NOREPLACE) == 0) {
+      // The common move: a rename, nothing in the way. (The kernel refuses a
+      // folder into itself, which goes the long way below and is named.)
+      ++FilesDone;
+      Tick();
+      TOpDone done;
+      done.Source = source;
+      done.Target = targetPrefix + toolkit::DecodeFileName(name.data(), qsizetype(name.size()));
+      I.Done.push_back(done);
       continue;
     }
     struct stat st;
@@ -1039,9 +1090,8 @@ void TRunner::RunCopyMove() {
     if (r == TResult::Done) {
       TOpDone done;
       done.Source = source;
-      done.Target = Op->TargetDir() +
-                    (Op->TargetDir().endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) +
-                    toolkit::DecodeFileName(dstName.data(), qsizetype(dstName.size()));
+      done.Target =
+          targetPrefix + toolkit::DecodeFileName(dstName.data(), qsizetype(dstName.size()));
       if (exists) {
         done.Size = S_ISDIR(made.st_mode) ? -1 : made.st_size;
         done.MtimeNs = qint64(made.st_mtim.tv_sec) * 1000000000 + made.st_mtim.tv_nsec;
@@ -1086,8 +1136,22 @@ void TRunner::Run() {
   I.State = static_cast<int>(TOpState::Running);
   Post([](TFileOperation* op) { op->OnStateChanged.Emit(op); });
   Tick(true);
-  CountSources();
-  Tick(true);
+  // The count runs beside the work: on a tree of many small files it costs
+  // a good part of the copy, and the progress shows "counting" meanwhile
+  // (totals -1) rather than nothing.
+  std::thread counter([this] {
+    try {
+      CountSources();
+    } catch (const std::exception& e) {
+      toolkit::logLine(QStringLiteral("Counting error: ") + QString::fromLocal8Bit(e.what()));
+    }
+  });
+  struct TJoin {
+    std::thread& Thread;
+    ~TJoin() {
+      if (Thread.joinable()) Thread.join();
+    }
+  } join{counter};
   switch (Op->Kind()) {
     case TOpKind::Copy:
     case TOpKind::Move:
@@ -1100,6 +1164,7 @@ void TRunner::Run() {
       RunTrash();
       break;
   }
+  counter.join();
   Cur.clear();
   Tick(true);
 }

@@ -434,7 +434,7 @@ class TestFileOperation : public QObject {
     std::thread worker([&] { op.Run(); });
     QTRY_COMPARE(op.State(), TOpState::Paused);
     ChunkHookForTests = nullptr;
-    QCOMPARE(op.Progress().FilesTotal, qint64(2));
+    QTRY_COMPARE(op.Progress().FilesTotal, qint64(2));
     // The file being written is the one whose temporary is there: the other goes.
     const QStringList made = namesIn(path("dst/src"));
     QCOMPARE(made.size(), 1);
