@@ -559,16 +559,20 @@ TResult TRunner::CopyDir(int srcDir, const std::string& name, int dstDir,
     if (c == TErrorChoice::Skip) Fail(Cur, errorText(err));
     return c == TErrorChoice::Skip ? TResult::Skipped : TResult::Cancelled;
   }
-  toolkit::TFileHandle out(
-      openat(dstDir, dstName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  toolkit::TFileHandle in(
-      openat(srcDir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  DIR* dir = in ? fdopendir(in.get()) : nullptr;
-  if (!out || !dir) {
+  toolkit::TFileHandle out, in;
+  DIR* dir = nullptr;
+  for (;;) {
+    out.reset(openat(dstDir, dstName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    in.reset(out ? openat(srcDir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                 : -1);
+    dir = in ? fdopendir(in.get()) : nullptr;
+    if (dir) break;
     const int err = errno;
-    Fail(Cur, errorText(err));
+    const TErrorChoice c = AskError(Cur, err);
+    if (c == TErrorChoice::Retry) continue;
+    if (c == TErrorChoice::Skip) Fail(Cur, errorText(err));
     if (created) unlinkat(dstDir, dstName.c_str(), AT_REMOVEDIR);
-    return TResult::Skipped;
+    return c == TErrorChoice::Skip ? TResult::Skipped : TResult::Cancelled;
   }
   const int inFd = in.release();  // the DIR owns it now
   TResult result = TResult::Done;

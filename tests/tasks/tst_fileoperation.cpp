@@ -400,9 +400,11 @@ class TestFileOperation : public QObject {
   void unreadableSource() {
     writeFile(path("src/secret"), "secret");
     writeFile(path("src/open"), "open");
+    writeFile(path("src/Closed/inner"), "inner");
     chmod(QFile::encodeName(path("src/secret")).constData(), 0);
+    chmod(QFile::encodeName(path("src/Closed")).constData(), 0);
     QDir().mkpath(path("dst"));
-    TAnswering sink({u"Skip"_s});
+    TAnswering sink({u"Skip"_s, u"Skip"_s});
     TFileOperation op(TOpKind::Copy, {path("src")}, path("dst"));
     std::atomic<bool> dropped{false}, ended{false};
     std::thread worker([&] {
@@ -413,11 +415,17 @@ class TestFileOperation : public QObject {
     QTRY_VERIFY(ended.load());
     worker.join();
     if (!dropped) QSKIP("cannot drop the rights to read everything");
-    QCOMPARE(sink.Asked.size(), 1);
-    QVERIFY2(sink.Asked[0].contains(QLatin1String("Permission denied")), qPrintable(sink.Asked[0]));
+    chmod(QFile::encodeName(path("src/Closed")).constData(), 0755);
+    QCOMPARE(sink.Asked.size(), 2);
+    for (const QString& asked : sink.Asked)
+      QVERIFY2(asked.contains(QLatin1String("Permission denied")), qPrintable(asked));
+    // The folder that could not be read is not left behind empty.
     QCOMPARE(namesIn(path("dst/src")), QStringList{u"open"_s});
-    QCOMPARE(op.Failures().size(), size_t(1));
-    QCOMPARE(op.Failures()[0].Path, path("src/secret"));
+    QCOMPARE(op.Failures().size(), size_t(2));
+    QStringList failed;
+    for (const TOpFailure& f : op.Failures()) failed << f.Path;
+    failed.sort();
+    QCOMPARE(failed, QStringList({path("src/Closed"), path("src/secret")}));
   }
 
   // A file deleted while the copy runs (its folder already read): asked,
