@@ -209,8 +209,12 @@ class TRunner {
   // Progress, this thread only until published
   qint64 FilesDone = 0, BytesDone = 0;
   TClock::time_point NextPost{};
-  std::deque<std::pair<TClock::time_point, qint64>> Samples;
-  std::string Cur;  // the path worked on, bytes
+  struct TSample {
+    TClock::time_point At;
+    qint64 Bytes, Files;
+  };
+  std::deque<TSample> Samples;  // the speed's window, a few seconds of ticks
+  std::string Cur;              // the path worked on, bytes
 
   std::mt19937_64 Rng;
   TDataCopier Copier;
@@ -284,23 +288,31 @@ void TRunner::Tick(bool force) {
   const TClock::time_point now = TClock::now();
   if (!force && now < NextPost) return;
   NextPost = now + progressEvery;
-  Samples.emplace_back(now, BytesDone);
-  while (Samples.size() > 2 && now - Samples.front().first > speedWindow) Samples.pop_front();
-  double speed = 0;
+  Samples.push_back({now, BytesDone, FilesDone});
+  while (Samples.size() > 2 && now - Samples.front().At > speedWindow) Samples.pop_front();
+  double bytesPerSec = 0, filesPerSec = 0;
   if (Samples.size() >= 2) {
     const double secs =
-        std::chrono::duration<double>(Samples.back().first - Samples.front().first).count();
-    if (secs > 0.05) speed = double(Samples.back().second - Samples.front().second) / secs;
+        std::chrono::duration<double>(Samples.back().At - Samples.front().At).count();
+    if (secs > 0.05) {
+      bytesPerSec = double(Samples.back().Bytes - Samples.front().Bytes) / secs;
+      filesPerSec = double(Samples.back().Files - Samples.front().Files) / secs;
+    }
   }
   {
     std::lock_guard<std::mutex> lock(I.Lock);
     TOpProgress& p = I.Progress;
     p.FilesDone = FilesDone;
     p.BytesDone = BytesDone;
-    p.BytesPerSecond = speed;
-    p.MsLeft = (speed > 0 && p.BytesTotal >= 0)
-                   ? qint64(double(std::max<qint64>(0, p.BytesTotal - BytesDone)) / speed * 1000)
-                   : -1;
+    p.BytesPerSecond = bytesPerSec;
+    // By the bytes where there are bytes to copy, else by the files (a
+    // delete, a tree of empty files).
+    if (p.BytesTotal > 0 && bytesPerSec > 0)
+      p.MsLeft = qint64(double(std::max<qint64>(0, p.BytesTotal - BytesDone)) / bytesPerSec * 1000);
+    else if (p.FilesTotal > 0 && filesPerSec > 0)
+      p.MsLeft = qint64(double(std::max<qint64>(0, p.FilesTotal - FilesDone)) / filesPerSec * 1000);
+    else
+      p.MsLeft = -1;
     p.Current = toolkit::DecodeFileName(Cur.data(), qsizetype(Cur.size()));
   }
   Post([](TFileOperation* op) { op->OnProgress.Emit(op); });
@@ -879,16 +891,27 @@ QString TRunner::FindInTrash(const QString& path, const struct stat& st) {
   const QByteArray files = QByteArray(g_get_user_data_dir()) + "/Trash/files";
   struct stat fst;
   if (stat(files.constData(), &fst) == 0 && fst.st_dev == st.st_dev) {
+    auto uriOf = [](const char* name) {
+      auto root = toolkit::TGObjectPtr<GFile>::Adopt(g_file_new_for_uri("trash:///"));
+      auto child = toolkit::TGObjectPtr<GFile>::Adopt(g_file_get_child(root, name));
+      char* uri = g_file_get_uri(child);
+      const QString found = QString::fromUtf8(uri);
+      g_free(uri);
+      return found;
+    };
+    // Usually it keeps its name there: no need to read a large trash.
+    const QByteArray name =
+        toolkit::LocalPathBytes(path).mid(toolkit::LocalPathBytes(path).lastIndexOf('/') + 1);
+    struct stat there;
+    const QByteArray kept = files + '/' + name;
+    if (fstatat(AT_FDCWD, kept.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        sameFile(there, st))
+      return uriOf(name.constData());
     if (DIR* dir = opendir(files.constData())) {
       QString found;
       while (dirent* e = readdir(dir)) {
         if (e->d_ino == st.st_ino) {
-          found = QString::fromUtf8(e->d_name);
-          auto root = toolkit::TGObjectPtr<GFile>::Adopt(g_file_new_for_uri("trash:///"));
-          auto child = toolkit::TGObjectPtr<GFile>::Adopt(g_file_get_child(root, e->d_name));
-          char* uri = g_file_get_uri(child);
-          found = QString::fromUtf8(uri);
-          g_free(uri);
+          found = uriOf(e->d_name);
           break;
         }
       }

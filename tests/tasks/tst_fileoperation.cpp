@@ -466,10 +466,11 @@ class TestFileOperation : public QObject {
     writeFile(path("src/big"), data);
     QDir().mkpath(path("dst"));
     TOperationQueue queue;
-    TFileOperation* op = queue.Add(std::make_unique<TFileOperation>(
-        TOpKind::Copy, QStringList{path(u"src/big"_s)}, path("dst")));
-    hookedOp = op;
+    auto made = std::make_unique<TFileOperation>(TOpKind::Copy, QStringList{path(u"src/big"_s)},
+                                                 path("dst"));
+    hookedOp = made.get();
     ChunkHookForTests = [](int64_t) { hookedOp->Pause(); };
+    TFileOperation* op = queue.Add(std::move(made));
     QTRY_COMPARE(op->State(), TOpState::Paused);
     ChunkHookForTests = nullptr;
     QVERIFY(!exists(path("dst/big")));
