@@ -395,6 +395,29 @@ class TestFileOperation : public QObject {
     QVERIFY(!exists(path("Moved")));
   }
 
+  // Where the file system has no trash, each item asks before it is
+  // deleted for good.
+  void noTrashAsksBeforeDeleting() {
+    const QString point = path("mnt");
+    QDir().mkpath(point);
+    if (mount("tmpfs", QFile::encodeName(point).constData(), "tmpfs", 0, "size=1m") != 0)
+      QSKIP("cannot mount a tmpfs here (needs the right to mount)");
+    FMount = point;
+    writeFile(point + u"/a"_s, "a");
+    writeFile(point + u"/Dir/b"_s, "b");
+    TAnswering sink({u"Skip"_s, u"Delete"_s});
+    const TOutcome out = runQueued(TOpKind::Trash, {point + u"/a"_s, point + u"/Dir"_s});
+    if (sink.Asked.isEmpty()) QSKIP("this GIO trashes on a tmpfs");
+    QCOMPARE(sink.Asked,
+             QStringList({u"“a” cannot be moved to the trash. Delete it for good?"_s,
+                          u"“Dir” cannot be moved to the trash. Delete it for good?"_s}));
+    QCOMPARE(namesIn(point), QStringList{u"a"_s});
+    QCOMPARE(out.Done.size(), size_t(1));
+    QCOMPARE(out.Done[0].Source, point + u"/Dir"_s);
+    QVERIFY(out.Done[0].Target.isEmpty());
+    QCOMPARE(out.Failures.size(), size_t(1));
+  }
+
   // A source the engine may not read asks, and "Skip" names it in the
   // summary; the readable one is copied.
   void unreadableSource() {
@@ -544,6 +567,27 @@ class TestFileOperation : public QObject {
                 .contains(QFile::encodeName(path(name))));
     QFile::remove(trash + u"files/"_s + inTrash);  // out of the trash again
     QFile::remove(trash + u"info/"_s + inTrash + u".trashinfo"_s);
+  }
+
+  // A queue that goes cancels what runs, even an operation waiting for an
+  // answer, and waits for it; the answer that comes later touches nothing
+  // freed.
+  void queueEndCancelsAndLateAnswerIsHarmless() {
+    writeFile(path("src/a"), "new");
+    writeFile(path("dst/a"), "old");
+    dizad::toolkit::TAnswerCall late;
+    dizad::toolkit::SetQuestionSink(
+        [&](const TQuestion&, dizad::toolkit::TAnswerCall call) { late = std::move(call); });
+    {
+      TOperationQueue queue;
+      queue.Add(std::make_unique<TFileOperation>(TOpKind::Copy, QStringList{path(u"src/a"_s)},
+                                                 path("dst")));
+      QTRY_VERIFY(bool(late));
+    }
+    dizad::toolkit::SetQuestionSink({});
+    late(TAnswer{0, false});  // "Replace", too late
+    QCOMPARE(readFile(path("dst/a")), QByteArray("old"));
+    QCOMPARE(namesIn(path("dst")), QStringList{u"a"_s});
   }
 
   // Operations on one device wait for each other in order; the events come
