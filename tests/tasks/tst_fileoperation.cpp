@@ -128,7 +128,8 @@ TFileOperation* hookedOp = nullptr;  // the operation a chunk hook acts on
 class TestFileOperation : public QObject {
   Q_OBJECT
   QTemporaryDir* FDir = nullptr;
-  QString FMount;  // a small tmpfs, when one could be mounted
+  QString FMount;                                        // a small tmpfs, when one could be mounted
+  const int64_t FChunkBytes = DefaultChunkBytes.load();  // restored after each test
 
   QString path(const QString& rel) const { return FDir->path() + QLatin1Char('/') + rel; }
   QString path(const char* rel) const { return path(QString::fromUtf8(rel)); }
@@ -141,6 +142,7 @@ class TestFileOperation : public QObject {
 
   void cleanup() {
     ChunkHookForTests = nullptr;
+    DefaultChunkBytes = FChunkBytes;
     if (!FMount.isEmpty()) {
       dizad::test::releaseMount(FMount);
       FMount.clear();
@@ -474,7 +476,6 @@ class TestFileOperation : public QObject {
     op.Resume();
     QTRY_COMPARE(op.State(), TOpState::Finished);
     worker.join();
-    DefaultChunkBytes = 16 << 20;
     QCOMPARE(sink.Asked.size(), 1);
     QVERIFY2(sink.Asked[0].contains(QLatin1String("No such file")), qPrintable(sink.Asked[0]));
     QCOMPARE(namesIn(path("dst/src")), QStringList{gone == u"a"_s ? u"b"_s : u"a"_s});
@@ -509,7 +510,6 @@ class TestFileOperation : public QObject {
     QTRY_VERIFY(finished);
     QCOMPARE(namesIn(path("dst")), QStringList());
     QVERIFY2(summary.startsWith(QLatin1String("Cancelled")), qPrintable(summary));
-    DefaultChunkBytes = 16 << 20;
   }
 
   // A process killed in the middle of a copy leaves no file under the real
