@@ -13,7 +13,7 @@
 namespace dizad::tasks {
 
 std::atomic<void (*)(int64_t)> ChunkHookForTests{nullptr};
-std::atomic<int64_t> DefaultChunkBytes{16 << 20};
+std::atomic<int64_t> DefaultChunkBytes{64 << 20};
 
 namespace {
 
@@ -62,6 +62,9 @@ int TDataCopier::Copy(int In, int Out, int64_t Size, int64_t Blocks512, dev_t De
     NoCloneIn = din;
     NoCloneOut = dout;
   }
+  // A large file is read once, front to back: a longer read-ahead (small
+  // ones are not worth the call).
+  if (Size >= (1 << 20)) posix_fadvise(In, 0, 0, POSIX_FADV_SEQUENTIAL);
   const bool sparse = Blocks512 * 512 < Size;
   if (!sparse) {
     const int err = CopyRange(In, Out, 0, Size, Chunk);

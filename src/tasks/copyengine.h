@@ -43,7 +43,8 @@ class TDataCopier {
   int Copy(int In, int Out, int64_t Size, int64_t Blocks512, dev_t DevIn, dev_t DevOut,
            const TChunkDone& Chunk);
 
-  // Bytes per copy_file_range call (smaller in tests).
+  // Bytes per copy_file_range call: a pause or cancel waits for one at most
+  // (smaller in tests).
   int64_t ChunkBytes = DefaultChunkBytes.load();
 
  private:

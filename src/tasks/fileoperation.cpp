@@ -25,6 +25,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <thread>
 
 namespace dizad::tasks {
 
@@ -111,6 +112,43 @@ std::string freeName(int dirFd, const std::string& name, bool isDir) {
   }
 }
 
+// The process's umask, read without changing it (umask() would, for a
+// moment, for every thread); -1 when it cannot be told.
+int processUmask() {
+  static const int mask = [] {
+    FILE* f = fopen("/proc/self/status", "re");
+    if (!f) return -1;
+    char line[256];
+    int found = -1;
+    while (fgets(line, sizeof line, f))
+      if (strncmp(line, "Umask:", 6) == 0) found = int(strtol(line + 6, nullptr, 8));
+    fclose(f);
+    return found;
+  }();
+  return mask;
+}
+
+// The folder of the sources, opened once while they share it (a selection
+// usually does).
+struct TParentDir {
+  QByteArray Path;
+  toolkit::TFileHandle Fd;
+  struct stat St {};
+
+  // Opens the folder of Source (unless open already) and gives the name in it.
+  bool Open(const QByteArray& Source, std::string& Name) {
+    QByteArray dir;
+    if (Source.isEmpty() || !splitPath(Source, dir, Name)) {
+      errno = EINVAL;
+      return false;
+    }
+    if (Fd && dir == Path) return true;
+    Path = dir;
+    Fd.reset(open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return Fd && fstat(Fd.get(), &St) == 0;
+  }
+};
+
 bool sameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -166,13 +204,17 @@ class TRunner {
   TFileOperation* const Op;
   TOpShared& I;
 
-  // Counting
+  // Counting, on the counting thread only
   qint64 FilesTotal = 0, BytesTotal = 0;
   // Progress, this thread only until published
   qint64 FilesDone = 0, BytesDone = 0;
   TClock::time_point NextPost{};
-  std::deque<std::pair<TClock::time_point, qint64>> Samples;
-  std::string Cur;  // the path worked on, bytes
+  struct TSample {
+    TClock::time_point At;
+    qint64 Bytes, Files;
+  };
+  std::deque<TSample> Samples;  // the speed's window, a few seconds of ticks
+  std::string Cur;              // the path worked on, bytes
 
   std::mt19937_64 Rng;
   TDataCopier Copier;
@@ -181,6 +223,7 @@ class TRunner {
   std::optional<bool> DeleteAll;  // for items the trash does not take
   bool MoveMode = false;          // copy then remove the sources (a move across devices)
   dev_t TargetDev = 0;
+  const int Umask = processUmask();
 
   bool Cancelled() const { return I.CancelFlag.load(std::memory_order_relaxed); }
   bool Checkpoint();
@@ -196,11 +239,14 @@ class TRunner {
   void CountSources();
 
   TResult CopyEntry(int srcDir, const std::string& name, int dstDir, std::string& dstName,
-                    bool checkConflict, bool alwaysKeepBoth = false);
+                    bool checkConflict, bool alwaysKeepBoth = false,
+                    unsigned char type = DT_UNKNOWN);
   TResult CopyDir(int srcDir, const std::string& name, int dstDir, const std::string& dstName,
                   const struct stat& st, bool merge);
+  // Stat: st holds what the entry is; otherwise the listing said a regular
+  // file and the opened file's own stat is taken.
   TResult CopyFile(int srcDir, const std::string& name, int dstDir, const std::string& dstName,
-                   const struct stat& st, bool replace);
+                   const struct stat& st, bool replace, bool statKnown = true);
   TResult MoveEntry(int srcDir, const std::string& name, int dstDir, std::string& dstName);
   TResult DeleteEntry(int dirFd, const std::string& name);
   TResult TrashItem(const QString& source);
@@ -242,23 +288,31 @@ void TRunner::Tick(bool force) {
   const TClock::time_point now = TClock::now();
   if (!force && now < NextPost) return;
   NextPost = now + progressEvery;
-  Samples.emplace_back(now, BytesDone);
-  while (Samples.size() > 2 && now - Samples.front().first > speedWindow) Samples.pop_front();
-  double speed = 0;
+  Samples.push_back({now, BytesDone, FilesDone});
+  while (Samples.size() > 2 && now - Samples.front().At > speedWindow) Samples.pop_front();
+  double bytesPerSec = 0, filesPerSec = 0;
   if (Samples.size() >= 2) {
     const double secs =
-        std::chrono::duration<double>(Samples.back().first - Samples.front().first).count();
-    if (secs > 0.05) speed = double(Samples.back().second - Samples.front().second) / secs;
+        std::chrono::duration<double>(Samples.back().At - Samples.front().At).count();
+    if (secs > 0.05) {
+      bytesPerSec = double(Samples.back().Bytes - Samples.front().Bytes) / secs;
+      filesPerSec = double(Samples.back().Files - Samples.front().Files) / secs;
+    }
   }
   {
     std::lock_guard<std::mutex> lock(I.Lock);
     TOpProgress& p = I.Progress;
     p.FilesDone = FilesDone;
     p.BytesDone = BytesDone;
-    p.BytesPerSecond = speed;
-    p.MsLeft = (speed > 0 && p.BytesTotal >= 0)
-                   ? qint64(double(std::max<qint64>(0, p.BytesTotal - BytesDone)) / speed * 1000)
-                   : -1;
+    p.BytesPerSecond = bytesPerSec;
+    // By the bytes where there are bytes to copy, else by the files (a
+    // delete, a tree of empty files).
+    if (p.BytesTotal > 0 && bytesPerSec > 0)
+      p.MsLeft = qint64(double(std::max<qint64>(0, p.BytesTotal - BytesDone)) / bytesPerSec * 1000);
+    else if (p.FilesTotal > 0 && filesPerSec > 0)
+      p.MsLeft = qint64(double(std::max<qint64>(0, p.FilesTotal - FilesDone)) / filesPerSec * 1000);
+    else
+      p.MsLeft = -1;
     p.Current = toolkit::DecodeFileName(Cur.data(), qsizetype(Cur.size()));
   }
   Post([](TFileOperation* op) { op->OnProgress.Emit(op); });
@@ -412,16 +466,28 @@ void TRunner::CountSources() {
   struct stat target {};
   const bool haveTarget = Op->Kind() == TOpKind::Move &&
                           stat(toolkit::LocalPathBytes(Op->TargetDir()).constData(), &target) == 0;
+  // A move within one file system is a rename per item, whatever it holds:
+  // its folder's device tells, one stat per folder of the sources.
+  QByteArray lastParent;
+  bool lastSameDevice = false;
   for (const QString& source : Op->Sources()) {
+    if (Cancelled()) break;
     const QByteArray path = toolkit::LocalPathBytes(source);
-    struct stat st;
-    if (Op->Kind() == TOpKind::Trash || path.isEmpty() ||
-        (Op->Kind() == TOpKind::Move && haveTarget && lstat(path.constData(), &st) == 0 &&
-         st.st_dev == target.st_dev)) {
-      // One step each: a rename, or a trashing.
+    bool oneStep = Op->Kind() == TOpKind::Trash || path.isEmpty();
+    if (!oneStep && haveTarget) {
+      QByteArray parent;
+      std::string name;
+      if (splitPath(path, parent, name)) {
+        if (parent != lastParent) {
+          struct stat st;
+          lastParent = parent;
+          lastSameDevice = stat(parent.constData(), &st) == 0 && st.st_dev == target.st_dev;
+        }
+        oneStep = lastSameDevice;
+      }
+    }
+    if (oneStep) {
       ++FilesTotal;
-      if (Op->Kind() == TOpKind::Move && !path.isEmpty() && S_ISREG(st.st_mode))
-        BytesTotal += st.st_size;
       continue;
     }
     Count(AT_FDCWD, path.constData(), stats);
@@ -434,9 +500,15 @@ void TRunner::CountSources() {
 // --- Copying ----------------------------------------------------------------
 
 TResult TRunner::CopyEntry(int srcDir, const std::string& name, int dstDir, std::string& dstName,
-                           bool checkConflict, bool alwaysKeepBoth) {
+                           bool checkConflict, bool alwaysKeepBoth, unsigned char type) {
   const size_t curLen = Cur.size();
-  struct stat st;
+  struct stat st {};
+  if (type == DT_REG && !checkConflict && !alwaysKeepBoth) {
+    // A new folder has no conflicts, and the file's own stat comes with its
+    // opening: one lookup less per file.
+    st.st_mode = S_IFREG;
+    return CopyFile(srcDir, name, dstDir, dstName, st, false, false);
+  }
   for (;;) {
     if (fstatat(srcDir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) break;
     const int err = errno;
@@ -499,16 +571,20 @@ TResult TRunner::CopyDir(int srcDir, const std::string& name, int dstDir,
     if (c == TErrorChoice::Skip) Fail(Cur, errorText(err));
     return c == TErrorChoice::Skip ? TResult::Skipped : TResult::Cancelled;
   }
-  toolkit::TFileHandle out(
-      openat(dstDir, dstName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  toolkit::TFileHandle in(
-      openat(srcDir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  DIR* dir = in ? fdopendir(in.get()) : nullptr;
-  if (!out || !dir) {
+  toolkit::TFileHandle out, in;
+  DIR* dir = nullptr;
+  for (;;) {
+    out.reset(openat(dstDir, dstName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    in.reset(out ? openat(srcDir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                 : -1);
+    dir = in ? fdopendir(in.get()) : nullptr;
+    if (dir) break;
     const int err = errno;
-    Fail(Cur, errorText(err));
+    const TErrorChoice c = AskError(Cur, err);
+    if (c == TErrorChoice::Retry) continue;
+    if (c == TErrorChoice::Skip) Fail(Cur, errorText(err));
     if (created) unlinkat(dstDir, dstName.c_str(), AT_REMOVEDIR);
-    return TResult::Skipped;
+    return c == TErrorChoice::Skip ? TResult::Skipped : TResult::Cancelled;
   }
   const int inFd = in.release();  // the DIR owns it now
   TResult result = TResult::Done;
@@ -524,7 +600,7 @@ TResult TRunner::CopyDir(int srcDir, const std::string& name, int dstDir,
     Cur.append("/").append(n);
     childName.assign(n);
     std::string target = childName;
-    const TResult r = CopyEntry(inFd, childName, out.get(), target, !created);
+    const TResult r = CopyEntry(inFd, childName, out.get(), target, !created, false, e->d_type);
     Cur.resize(curLen);
     if (r == TResult::Cancelled) {
       result = TResult::Cancelled;
@@ -547,7 +623,8 @@ TResult TRunner::CopyDir(int srcDir, const std::string& name, int dstDir,
 }
 
 TResult TRunner::CopyFile(int srcDir, const std::string& name, int dstDir,
-                          const std::string& dstName, const struct stat& st0, bool replace) {
+                          const std::string& dstName, const struct stat& st0, bool replace,
+                          bool statKnown) {
   struct stat st = st0;
   if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
     Fail(Cur, QStringLiteral("Not a regular file, folder or link: skipped"));
@@ -579,17 +656,31 @@ TResult TRunner::CopyFile(int srcDir, const std::string& name, int dstDir,
         }
       }
     } else {
+      // Not blocking: a FIFO put in the file's place must not hang the open.
       toolkit::TFileHandle in(
-          openat(srcDir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+          openat(srcDir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+      struct stat now;
       if (!in) {
         err = errno;
+        if (!statKnown && err == ELOOP) {
+          // A link now, where the listing saw a file: looked at afresh.
+          std::string again = dstName;
+          return CopyEntry(srcDir, name, dstDir, again, false, false, DT_UNKNOWN);
+        }
+      } else if (fstat(in.get(), &now) != 0) {
+        err = errno;
+      } else if (!S_ISREG(now.st_mode)) {
+        Fail(Cur, QStringLiteral("Not a regular file, folder or link: skipped"));
+        ++FilesDone;
+        return TResult::Skipped;
       } else {
-        struct stat now;
-        if (fstat(in.get(), &now) == 0) st = now;  // what is read, not what was counted
+        st = now;  // what is read, not what was counted
+        statKnown = true;
         toolkit::TFileHandle out;
         for (int tries = 0; tries < 100; ++tries) {
           temp = TemporaryName(dstName, Rng());
-          out.reset(openat(dstDir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+          out.reset(openat(dstDir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                           st.st_mode & 0777));
           if (out) break;
           err = errno;
           temp.clear();
@@ -604,7 +695,12 @@ TResult TRunner::CopyFile(int srcDir, const std::string& name, int dstDir,
                               Tick();
                               return Checkpoint();
                             });
-          if (!err && fchmod(out.get(), st.st_mode & 07777) != 0) err = errno;
+          // The mode the file was made with is the source's less the umask:
+          // most files need no change.
+          const mode_t want = st.st_mode & 07777;
+          if (!err && (Umask < 0 || want != (want & 0777 & ~mode_t(Umask))) &&
+              fchmod(out.get(), want) != 0)
+            err = errno;
           if (!err) {
             const struct timespec times[2] = {st.st_atim, st.st_mtim};
             if (futimens(out.get(), times) != 0) err = errno;
@@ -795,16 +891,27 @@ QString TRunner::FindInTrash(const QString& path, const struct stat& st) {
   const QByteArray files = QByteArray(g_get_user_data_dir()) + "/Trash/files";
   struct stat fst;
   if (stat(files.constData(), &fst) == 0 && fst.st_dev == st.st_dev) {
+    auto uriOf = [](const char* name) {
+      auto root = toolkit::TGObjectPtr<GFile>::Adopt(g_file_new_for_uri("trash:///"));
+      auto child = toolkit::TGObjectPtr<GFile>::Adopt(g_file_get_child(root, name));
+      char* uri = g_file_get_uri(child);
+      const QString found = QString::fromUtf8(uri);
+      g_free(uri);
+      return found;
+    };
+    // Usually it keeps its name there: no need to read a large trash.
+    const QByteArray name =
+        toolkit::LocalPathBytes(path).mid(toolkit::LocalPathBytes(path).lastIndexOf('/') + 1);
+    struct stat there;
+    const QByteArray kept = files + '/' + name;
+    if (fstatat(AT_FDCWD, kept.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        sameFile(there, st))
+      return uriOf(name.constData());
     if (DIR* dir = opendir(files.constData())) {
       QString found;
       while (dirent* e = readdir(dir)) {
         if (e->d_ino == st.st_ino) {
-          found = QString::fromUtf8(e->d_name);
-          auto root = toolkit::TGObjectPtr<GFile>::Adopt(g_file_new_for_uri("trash:///"));
-          auto child = toolkit::TGObjectPtr<GFile>::Adopt(g_file_get_child(root, e->d_name));
-          char* uri = g_file_get_uri(child);
-          found = QString::fromUtf8(uri);
-          g_free(uri);
+          found = uriOf(e->d_name);
           break;
         }
       }
@@ -948,23 +1055,38 @@ void TRunner::RunCopyMove() {
   const QByteArray targetReal = realTarget ? QByteArray(realTarget) : targetPath;
   free(realTarget);
 
+  const QString targetPrefix =
+      Op->TargetDir() +
+      (Op->TargetDir().endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/"));
+  TParentDir dir;
   for (const QString& source : Op->Sources()) {
     if (!Checkpoint()) break;
     const QByteArray local = toolkit::LocalPathBytes(source);
-    QByteArray dirPath;
     std::string name;
     Cur = local.toStdString();
-    if (local.isEmpty() || !splitPath(local, dirPath, name)) {
-      Fail(source.toStdString(), QStringLiteral("Not a local file"));
+    if (!dir.Open(local, name)) {
+      Fail(local.isEmpty() ? source.toStdString() : Cur,
+           local.isEmpty() ? QStringLiteral("Not a local file") : errorText(errno));
       continue;
     }
-    toolkit::TFileHandle dir(open(dirPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    struct stat st, dirSt;
-    if (!dir || fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (move &&
+        renameat2(dir.Fd.get(), name.c_str(), target.get(), name.c_str(), RENAME_NOREPLACE) == 0) {
+      // The common move: a rename, nothing in the way. (The kernel refuses a
+      // folder into itself, which goes the long way below and is named.)
+      ++FilesDone;
+      Tick();
+      TOpDone done;
+      done.Source = source;
+      done.Target = targetPrefix + toolkit::DecodeFileName(name.data(), qsizetype(name.size()));
+      I.Done.push_back(done);
+      continue;
+    }
+    struct stat st;
+    const struct stat& dirSt = dir.St;
+    if (fstatat(dir.Fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       Fail(Cur, errorText(errno));
       continue;
     }
-    fstat(dir.get(), &dirSt);
     if (S_ISDIR(st.st_mode)) {
       // Into itself (or onto itself): refused before anything is made.
       char* real = realpath(local.constData(), nullptr);
@@ -982,19 +1104,21 @@ void TRunner::RunCopyMove() {
     MoveMode = false;
     struct stat before;
     const bool existedBefore =
-        !samePlace && fstatat(target.get(), name.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(st.st_mode) && !samePlace &&
+        fstatat(target.get(), name.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISDIR(before.st_mode);
     // A copy into the item's own folder is a copy beside it.
-    const TResult r = move ? MoveEntry(dir.get(), name, target.get(), dstName)
-                           : CopyEntry(dir.get(), name, target.get(), dstName, true, samePlace);
+    const TResult r = move ? MoveEntry(dir.Fd.get(), name, target.get(), dstName)
+                           : CopyEntry(dir.Fd.get(), name, target.get(), dstName, true, samePlace);
+    // Only a copy's identity is asked for (undo tells an edited copy by it).
     struct stat made {};
-    const bool exists = fstatat(target.get(), dstName.c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool exists = !move && r == TResult::Done &&
+                        fstatat(target.get(), dstName.c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0;
     if (r == TResult::Done) {
       TOpDone done;
       done.Source = source;
-      done.Target = Op->TargetDir() +
-                    (Op->TargetDir().endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) +
-                    toolkit::DecodeFileName(dstName.data(), qsizetype(dstName.size()));
+      done.Target =
+          targetPrefix + toolkit::DecodeFileName(dstName.data(), qsizetype(dstName.size()));
       if (exists) {
         done.Size = S_ISDIR(made.st_mode) ? -1 : made.st_size;
         done.MtimeNs = qint64(made.st_mtim.tv_sec) * 1000000000 + made.st_mtim.tv_nsec;
@@ -1008,22 +1132,18 @@ void TRunner::RunCopyMove() {
 }
 
 void TRunner::RunDelete() {
+  TParentDir dir;
   for (const QString& source : Op->Sources()) {
     if (!Checkpoint()) break;
     const QByteArray local = toolkit::LocalPathBytes(source);
-    QByteArray dirPath;
     std::string name;
     Cur = local.toStdString();
-    if (local.isEmpty() || !splitPath(local, dirPath, name)) {
-      Fail(source.toStdString(), QStringLiteral("Not a local file"));
+    if (!dir.Open(local, name)) {
+      Fail(local.isEmpty() ? source.toStdString() : Cur,
+           local.isEmpty() ? QStringLiteral("Not a local file") : errorText(errno));
       continue;
     }
-    toolkit::TFileHandle dir(open(dirPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir) {
-      Fail(Cur, errorText(errno));
-      continue;
-    }
-    const TResult r = DeleteEntry(dir.get(), name);
+    const TResult r = DeleteEntry(dir.Fd.get(), name);
     if (r == TResult::Done) I.Done.push_back({source, QString()});
     if (r == TResult::Cancelled) break;
   }
@@ -1043,8 +1163,22 @@ void TRunner::Run() {
   I.State = static_cast<int>(TOpState::Running);
   Post([](TFileOperation* op) { op->OnStateChanged.Emit(op); });
   Tick(true);
-  CountSources();
-  Tick(true);
+  // The count runs beside the work: on a tree of many small files it costs
+  // a good part of the copy, and the progress shows "counting" meanwhile
+  // (totals -1) rather than nothing.
+  std::thread counter([this] {
+    try {
+      CountSources();
+    } catch (const std::exception& e) {
+      toolkit::logLine(QStringLiteral("Counting error: ") + QString::fromLocal8Bit(e.what()));
+    }
+  });
+  struct TJoin {
+    std::thread& Thread;
+    ~TJoin() {
+      if (Thread.joinable()) Thread.join();
+    }
+  } join{counter};
   switch (Op->Kind()) {
     case TOpKind::Copy:
     case TOpKind::Move:
@@ -1057,6 +1191,7 @@ void TRunner::Run() {
       RunTrash();
       break;
   }
+  counter.join();
   Cur.clear();
   Tick(true);
 }

@@ -128,7 +128,8 @@ TFileOperation* hookedOp = nullptr;  // the operation a chunk hook acts on
 class TestFileOperation : public QObject {
   Q_OBJECT
   QTemporaryDir* FDir = nullptr;
-  QString FMount;  // a small tmpfs, when one could be mounted
+  QString FMount;                                        // a small tmpfs, when one could be mounted
+  const int64_t FChunkBytes = DefaultChunkBytes.load();  // restored after each test
 
   QString path(const QString& rel) const { return FDir->path() + QLatin1Char('/') + rel; }
   QString path(const char* rel) const { return path(QString::fromUtf8(rel)); }
@@ -141,6 +142,7 @@ class TestFileOperation : public QObject {
 
   void cleanup() {
     ChunkHookForTests = nullptr;
+    DefaultChunkBytes = FChunkBytes;
     if (!FMount.isEmpty()) {
       dizad::test::releaseMount(FMount);
       FMount.clear();
@@ -161,6 +163,8 @@ class TestFileOperation : public QObject {
                     QFile::encodeName(path("src/Docs/dangling")).constData()) == 0);
     writeFile(path("src/top.sh"), "#!/bin/sh\n");
     chmod(QFile::encodeName(path("src/top.sh")).constData(), 0750);
+    writeFile(path("src/Docs/shared"), "all may write");  // more than the umask lets through
+    chmod(QFile::encodeName(path("src/Docs/shared")).constData(), 0666);
     chmod(QFile::encodeName(path("src/Docs/sub")).constData(), 0701);
     const struct timespec times[2] = {{1000, 123456789}, {2000, 987654321}};
     utimensat(AT_FDCWD, QFile::encodeName(path("src/Docs/a.txt")).constData(), times, 0);
@@ -178,13 +182,14 @@ class TestFileOperation : public QObject {
     QVERIFY(S_ISLNK(lstatOf(path("dst/Docs/dangling")).st_mode));
     QCOMPARE(lstatOf(path("dst/top.sh")).st_mode & 07777, 0750u);
     QCOMPARE(lstatOf(path("dst/Docs/sub")).st_mode & 07777, 0701u);
+    QCOMPARE(lstatOf(path("dst/Docs/shared")).st_mode & 07777, 0666u);
     for (const char* rel : {"dst/Docs/a.txt", "dst/Docs"}) {
       const struct stat st = lstatOf(path(QString::fromLatin1(rel)));
       QCOMPARE(st.st_mtim.tv_sec, time_t(2000));
       QCOMPARE(st.st_mtim.tv_nsec, 987654321L);
     }
-    QCOMPARE(namesIn(path("dst/Docs")),
-             QStringList({u"a.txt"_s, u"dangling"_s, u"empty"_s, u"link"_s, u"sub"_s}));
+    QCOMPARE(namesIn(path("dst/Docs")), QStringList({u"a.txt"_s, u"dangling"_s, u"empty"_s,
+                                                     u"link"_s, u"shared"_s, u"sub"_s}));
     QCOMPARE(namesIn(path("dst")), QStringList({u"Docs"_s, u"top.sh"_s}));
     // The sources are untouched.
     QCOMPARE(readFile(path("src/Docs/a.txt")), QByteArray("alpha"));
@@ -392,14 +397,39 @@ class TestFileOperation : public QObject {
     QVERIFY(!exists(path("Moved")));
   }
 
+  // Where the file system has no trash, each item asks before it is
+  // deleted for good.
+  void noTrashAsksBeforeDeleting() {
+    const QString point = path("mnt");
+    QDir().mkpath(point);
+    if (mount("tmpfs", QFile::encodeName(point).constData(), "tmpfs", 0, "size=1m") != 0)
+      QSKIP("cannot mount a tmpfs here (needs the right to mount)");
+    FMount = point;
+    writeFile(point + u"/a"_s, "a");
+    writeFile(point + u"/Dir/b"_s, "b");
+    TAnswering sink({u"Skip"_s, u"Delete"_s});
+    const TOutcome out = runQueued(TOpKind::Trash, {point + u"/a"_s, point + u"/Dir"_s});
+    if (sink.Asked.isEmpty()) QSKIP("this GIO trashes on a tmpfs");
+    QCOMPARE(sink.Asked,
+             QStringList({u"“a” cannot be moved to the trash. Delete it for good?"_s,
+                          u"“Dir” cannot be moved to the trash. Delete it for good?"_s}));
+    QCOMPARE(namesIn(point), QStringList{u"a"_s});
+    QCOMPARE(out.Done.size(), size_t(1));
+    QCOMPARE(out.Done[0].Source, point + u"/Dir"_s);
+    QVERIFY(out.Done[0].Target.isEmpty());
+    QCOMPARE(out.Failures.size(), size_t(1));
+  }
+
   // A source the engine may not read asks, and "Skip" names it in the
   // summary; the readable one is copied.
   void unreadableSource() {
     writeFile(path("src/secret"), "secret");
     writeFile(path("src/open"), "open");
+    writeFile(path("src/Closed/inner"), "inner");
     chmod(QFile::encodeName(path("src/secret")).constData(), 0);
+    chmod(QFile::encodeName(path("src/Closed")).constData(), 0);
     QDir().mkpath(path("dst"));
-    TAnswering sink({u"Skip"_s});
+    TAnswering sink({u"Skip"_s, u"Skip"_s});
     TFileOperation op(TOpKind::Copy, {path("src")}, path("dst"));
     std::atomic<bool> dropped{false}, ended{false};
     std::thread worker([&] {
@@ -410,11 +440,17 @@ class TestFileOperation : public QObject {
     QTRY_VERIFY(ended.load());
     worker.join();
     if (!dropped) QSKIP("cannot drop the rights to read everything");
-    QCOMPARE(sink.Asked.size(), 1);
-    QVERIFY2(sink.Asked[0].contains(QLatin1String("Permission denied")), qPrintable(sink.Asked[0]));
+    chmod(QFile::encodeName(path("src/Closed")).constData(), 0755);
+    QCOMPARE(sink.Asked.size(), 2);
+    for (const QString& asked : sink.Asked)
+      QVERIFY2(asked.contains(QLatin1String("Permission denied")), qPrintable(asked));
+    // The folder that could not be read is not left behind empty.
     QCOMPARE(namesIn(path("dst/src")), QStringList{u"open"_s});
-    QCOMPARE(op.Failures().size(), size_t(1));
-    QCOMPARE(op.Failures()[0].Path, path("src/secret"));
+    QCOMPARE(op.Failures().size(), size_t(2));
+    QStringList failed;
+    for (const TOpFailure& f : op.Failures()) failed << f.Path;
+    failed.sort();
+    QCOMPARE(failed, QStringList({path("src/Closed"), path("src/secret")}));
   }
 
   // A file deleted while the copy runs (its folder already read): asked,
@@ -431,7 +467,7 @@ class TestFileOperation : public QObject {
     std::thread worker([&] { op.Run(); });
     QTRY_COMPARE(op.State(), TOpState::Paused);
     ChunkHookForTests = nullptr;
-    QCOMPARE(op.Progress().FilesTotal, qint64(2));
+    QTRY_COMPARE(op.Progress().FilesTotal, qint64(2));
     // The file being written is the one whose temporary is there: the other goes.
     const QStringList made = namesIn(path("dst/src"));
     QCOMPARE(made.size(), 1);
@@ -440,7 +476,6 @@ class TestFileOperation : public QObject {
     op.Resume();
     QTRY_COMPARE(op.State(), TOpState::Finished);
     worker.join();
-    DefaultChunkBytes = 16 << 20;
     QCOMPARE(sink.Asked.size(), 1);
     QVERIFY2(sink.Asked[0].contains(QLatin1String("No such file")), qPrintable(sink.Asked[0]));
     QCOMPARE(namesIn(path("dst/src")), QStringList{gone == u"a"_s ? u"b"_s : u"a"_s});
@@ -455,10 +490,11 @@ class TestFileOperation : public QObject {
     writeFile(path("src/big"), data);
     QDir().mkpath(path("dst"));
     TOperationQueue queue;
-    TFileOperation* op = queue.Add(std::make_unique<TFileOperation>(
-        TOpKind::Copy, QStringList{path(u"src/big"_s)}, path("dst")));
-    hookedOp = op;
+    auto made = std::make_unique<TFileOperation>(TOpKind::Copy, QStringList{path(u"src/big"_s)},
+                                                 path("dst"));
+    hookedOp = made.get();
     ChunkHookForTests = [](int64_t) { hookedOp->Pause(); };
+    TFileOperation* op = queue.Add(std::move(made));
     QTRY_COMPARE(op->State(), TOpState::Paused);
     ChunkHookForTests = nullptr;
     QVERIFY(!exists(path("dst/big")));
@@ -474,7 +510,6 @@ class TestFileOperation : public QObject {
     QTRY_VERIFY(finished);
     QCOMPARE(namesIn(path("dst")), QStringList());
     QVERIFY2(summary.startsWith(QLatin1String("Cancelled")), qPrintable(summary));
-    DefaultChunkBytes = 16 << 20;
   }
 
   // A process killed in the middle of a copy leaves no file under the real
@@ -532,6 +567,27 @@ class TestFileOperation : public QObject {
                 .contains(QFile::encodeName(path(name))));
     QFile::remove(trash + u"files/"_s + inTrash);  // out of the trash again
     QFile::remove(trash + u"info/"_s + inTrash + u".trashinfo"_s);
+  }
+
+  // A queue that goes cancels what runs, even an operation waiting for an
+  // answer, and waits for it; the answer that comes later touches nothing
+  // freed.
+  void queueEndCancelsAndLateAnswerIsHarmless() {
+    writeFile(path("src/a"), "new");
+    writeFile(path("dst/a"), "old");
+    dizad::toolkit::TAnswerCall late;
+    dizad::toolkit::SetQuestionSink(
+        [&](const TQuestion&, dizad::toolkit::TAnswerCall call) { late = std::move(call); });
+    {
+      TOperationQueue queue;
+      queue.Add(std::make_unique<TFileOperation>(TOpKind::Copy, QStringList{path(u"src/a"_s)},
+                                                 path("dst")));
+      QTRY_VERIFY(bool(late));
+    }
+    dizad::toolkit::SetQuestionSink({});
+    late(TAnswer{0, false});  // "Replace", too late
+    QCOMPARE(readFile(path("dst/a")), QByteArray("old"));
+    QCOMPARE(namesIn(path("dst")), QStringList{u"a"_s});
   }
 
   // Operations on one device wait for each other in order; the events come
