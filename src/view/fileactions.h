@@ -144,6 +144,7 @@ class TFileActions {
     std::vector<tasks::TOpDone> Going;  // unchanged, or the user said they may go
     std::vector<tasks::TOpDone> Asked;  // changed since they were made
     size_t Next = 0;                    // the next of Asked to ask about
+    QString Problems;                   // what stays whatever the answers
   };
   void ContinueUndoCopy(std::shared_ptr<TCopyUndo> State);
   void UndoMove(TUndoEntry Entry);

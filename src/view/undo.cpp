@@ -452,14 +452,24 @@ void TFileActions::UndoCopy(TUndoEntry Entry) {
   toolkit::RunDetached(
       [this, life, Entry] {
         std::vector<TOpDone> same, changed;
+        QStringList kept;
         for (const TOpDone& item : Entry.Items) {
+          // Poured into a folder that was there before: the folder holds
+          // more than the copy and is not taken away.
+          if (item.Merged) {
+            kept << quoted(item.Target);
+            continue;
+          }
           const TIdentity id = identityOf(item);
           if (id == TIdentity::Same) same.push_back(item);
           if (id == TIdentity::Changed) changed.push_back(item);
         }
-        toolkit::QueueFromDetached([this, life, Entry, same, changed] {
+        toolkit::QueueFromDetached([this, life, Entry, same, changed, kept] {
           if (life.expired()) return;
           auto state = std::make_shared<TCopyUndo>();
+          if (!kept.isEmpty())
+            state->Problems = QStringLiteral("%1 held things before the copy and stays.")
+                                  .arg(kept.join(QStringLiteral(", ")));
           state->Entry = Entry;
           state->Going = same;
           state->Asked = changed;
@@ -490,9 +500,10 @@ void TFileActions::ContinueUndoCopy(std::shared_ptr<TCopyUndo> State) {
   }
   const TUndoEntry& entry = State->Entry;
   if (State->Going.empty()) {
-    FinishStep(
-        true, entry, {},
-        State->Asked.empty() ? QStringLiteral("the copies are no longer there.") : QString());
+    QString problem = State->Problems;
+    if (problem.isEmpty() && State->Asked.empty())
+      problem = QStringLiteral("the copies are no longer there.");
+    FinishStep(true, entry, {}, problem);
     return;
   }
   QStringList targets;
@@ -501,13 +512,17 @@ void TFileActions::ContinueUndoCopy(std::shared_ptr<TCopyUndo> State) {
     targets << item.Target;
     byTarget.insert(item.Target, item);
   }
-  RunAs(TRunMode::Quiet, TOpKind::Trash, targets, {}, [this, entry, byTarget](TFileOperation* Op) {
-    TUndoEntry redo = entry;
-    redo.Items.clear();
-    for (const TOpDone& gone : Op->Done())
-      if (byTarget.contains(gone.Source)) redo.Items.push_back(byTarget.value(gone.Source));
-    FinishStep(true, entry, std::move(redo), Op->Summary());
-  });
+  RunAs(TRunMode::Quiet, TOpKind::Trash, targets, {},
+        [this, entry, byTarget, State](TFileOperation* Op) {
+          TUndoEntry redo = entry;
+          redo.Items.clear();
+          for (const TOpDone& gone : Op->Done())
+            if (byTarget.contains(gone.Source)) redo.Items.push_back(byTarget.value(gone.Source));
+          QStringList problems;
+          if (!State->Problems.isEmpty()) problems << State->Problems;
+          if (!Op->Summary().isEmpty()) problems << Op->Summary();
+          FinishStep(true, entry, std::move(redo), problems.join(QLatin1Char(' ')));
+        });
 }
 
 void TFileActions::UndoMove(TUndoEntry Entry) {
@@ -515,7 +530,14 @@ void TFileActions::UndoMove(TUndoEntry Entry) {
   QHash<QString, QStringList> byFolder;
   QHash<QString, TOpDone> byTarget;
   QStringList folders;
+  QStringList kept;
   for (const TOpDone& item : Entry.Items) {
+    // Poured into a folder that was there before: moving that folder back
+    // would take what it held before along.
+    if (item.Merged) {
+      kept << quoted(item.Target);
+      continue;
+    }
     const QString from = parentOf(item.Source);
     if (!byFolder.contains(from)) folders << from;
     byFolder[from] << item.Target;
@@ -530,6 +552,13 @@ void TFileActions::UndoMove(TUndoEntry Entry) {
   state->Pending = int(folders.size());
   state->Redo = Entry;
   state->Redo.Items.clear();
+  if (!kept.isEmpty())
+    state->Problems << QStringLiteral("%1 held things before the move and stays.")
+                           .arg(kept.join(QStringLiteral(", ")));
+  if (folders.isEmpty()) {
+    FinishStep(true, Entry, {}, state->Problems.join(QLatin1Char(' ')));
+    return;
+  }
   for (const QString& folder : folders)
     RunAs(TRunMode::Quiet, TOpKind::Move, byFolder.value(folder), folder,
           [this, Entry, state, byTarget](TFileOperation* Op) {
