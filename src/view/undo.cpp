@@ -11,8 +11,12 @@
 #include "view/renaming.h"
 #include "view/virtualfolder.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QSet>
 
@@ -109,6 +113,47 @@ QString freePath(const QString& Path, bool IsFolder) {
   return {};
 }
 
+// The home trash (the freedesktop layout under the user's data folder):
+// its items are restored by a rename and the removal of their info file,
+// which needs no desktop service to answer.
+QByteArray homeTrash() {
+  return QByteArray(g_get_user_data_dir()) + "/Trash";
+}
+
+// The name in the home trash's "files" folder that Uri ("trash:///name")
+// stands for, when it is there; empty otherwise.
+QByteArray homeTrashName(const QString& Uri) {
+  const QString prefix = QStringLiteral("trash:///");
+  if (!Uri.startsWith(prefix)) return {};
+  const QByteArray name = QByteArray::fromPercentEncoding(Uri.mid(prefix.size()).toUtf8());
+  if (name.isEmpty() || name.contains('/')) return {};
+  struct stat st {};
+  if (::lstat(QByteArray(homeTrash() + "/files/" + name).constData(), &st) != 0) return {};
+  return name;
+}
+
+// The home trash's name of the newest item trashed from Path; empty when
+// none.
+QByteArray findInHomeTrash(const QString& Path) {
+  const QByteArray wanted = toolkit::EncodeFileName(Path);
+  QByteArray found;
+  QByteArray newest;
+  QDir info(QString::fromLocal8Bit(homeTrash() + "/info"));
+  for (const QString& entry : info.entryList({QStringLiteral("*.trashinfo")}, QDir::Files)) {
+    QFile file(info.filePath(entry));
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    QByteArray path, date;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+      if (line.startsWith("Path=")) path = QByteArray::fromPercentEncoding(line.mid(5).trimmed());
+      if (line.startsWith("DeletionDate=")) date = line.mid(13).trimmed();
+    }
+    if (path != wanted || (!found.isEmpty() && date < newest)) continue;
+    newest = date;
+    found = toolkit::EncodeFileName(entry.left(entry.size() - int(qstrlen(".trashinfo"))));
+  }
+  return found;
+}
+
 struct TRestored {
   std::vector<TOpDone> Back;  // Source: where the item is again
   QStringList Notes;          // restored under another name
@@ -121,6 +166,35 @@ struct TRestored {
 TRestored restoreFromTrash(const std::vector<TOpDone>& Items) {
   TRestored out;
   for (const TOpDone& item : Items) {
+    QByteArray home = homeTrashName(item.Target);
+    if (home.isEmpty() && item.Target.isEmpty()) home = findInHomeTrash(item.Source);
+    if (!home.isEmpty()) {
+      const QByteArray from = QByteArray(homeTrash() + "/files/" + home);
+      struct stat st {};
+      ::lstat(from.constData(), &st);
+      QString target = item.Source;
+      const QByteArray parent = toolkit::EncodeFileName(parentOf(target));
+      if (::access(parent.constData(), F_OK) != 0) QDir().mkpath(parentOf(target));
+      int error = EEXIST;
+      for (int attempt = 0; attempt < 3 && error == EEXIST; ++attempt) {
+        error = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD,
+                            toolkit::EncodeFileName(target).constData(), RENAME_NOREPLACE) == 0
+                    ? 0
+                    : errno;
+        if (error == EEXIST) target = freePath(item.Source, S_ISDIR(st.st_mode));
+        if (target.isEmpty()) break;
+      }
+      if (error == 0) {
+        ::unlink(QByteArray(homeTrash() + "/info/" + home + ".trashinfo").constData());
+        if (target != item.Source)
+          out.Notes << QStringLiteral("%1 came back as %2: its name was taken.")
+                           .arg(quoted(item.Source), quoted(target));
+        out.Back.push_back(TOpDone{target, QString()});
+        continue;
+      }
+      // Another file system (EXDEV) or a file system without the flag:
+      // GIO moves it below.
+    }
     const QString uri = item.Target.isEmpty() ? findInTrash(item.Source) : item.Target;
     if (uri.isEmpty()) {
       out.Problems << QStringLiteral("%1 is no longer in the trash.").arg(quoted(item.Source));
