@@ -88,8 +88,7 @@ bool TFileActions::KeyDown(int Key, Qt::KeyboardModifiers Modifiers) {
 
 tasks::TFileOperation* TFileActions::Run(tasks::TOpKind Kind, const QStringList& Sources,
                                          const QString& TargetDir) {
-  // Recording for undo joins here (undo.cpp).
-  return tasks::Operations().Add(std::make_unique<tasks::TFileOperation>(Kind, Sources, TargetDir));
+  return RunAs(TRunMode::Record, Kind, Sources, TargetDir, {});
 }
 
 }  // namespace dizad::view

@@ -20,12 +20,16 @@
 
 #include "tasks/fileoperation.h"
 #include "toolkit/signal.h"
+#include "view/renaming.h"
+#include "view/undo.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <memory>
+#include <unordered_map>
 
 namespace dizad::menus {
 class TMenuHolder;
@@ -132,6 +136,25 @@ class TFileActions {
   // A file action of the side menu ran, on these paths: for the log and tests.
   toolkit::TSignal<TMenuCommand, const QStringList&> OnMenuCommand;
 
+  // --- edit: renaming, new folders, undo (renaming.cpp, undo.cpp) --------------
+  TExplorer* Owner() const { return faExplorer; }
+  // The open name editor, null when none.
+  TRenameEditor* RenameEditor() const;
+  // What can be undone and redone.
+  TUndoStack& Undos();
+  // Renames Path (a path or URI) to NewName off the GUI thread, never over
+  // an existing entry; Done hears how it went (GUI thread). Record keeps
+  // the rename for undo.
+  void RenamePath(const QString& Path, const QString& NewName,
+                  std::function<void(const TFsResult&)> Done, bool Record = true);
+  // The editor's: renames to NewName (Enter: a problem keeps the editor
+  // open with a note), or closes it.
+  void CommitRename(TRenameEditor* Editor, const QString& NewName, bool FromEnter);
+  void CloseEditor(quint64 Serial);
+  // The editor was left (focus, a press elsewhere): acted on once the
+  // handler that tells it has returned.
+  void LeaveEditorLater(quint64 Serial);
+
  private:
   TExplorer* faExplorer;  // not owned; owns this
   // --- the side menu (filemenu.cpp) ---
@@ -140,6 +163,40 @@ class TFileActions {
   toolkit::TConnection faMenuLink;
   std::unique_ptr<TUndoStack> faUndo;
   std::unique_ptr<TRenameEditor> faEditor;
+
+  // --- edit ---------------------------------------------------------------------
+  enum class TRunMode { Record, Quiet };
+  // Run, recording the finished operation for undo (Record) or not (Quiet:
+  // an undo or redo step); Finished hears the operation when it ended.
+  tasks::TFileOperation* RunAs(TRunMode Mode, tasks::TOpKind Kind, const QStringList& Sources,
+                               const QString& TargetDir,
+                               std::function<void(tasks::TFileOperation*)> Finished);
+  void RecordUndo(TUndoEntry Entry);
+  // Selects Name in Folder once it shows (and opens its editor).
+  void ShowEntry(TVirtualFolder* Folder, const QString& Name, bool ThenRename);
+  // Carries out the newest undo (Back) or redo step.
+  void Step(bool Back);
+  void StepUndo(TUndoEntry Entry, bool Back);
+  // A step ended: Opposite (when it holds items) goes onto the other list;
+  // Problem, when given, tells the user what was not done.
+  void FinishStep(bool Back, const TUndoEntry& Original, TUndoEntry Opposite,
+                  const QString& Problem);
+  void UndoCopy(TUndoEntry Entry);
+  struct TCopyUndo {
+    TUndoEntry Entry;
+    std::vector<tasks::TOpDone> Going;  // unchanged, or the user said they may go
+    std::vector<tasks::TOpDone> Asked;  // changed since they were made
+    size_t Next = 0;                    // the next of Asked to ask about
+    QString Problems;                   // what stays whatever the answers
+  };
+  void ContinueUndoCopy(std::shared_ptr<TCopyUndo> State);
+  void UndoMove(TUndoEntry Entry);
+  void UndoTrash(TUndoEntry Entry);
+  // Gone with this object: posted calls and detached threads check it.
+  std::shared_ptr<int> faLife = std::make_shared<int>(0);
+  quint64 faRenameSerial = 0;
+  bool faStepping = false;                                      // an undo or redo step runs
+  std::unordered_map<quint64, toolkit::TConnection> faOpLinks;  // by operation id
 };
 
 }  // namespace dizad::view

@@ -139,6 +139,12 @@ void TFolderItem::Paint(TCanvas& canvas) {
   }
 }
 
+QRectF TFolderItem::CaptionRect(bool* Centered) const {
+  if (!IsCard()) return TItemData::CaptionRect(Centered);
+  if (Centered) *Centered = true;
+  return QRectF(QPointF(25, 4), QPointF(Width() - 30, 20));
+}
+
 void TFolderItem::MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,
                             float Y) {
   if (Button == controls::TMouseButton::Middle && idVirtualFolder) {
@@ -291,6 +297,12 @@ void TGraphicItem::Paint(TCanvas& canvas) {
   SmartSkin->AssignFont(kItems, QStringLiteral("Item.Normal"), canvas);
   canvas.FillText(QRectF(QPointF(30, H - 33), QPointF(W - 4, H - 2)), idCaption, true, 1.0f,
                   TTextAlign::Center, TTextAlign::Center);
+}
+
+QRectF TGraphicItem::CaptionRect(bool* Centered) const {
+  if (idStyle != vsThumb) return TItemData::CaptionRect(Centered);
+  if (Centered) *Centered = true;
+  return QRectF(QPointF(30, Height() - 33), QPointF(Width() - 4, Height() - 2));
 }
 
 void TGraphicItem::MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,

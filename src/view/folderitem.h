@@ -58,6 +58,7 @@ class TFolderItem : public TItemData {
   // every other entry is shown.
   bool IsCard() const { return IsCardStyle(idStyle); }
   static bool IsCardStyle(TViewStyle Style) { return Style == vsSmartFolder || Style == vsThumb; }
+  QRectF CaptionRect(bool* Centered = nullptr) const override;
 
   // The rows a card shows: sub-folders first, then files; at most five.
   static constexpr int MaxRows = 5;
@@ -84,6 +85,7 @@ class TGraphicItem : public TFileItem {
   void ResizeToStyle(float WantedWidth, float WantedHeight, QRectF& Rect) override;
   void LoadImage(tasks::TImageThread* ImageThread, const TItemSnapshot& Snapshot) override;
   bool WantsImage() const override { return idParentItem == nullptr; }
+  QRectF CaptionRect(bool* Centered = nullptr) const override;
   // Where the thumbnail goes inside an item of W x H: cropped to its top
   // part when taller than the item, centred otherwise. Source is the part of
   // the image drawn.

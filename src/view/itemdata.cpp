@@ -428,6 +428,15 @@ void TItemData::PaintColumns(TCanvas& canvas) {
   }
 }
 
+QRectF TItemData::CaptionRect(bool* Centered) const {
+  // The rectangles PaintColumns and Paint draw the caption into.
+  if (Centered) *Centered = idStyle == vsIcon;
+  if (idStyle == vsIcon) return QRectF(4, 44, Width() - 8, Height() - 48);
+  if (idColumnStyle == vsList) return QRectF(100, 2, 300, 41);
+  if (idColumnStyle == vsTile) return QRectF(70, 2, 190, 54);
+  return LocalRect();
+}
+
 void TItemData::Paint(TCanvas& canvas) {
   TSmartCtrl::Paint(canvas);
   const float H = Height();

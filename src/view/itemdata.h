@@ -160,6 +160,10 @@ class TItemData : public controls::TSmartCtrl {
   // The skin ids of the state backgrounds, by state name.
   static const QString& SkinID(const QString& StateName);
 
+  // Where the item paints its caption (local), and whether it is centred
+  // there: the name editor goes over it.
+  virtual QRectF CaptionRect(bool* Centered = nullptr) const;
+
  protected:
   // Paints the item's background for its state from four skin element ids.
   void DrawStateBack(controls::TCanvas& canvas, const QString& Group, const QString& Normal,

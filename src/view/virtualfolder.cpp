@@ -334,6 +334,7 @@ TItemData* TVirtualFolder::Item_Create(const shell::TItemIdList& ItemPIDL, bool 
   vfNameIndex.insert(item->idFileData.Name, item);
   Item_SetGroup(item);
   if (ArrangeItems) Arrange();
+  if (!vfWaitName.isEmpty()) ItemShown(item->idFileData.Name);
   return item;
 }
 
@@ -500,6 +501,7 @@ void TVirtualFolder::Item_Rename(const QString& OldName, const QString& NewName,
   // Removed while the rename waited: it goes, under no name.
   if (!ChangeItem(item, [&] { item->Renamed(rec); })) return;
   vfNameIndex.insert(item->idFileData.Name, item);
+  if (!vfWaitName.isEmpty()) ItemShown(item->idFileData.Name);
   if (item->GroupID() != oldGroup) {
     Item_Regroup(item);
   } else if (item->idGroup) {
@@ -930,6 +932,34 @@ void TVirtualFolder::ApplyReveal() {
   if (at.top() < 0 || at.bottom() > Height())
     SetScrollPos(vfScrollPos + int(at.top()) - int(Height() / 3) + kMargin);
   Repaint();
+}
+
+void TVirtualFolder::WhenItemShows(const QString& Name, std::function<void(TItemData*)> Then,
+                                   int TimeoutMs) {
+  vfWaitName = Name;
+  vfWaitThen = std::move(Then);
+  vfWaitMs = TimeoutMs;
+  vfWaitClock.start();
+  if (Item_Find(Name)) ItemShown(Name);
+}
+
+void TVirtualFolder::ItemShown(const QString& Name) {
+  if (Name != vfWaitName) return;
+  if (vfWaitClock.elapsed() > vfWaitMs) {
+    vfWaitName.clear();
+    vfWaitThen = nullptr;
+    return;
+  }
+  // Posted: the item is filed but not laid out yet, and the caller may be
+  // in the middle of a slice of reports.
+  toolkit::Queue([this, alive = vfAlive, Name] {
+    if (!*alive || Name != vfWaitName) return;
+    TItemData* item = Item_Find(Name);
+    if (!item) return;
+    vfWaitName.clear();
+    auto then = std::exchange(vfWaitThen, nullptr);
+    if (then) then(item);
+  });
 }
 
 void TVirtualFolder::ItemStateChanged(TItemData* ItemData, TItemSate Old) {

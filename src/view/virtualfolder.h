@@ -252,6 +252,15 @@ class TVirtualFolder : public controls::TSmartCtrl {
   // Old is its state before.
   void ItemStateChanged(TItemData* ItemData, TItemSate Old);
 
+  // --- waiting for an entry (renaming, new folders) ---------------------------
+  // Calls Then with the item named Name once the folder has one: on the next
+  // turn of the event loop when it has it now, else after the listing or a
+  // change report made it (or renamed an item to it). One wait per folder: a
+  // later call replaces it; it lapses after TimeoutMs, so an entry of that
+  // name that comes much later is not taken for it. GUI thread.
+  void WhenItemShows(const QString& Name, std::function<void(TItemData*)> Then,
+                     int TimeoutMs = 15000);
+
   // --- the keyboard (folderkeys.cpp) ------------------------------------------
   // The keyboard's cursor: one item of a group (never a preview row), drawn
   // with a focus frame. Null until the first key that moves it; moved to a
@@ -426,6 +435,13 @@ class TVirtualFolder : public controls::TSmartCtrl {
   // Names Reveal waits for until the listing ends. GUI thread.
   QStringList vfRevealNames;
   void ApplyReveal();
+  // The one WhenItemShows wait; empty name for none. GUI thread.
+  QString vfWaitName;
+  std::function<void(TItemData*)> vfWaitThen;
+  QElapsedTimer vfWaitClock;
+  int vfWaitMs = 0;
+  // An item named Name came: answers the wait for it.
+  void ItemShown(const QString& Name);
   // The filter as typed and folded; its groups refer to the matcher. GUI
   // thread.
   QString vfFilterText;

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QString>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
@@ -15,6 +16,8 @@ struct TPrivateHome {
   TPrivateHome() {
     if (!Dir.isValid()) return;
     qputenv("HOME", QFile::encodeName(Dir.path()));
+    // The trash the tests fill is the private home's.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(Dir.path() + QStringLiteral("/.local/share")));
   }
 };
 
