@@ -119,6 +119,8 @@ class TZR_Main : public toolkit::THostForm, public chrome::TCaptionWindow {
   // The side menu: the tab bar's menu button opens its settings page,
   // Escape closes it while it is open, Ctrl+H shows or hides hidden files.
   void ConnectSideMenu();
+  // Dropped files: to the explorer's file actions.
+  void ConnectClipboard();
 
   const bool zrTestHooks;                 // DIZAD_TEST_HOOKS=1 at start
   toolkit::TConnections zrTabBarLinks;    // dropped before the controls go
