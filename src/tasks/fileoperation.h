@@ -71,6 +71,10 @@ struct TOpDone {
   qint64 Size = -1;
   qint64 MtimeNs = 0;
   quint64 Inode = 0;
+  // Copy / Move: the item was a folder poured into a folder of the same name
+  // that was there before, so Target holds more than what was done (undoing
+  // must not remove Target as a whole).
+  bool Merged = false;
 };
 
 // Something the operation did not do, and why, for the summary.
