@@ -1,6 +1,7 @@
 #include "skinscope.h"
 #include "testregistry.h"
 
+#include "chrome/pathedit.h"
 #include "chrome/tabbar.h"
 #include "core/virtualpath.h"
 #include "toolkit/host.h"
@@ -83,6 +84,19 @@ class TestTabDrop : public QObject {
     host.DestroyTree();
     Explorer = previous;
     MainReady = wasReady;
+  }
+
+  // A path bar's block takes files for a local folder the user may write.
+  void pathBlockTargets() {
+    QTemporaryDir dir;
+    const auto target = [](const QString& Path) {
+      chrome::TPathBlock block(Path, QStringLiteral("x"));
+      return block.DropTarget(1, 1);
+    };
+    QCOMPARE(target(dir.path()), dir.path());
+    QCOMPARE(target(core::kQDrivePath), QString());
+    QCOMPARE(target(dir.filePath(QStringLiteral("missing"))), QString());
+    QCOMPARE(target(QStringLiteral("sftp://host/dir")), QString());
   }
 };
 
