@@ -108,6 +108,7 @@ void TZR_Main::FormCreate(const QStringList& StartPaths, int ActiveTab) {
   ConnectKeyboard();
   ConnectOperations();
   ConnectStartup();
+  ConnectClipboard();
 
   Panel1->BringToFront();
   // The tab to show is added active, so it is the first to load; the others
@@ -280,6 +281,15 @@ void TZR_Main::ConnectOperations() {
 
 void TZR_Main::ConnectDesktop(TDesktopBus* Bus, const QString& SessionFile) {
   zrDesktop = std::make_unique<TDesktopLink>(this, Bus, SessionFile);
+}
+
+void TZR_Main::ConnectClipboard() {
+  // Files dragged onto a folder, a folder item, a tab or a path block (each
+  // names its folder) are copied or moved there.
+  OnDropFiles = [](const QList<QUrl>& Urls, const QString& Target,
+                   Qt::KeyboardModifiers Modifiers) {
+    if (Explorer && Explorer->FileActions) Explorer->FileActions->Drop(Urls, Target, Modifiers);
+  };
 }
 
 void TZR_Main::ConnectKeyboard() {

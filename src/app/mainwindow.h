@@ -127,6 +127,8 @@ class TZR_Main : public toolkit::THostForm, public chrome::TCaptionWindow {
   // File operations: the panel of running operations and the questions
   // they ask (the question sink), Enter and Escape while a question shows.
   void ConnectOperations();
+  // Dropped files: to the explorer's file actions.
+  void ConnectClipboard();
 
   const bool zrTestHooks;                  // DIZAD_TEST_HOOKS=1 at start
   toolkit::TConnections zrTabBarLinks;     // dropped before the controls go

@@ -69,6 +69,13 @@ class TPathBlock : public controls::TSmartCtrl {
 
   // The edit it belongs to (its parent); asked to navigate.
   TPathEdit* pbEdit = nullptr;
+
+  // --- clipboard piece: files dropped on a block go to its folder when that
+  // is a local folder the user may write (blockdrop.cpp).
+  QString DropTarget(float X, float Y) override;
+  void DropHover(bool Over) override;
+  void AfterPaint(controls::TCanvas& canvas) override;
+  bool pbDropHover = false;
 };
 
 class TPathEdit : public controls::TSmartCtrl {

@@ -40,6 +40,8 @@ TTabData::TTabData() {
 TTabData::~TTabData() {
   tdActivateTimer.OnTimer = nullptr;
   tdActivateTimer.SetEnabled(false);
+  tdDropTimer.OnTimer = nullptr;
+  tdDropTimer.SetEnabled(false);
 }
 
 TTabBar* TTabData::Bar() const {
@@ -48,6 +50,7 @@ TTabBar* TTabData::Bar() const {
 
 void TTabData::Forget() {
   tdActivateTimer.SetEnabled(false);
+  tdDropTimer.SetEnabled(false);
   tdHolder = nullptr;
   tdPressed = false;
   tdDragging = false;

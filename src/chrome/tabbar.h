@@ -83,6 +83,15 @@ class TTabData : public controls::TSmartCtrl {
   // is going.
   void Forget();
 
+  // --- clipboard piece: files dropped on a tab go into its folder; resting
+  // on it during a drag shows it after DropActivateDelay (tabdrop.cpp).
+  QString DropTarget(float X, float Y) override;
+  void DropHover(bool Over) override;
+  void AfterPaint(controls::TCanvas& canvas) override;
+  static constexpr int DropActivateDelay = 700;
+  bool tdDropHover = false;
+  toolkit::TTimer tdDropTimer;
+
   static constexpr int ActivateDelay = 150;  // ms the pointer rests before a tab activates
   // Units a left press must travel before it moves the tab instead of
   // only activating it.

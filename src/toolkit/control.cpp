@@ -337,6 +337,8 @@ void TControl::PaintChild(TCanvas& canvas, TControl* child) {
   const QRectF visibleBefore = canvas.VisibleRect;
   p->save();
   p->translate(child->FPosition);
+  if (const float opacity = child->PaintOpacity(); opacity < 1.0f)
+    p->setOpacity(p->opacity() * qMax(0.0f, opacity));
   QRectF visible = visibleBefore.translated(-child->FPosition);
   if (child->FClipChildren) {
     p->setClipRect(child->LocalRect(), Qt::IntersectClip);
@@ -357,6 +359,11 @@ void TControl::PaintChild(TCanvas& canvas, TControl* child) {
 }
 
 // --- input ------------------------------------------------------------------
+
+QString TControl::DropTarget(float, float) {
+  return {};
+}
+void TControl::DropHover(bool) {}
 
 void TControl::MouseDown(TMouseButton, TShiftState, float, float) {}
 void TControl::MouseMove(TShiftState, float, float) {}

@@ -15,6 +15,7 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <unordered_set>
@@ -119,6 +120,19 @@ class TControl {
   // bounds and still be painted.
   void PaintChild(TCanvas& canvas, TControl* child);
   static constexpr float PaintOverhang = 32.0f;
+  // How opaque the control and its children paint (1 by default): a control
+  // that shows a passing state dimmed (a file cut to the clipboard) answers
+  // less, and the whole of it fades alike.
+  virtual float PaintOpacity() const { return 1.0f; }
+
+  // --- dropping files ---------------------------------------------------------
+  // The folder that files dropped at (x, y) of this control's frame go into,
+  // or empty when the control takes no drop there (the default). The window
+  // asks the control under the pointer, then its parents.
+  virtual QString DropTarget(float x, float y);
+  // The control is (true) or no longer is (false) the target under a drag;
+  // it shows so.
+  virtual void DropHover(bool over);
 
   // --- input (coordinates in this control's frame) ---------------------------
   virtual void MouseDown(TMouseButton button, TShiftState shift, float x, float y);

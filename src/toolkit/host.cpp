@@ -7,7 +7,9 @@
 #include "toolkit/rounding.h"
 
 #include <QCursor>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -85,6 +87,7 @@ THostForm::THostForm(QWidget* parent) : QWidget(parent), FRoot(std::make_unique<
   FRoot->SetHitTest(false);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setAcceptDrops(true);
 }
 
 THostForm::~THostForm() {
@@ -438,6 +441,65 @@ void THostForm::leaveEvent(QEvent* event) {
   });
 }
 
+void THostForm::dragEnterEvent(QDragEnterEvent* event) {
+  guarded([&] { DragOver(event); });
+}
+
+void THostForm::dragMoveEvent(QDragMoveEvent* event) {
+  guarded([&] { DragOver(event); });
+}
+
+void THostForm::dragLeaveEvent(QDragLeaveEvent* event) {
+  event->accept();
+  guarded([&] { SetDropControl(nullptr, {}); });
+}
+
+void THostForm::dropEvent(QDropEvent* event) {
+  guarded([&] {
+    DragOver(event);
+    const QString target = FDropTarget;
+    SetDropControl(nullptr, {});
+    if (target.isEmpty() || !event->isAccepted() || !OnDropFiles) return;
+    const QList<QUrl> urls = event->mimeData()->urls();
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    OnDropFiles(urls, target, modifiers);
+  });
+}
+
+void THostForm::DragOver(QDropEvent* event) {
+  event->ignore();
+  TControl* control = nullptr;
+  QString target;
+  if (FRoot && OnDropFiles && event->mimeData() && event->mimeData()->hasUrls()) {
+    const QPointF pos = event->position();
+    for (TControl* c = FRoot->ObjectAtPoint(pos); c; c = c->Parent()) {
+      const QPointF local = c->AbsoluteToLocal(pos);
+      target = c->DropTarget(float(local.x()), float(local.y()));
+      if (!target.isEmpty()) {
+        control = c;
+        break;
+      }
+    }
+  }
+  SetDropControl(control, target);
+  if (!control) return;
+  // Copy as far as the source knows, so it deletes nothing; moving is ours.
+  if (event->possibleActions() & Qt::CopyAction)
+    event->setDropAction(Qt::CopyAction);
+  else
+    event->setDropAction(event->proposedAction());
+  event->accept();
+}
+
+void THostForm::SetDropControl(TControl* control, const QString& target) {
+  FDropTarget = control ? target : QString();
+  if (control == FDropControl) return;
+  TControl* old = FDropControl;
+  FDropControl = control;
+  if (old) old->DropHover(false);
+  if (FDropControl) FDropControl->DropHover(true);
+}
+
 void THostForm::ReleaseCapture() {
   FCapture = nullptr;
 }
@@ -449,12 +511,14 @@ void THostForm::ControlGone(TControl* control) {
     FHover = nullptr;
   }
   if (FCapture && within(FCapture)) FCapture = nullptr;
+  if (FDropControl && within(FDropControl)) FDropControl = nullptr;
 }
 
 void THostForm::ControlHidden(TControl* control) {
   auto within = [control](TControl* c) { return c == control || control->IsAncestorOf(c); };
   if (FCapture && within(FCapture)) FCapture = nullptr;
   if (FHover && within(FHover)) UpdateHover(nullptr);
+  if (FDropControl && within(FDropControl)) SetDropControl(nullptr, {});
   ScheduleEditSync();
 }
 

@@ -15,6 +15,9 @@
 
 #include "toolkit/control.h"
 
+#include <QList>
+#include <QString>
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -109,6 +112,18 @@ class THostForm : public QWidget {
   // Whether one of the window's text fields has the keyboard focus.
   bool EditFocused() const;
 
+  // Files dragged over the window land where the control under the pointer
+  // (or its nearest parent) names a folder (TControl::DropTarget), which
+  // shows itself as the target meanwhile. Without a handler the window takes
+  // no drops. The source program is always told the files were copied, so it
+  // never deletes anything because of us; the handler decides and does.
+  std::function<void(const QList<QUrl>& Urls, const QString& Target,
+                     Qt::KeyboardModifiers Modifiers)>
+      OnDropFiles;
+  // The control shown as the drop target now, and its folder (for tests).
+  TControl* DropControl() const { return FDropControl; }
+  const QString& DropTargetPath() const { return FDropTarget; }
+
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -121,6 +136,10 @@ class THostForm : public QWidget {
   void leaveEvent(QEvent* event) override;
   void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void PaintTree(QPainter& painter, const QRectF& dirty);
@@ -130,6 +149,9 @@ class THostForm : public QWidget {
   void WheelImpl(QWheelEvent* event);
   void UpdateHover(TControl* target);
   void Navigate(TNavigation step);
+  // Finds the drop target under pos, shows it, and answers the drag.
+  void DragOver(QDropEvent* event);
+  void SetDropControl(TControl* control, const QString& target);
   void ScheduleEditSync();
   // Shows the resize cursor for edges (the normal one for none).
   void ShowEdgeCursor(Qt::Edges edges);
@@ -152,7 +174,9 @@ class THostForm : public QWidget {
   bool FLeftPressed = false;  // between a left press on the tree and its release
   QPoint FLeftPressCursor;    // global position of that press
   int FResizeBand = 0;
-  Qt::Edges FCursorEdges;  // the edges whose resize cursor shows
+  Qt::Edges FCursorEdges;            // the edges whose resize cursor shows
+  TControl* FDropControl = nullptr;  // cleared before the control goes away
+  QString FDropTarget;
 };
 
 TShiftState shiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);

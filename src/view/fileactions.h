@@ -24,6 +24,9 @@
 #include "view/undo.h"
 
 #include <QList>
+#include <QMimeData>
+#include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -34,6 +37,8 @@
 namespace dizad::menus {
 class TMenuHolder;
 }
+
+class QWidget;
 
 namespace dizad::view {
 
@@ -80,6 +85,37 @@ class TFileActions {
   // Files dropped on TargetDir: moved within one file system, copied across,
   // Ctrl forcing a copy and Shift a move.
   void Drop(const QList<QUrl>& Urls, const QString& TargetDir, Qt::KeyboardModifiers Modifiers);
+
+  // --- clipboard piece: the choices behind Paste and Drop (clipboard.cpp) --------
+  struct TDropPlan {
+    QStringList Copy;  // copied into the target
+    QStringList Move;  // moved into the target
+    QStringList Into;  // folders the target lies in: neither (a folder cannot go into itself)
+  };
+  // What dropping Sources on TargetDir does. A source on the target's device
+  // (DeviceOf, -1 when it cannot be told) moves, one on another device is
+  // copied; Ctrl forces a copy, Shift a move (Ctrl wins: nothing is lost). A
+  // source dropped on itself is left out, and so is one dropped into its own
+  // folder unless Ctrl copies it.
+  static TDropPlan PlanDrop(const QStringList& Sources, const QString& TargetDir,
+                            Qt::KeyboardModifiers Modifiers,
+                            const std::function<qint64(const QString&)>& DeviceOf);
+  // The folder a paste of Paths goes to: SelectedFolder (the one folder item
+  // selected, empty for none) unless it is itself among Paths, else Shown.
+  static QString PasteTarget(const QString& Shown, const QString& SelectedFolder,
+                             const QStringList& Paths);
+  // The device of a local path (lstat: a link is moved as a link); -1 when
+  // it cannot be read.
+  static qint64 DeviceOf(const QString& Path);
+  // The drops' URLs as local paths; URLs of other kinds are left out.
+  static QStringList LocalPaths(const QList<QUrl>& Urls);
+  // Starts a drag of Paths out of Host (to this window or another program)
+  // from a posted call, so no handler runs inside the platform's drag loop.
+  // GUI thread.
+  static void StartDrag(QWidget* Host, const QStringList& Paths);
+  // Directory when files may be dropped or pasted into it (a local folder
+  // the user may write), else empty.
+  static QString AcceptsFiles(const QString& Directory);
 
   // --- renaming and new folders (renaming.cpp) ---------------------------------
   // Opens the name editor in Item (the base name selected).
@@ -197,6 +233,14 @@ class TFileActions {
   quint64 faRenameSerial = 0;
   bool faStepping = false;                                      // an undo or redo step runs
   std::unordered_map<quint64, toolkit::TConnection> faOpLinks;  // by operation id
+  // --- clipboard piece ----------------------------------------------------------
+  void PutOnClipboard(const QStringList& Paths, bool Cut);
+  // The clipboard changed (also when another program took it): the cut look
+  // follows what we put there, and goes when anything else is there.
+  void ClipboardChanged();
+  std::unique_ptr<QObject> faClipWatch;   // keeps the clipboard's dataChanged connected
+  const QMimeData* faClipData = nullptr;  // ours on the clipboard (owned by it); only compared
+  QSet<QString> faClipCut;                // its paths when they were cut
 };
 
 }  // namespace dizad::view

@@ -99,6 +99,30 @@ void TItemData::SetState(TItemSate Value) {
   Repaint();
 }
 
+namespace {
+QSet<QString>& cutPaths() {
+  static QSet<QString> paths;
+  return paths;
+}
+}  // namespace
+
+void TItemData::SetCutPaths(QSet<QString> Paths) {
+  cutPaths() = std::move(Paths);
+}
+
+const QSet<QString>& TItemData::CutPaths() {
+  return cutPaths();
+}
+
+bool TItemData::IsCut() const {
+  const QSet<QString>& cut = cutPaths();
+  return !cut.isEmpty() && cut.contains(Path());
+}
+
+float TItemData::PaintOpacity() const {
+  return IsCut() ? CutOpacity : 1.0f;
+}
+
 void TItemData::SetFolder(TVirtualFolder* Value) {
   idVirtualFolder = Value;
   if (Value) Value->Item_CreatePointer(this);
@@ -495,13 +519,18 @@ void TItemData::MouseDown(controls::TMouseButton Button, controls::TShiftState S
     if (idVirtualFolder && idVirtualFolder->SelCount() > 0)
       SetState(idState == isSel || idState == isHotSel ? isNormal : isSel);
   } else if (Button == controls::TMouseButton::Left) {
-    if (!(Shift & toolkit::ssCtrl) && idVirtualFolder) idVirtualFolder->DeselectAll();
+    // A press on one of several selected items may drag them all: it
+    // selects the item alone only once released without a drag.
+    const bool deferred = (idState == isSel || idState == isHotSel) && !(Shift & toolkit::ssCtrl) &&
+                          idVirtualFolder && idVirtualFolder->SelCount() > 1;
+    if (!(Shift & toolkit::ssCtrl) && idVirtualFolder && !deferred) idVirtualFolder->DeselectAll();
     SetState(isSel);
     // The keys go on from the item clicked (a preview row is no cursor's
     // place); it is in view already.
     if (idVirtualFolder && idGroup && !idParentItem) {
       idVirtualFolder->SetFocused(this, false);
       idVirtualFolder->vfAnchor = this;
+      idVirtualFolder->DragArm(this, LocalToAbsolute(QPointF(X, Y)), deferred);
     }
   } else if (Button == controls::TMouseButton::Right) {
     RequestContext();
@@ -515,6 +544,8 @@ void TItemData::AfterPaint(TCanvas& canvas) {
   if (idVirtualFolder && idVirtualFolder->vfFocused == this && idVirtualFolder->vfCursorShown &&
       SmartSkin)
     SmartSkin->Draw(kItems, QStringLiteral("Item.Focus"), canvas, FocusRect());
+  if (idDropHover && SmartSkin)
+    SmartSkin->Draw(kItems, QStringLiteral("Item.DropTarget"), canvas, LocalRect());
 }
 
 QRectF TItemData::FocusRect() const {

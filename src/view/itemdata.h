@@ -22,6 +22,8 @@
 #include "view/viewtypes.h"
 
 #include <QRectF>
+#include <QSet>
+#include <QString>
 #include <atomic>
 #include <memory>
 
@@ -65,6 +67,8 @@ class TItemData : public controls::TSmartCtrl {
   // The style whose column texts the item shows (the last of tile or list it
   // was sized for); vsIcon for none.
   TViewStyle idColumnStyle = vsIcon;
+  // The target under a drag of files (clipboard piece, dragdrop.cpp).
+  bool idDropHover = false;
   // Written by the workers, read by painting; starts a word of its own.
   alignas(4) std::atomic<TImageLoadResult> idImageLoaded{imNotLoaded};
   // The icon load was tried (whatever came of it): not tried again until
@@ -82,6 +86,24 @@ class TItemData : public controls::TSmartCtrl {
 
   TItemSate State() const { return idState; }
   virtual void SetState(TItemSate Value);
+
+  // --- the cut look (clipboard) ------------------------------------------------
+  // Files cut to the clipboard paint dimmed, in every folder that shows them,
+  // also items listed after the cut. The set is the full paths on the
+  // clipboard as cut, empty for none; whoever changes it repaints. The look
+  // does not touch the selection state: a cut item stays selected. GUI thread.
+  static void SetCutPaths(QSet<QString> Paths);
+  static const QSet<QString>& CutPaths();
+  bool IsCut() const;
+  float PaintOpacity() const override;
+  static constexpr float CutOpacity = 0.45f;
+  // A folder item takes files dropped on it; a left press may start a drag
+  // of the selection (dragdrop.cpp).
+  QString DropTarget(float X, float Y) override;
+  void DropHover(bool Over) override;
+  void MouseMove(controls::TShiftState Shift, float X, float Y) override;
+  void MouseUp(controls::TMouseButton Button, controls::TShiftState Shift, float X,
+               float Y) override;
   TVirtualFolder* Folder() const { return idVirtualFolder; }
   virtual void SetFolder(TVirtualFolder* Value);
   // Asks, through the folder, to be opened (a folder or drive to go to) or

@@ -823,6 +823,7 @@ void TVirtualFolder::MouseEnter(TControl*) {}
 void TVirtualFolder::MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,
                                float Y) {
   TSmartCtrl::MouseDown(Button, Shift, X, Y);
+  vfDragItem = nullptr;
   vfSelStart = QPointF(X, Y);
   vfSelecting = false;
   Repaint();
@@ -831,12 +832,18 @@ void TVirtualFolder::MouseDown(controls::TMouseButton Button, controls::TShiftSt
 
 void TVirtualFolder::MouseMove(controls::TShiftState Shift, float X, float Y) {
   TSmartCtrl::MouseMove(Shift, X, Y);
+  if (DragFollow(Shift, LocalToAbsolute(QPointF(X, Y)))) return;
   if (IsSelecting(Shift, X, Y)) SelRectangle(Shift);
 }
 
 void TVirtualFolder::MouseUp(controls::TMouseButton Button, controls::TShiftState Shift, float X,
                              float Y) {
   TSmartCtrl::MouseUp(Button, Shift, X, Y);
+  // A press on an item released over the background is no click here.
+  if (vfDragItem) {
+    DragDisarm();
+    return;
+  }
   if (!vfSelecting && Button == controls::TMouseButton::Left) DeselectAll();
   vfSelecting = false;
   Repaint();

@@ -232,6 +232,27 @@ class TVirtualFolder : public controls::TSmartCtrl {
   // The paths of the selected items, in name order.
   QStringList SelectedPaths() const;
 
+  // --- clipboard piece: dragging and dropping (dragdrop.cpp) -------------------
+  // The background takes files for the folder's directory when it is a
+  // local folder the user may write.
+  QString DropTarget(float X, float Y) override;
+  void DropHover(bool Over) override;
+  void AfterPaint(controls::TCanvas& canvas) override;
+  // A left press on Item arms a drag of the selection; Deferred when the
+  // press was on an item already selected, whose click selects it alone
+  // only when no drag follows.
+  void DragArm(TItemData* Item, const QPointF& Absolute, bool Deferred);
+  // Every control the pointer crosses with the button held passes its
+  // moves here; beyond the platform's drag distance the drag starts. True
+  // while a press is armed (the move is not a rubber band's).
+  bool DragFollow(controls::TShiftState Shift, const QPointF& Absolute);
+  // The press ended where no drag came of it.
+  void DragDisarm();
+  bool vfDropHover = false;
+  toolkit::TControlRef<TItemData> vfDragItem;
+  QPointF vfDragFrom;
+  bool vfDragDeferred = false;
+
   // --- the user's view settings (the explorer sets them from the program's
   // settings and re-arranges every folder when they change) -----------------
   // Whether folders show their "#Hidden" group; the group's items stay

@@ -411,8 +411,12 @@ class TestItems : public QObject {
     QCOMPARE(b->idState, isNormal);
     b->MouseDown(controls::TMouseButton::Middle, 0, 1, 1);
     QCOMPARE(b->idState, isSel);
-    // A left press without Ctrl leaves only the pressed item selected.
+    // A left click without Ctrl leaves only the clicked item selected; on
+    // one of several selected items that waits for the release, since the
+    // press may start a drag of them all.
     a->MouseDown(controls::TMouseButton::Left, toolkit::ssLeft, 1, 1);
+    QCOMPARE(fx.ExplorerControl()->SelCount(), 2);
+    a->MouseUp(controls::TMouseButton::Left, 0, 1, 1);
     QCOMPARE(b->idState, isNormal);
     QCOMPARE(fx.ExplorerControl()->SelCount(), 1);
   }
