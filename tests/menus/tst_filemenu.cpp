@@ -105,6 +105,8 @@ class TestFileMenu : public QObject {
     core::ResetAppSettings(fDir->path() + QStringLiteral("/dizad.ini"));
     fView = std::make_unique<test::TViewFixture>(1000, 700);
     fExplorer = fView->ExplorerControl();
+    // Paths a case left on the clipboard would offer Paste in the next one.
+    QGuiApplication::clipboard()->clear();
   }
   void cleanup() {
     fView.reset();

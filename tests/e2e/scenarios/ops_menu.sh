@@ -47,6 +47,8 @@ e2e_click 1000 "$(row 6)"
 e2e_check "Copy Path ran" e2e_wait_grep '^File action: Copy Path \(1 item' "$E2E_ERR"
 clipboard() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$dir/notes.txt" ]; }
 e2e_check "the clipboard holds the file's path" e2e_wait clipboard
+# A path on the clipboard is a file to paste; the checks below expect none.
+printf 'text' | xclip -selection clipboard
 rest
 e2e_check "the menu closes after the action" e2e_wait_same "$closed" "${panel[@]}"
 
