@@ -1,9 +1,10 @@
 #include "chrome/noticearea.h"
 
+#include "controls/skindraw.h"
 #include "skin/smartskin.h"
+#include "toolkit/textlayout.h"
 
 #include <QFontMetricsF>
-#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -51,63 +52,17 @@ QString kindName(toolkit::TNoticeKind Kind) {
   return QStringLiteral("Notice.Error");
 }
 
-// The skin's picture of that name in the notice group, or nullptr when the
-// skin has none (a font-only element has no picture either).
 const skin::TSkinData* picture(const QString& Id) {
-  if (!SmartSkin) return nullptr;
-  const skin::TSkinData* data = SmartSkin->FindData(skinGroup, Id);
-  if (!data || (data->sdImage.IsEmpty() && data->sdVector.isEmpty())) return nullptr;
-  return data;
+  return controls::skinPicture(skinGroup, Id);
 }
 
 bool drawPicture(toolkit::TCanvas& Canvas, const QString& Id, const QRectF& Rect) {
-  const skin::TSkinData* data = picture(Id);
-  if (!data) return false;
-  data->DrawTo(Canvas, Rect);
-  return true;
+  return controls::drawSkinPicture(Canvas, skinGroup, Id, Rect);
 }
 
 QFont skinFont(const QString& Id, int FallbackSize, bool FallbackBold, quint32 FallbackColor,
                quint32* Color) {
-  if (SmartSkin) {
-    if (const skin::TSkinData* data = SmartSkin->FindFont(skinGroup, Id)) {
-      if (Color) *Color = data->sdFontColor;
-      return data->sdFont;
-    }
-  }
-  if (Color) *Color = FallbackColor;
-  QFont font(QStringLiteral("Noto Sans"));
-  font.setPixelSize(FallbackSize);
-  font.setBold(FallbackBold);
-  return font;
-}
-
-// Text broken into at most MaxLines lines of Width, word by word (inside a
-// word only when one word is wider than a line, as long file names are); the
-// last line holds the rest of the text, elided in the middle.
-QStringList wrapLines(const QString& Text, const QFont& Font, qreal Width, int MaxLines) {
-  QStringList lines;
-  if (Text.isEmpty() || Width <= 0) return lines;
-  QTextLayout layout(Text, Font);
-  QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
-  layout.beginLayout();
-  for (;;) {
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) break;
-    line.setLineWidth(Width);
-    if (lines.size() == MaxLines - 1) {
-      const QString rest = Text.mid(line.textStart()).trimmed();
-      // Elided in the middle: a message ends with why ("...: Permission
-      // denied"), which must stay readable after a long path.
-      lines << QFontMetricsF(Font).elidedText(rest, Qt::ElideMiddle, Width);
-      break;
-    }
-    lines << Text.mid(line.textStart(), line.textLength()).trimmed();
-  }
-  layout.endLayout();
-  return lines;
+  return controls::skinFont(skinGroup, Id, FallbackSize, FallbackBold, FallbackColor, Color);
 }
 
 }  // namespace
@@ -133,7 +88,7 @@ float TNoticeCard::LayOut(float CardWidth) {
   const QString count = CountText();
   if (!count.isEmpty())
     textRight -= float(QFontMetricsF(ncArea->CountFont()).horizontalAdvance(count)) + 8;
-  ncLines = wrapLines(ncText, font, textRight - textLeft, MaxLines);
+  ncLines = toolkit::wrapText(ncText, font, textRight - textLeft, MaxLines);
   const float lineHeight = float(QFontMetricsF(font).lineSpacing());
   return std::ceil(std::max(2 * padding + iconSize, 2 * padding + lineHeight * ncLines.size()));
 }

@@ -1,13 +1,14 @@
 #include "chrome/operationpanel.h"
 
+#include "controls/skindraw.h"
 #include "skin/smartskin.h"
 #include "toolkit/memo.h"
 #include "toolkit/notice.h"
+#include "toolkit/textlayout.h"
 
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainterPath>
-#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -44,63 +45,21 @@ constexpr quint32 fallbackButton = 0xFF3A4048;
 constexpr quint32 fallbackButtonHot = 0xFF4A525C;
 constexpr quint32 fallbackDefault = 0xFF2F7FD8;
 
+QString count(qint64 N) {
+  return QLocale(QLocale::English).toString(N);
+}
+
 const skin::TSkinData* picture(const QString& Id) {
-  if (!SmartSkin) return nullptr;
-  const skin::TSkinData* data = SmartSkin->FindData(skinGroup, Id);
-  if (!data || (data->sdImage.IsEmpty() && data->sdVector.isEmpty())) return nullptr;
-  return data;
+  return controls::skinPicture(skinGroup, Id);
 }
 
 bool drawPicture(toolkit::TCanvas& Canvas, const QString& Id, const QRectF& Rect) {
-  const skin::TSkinData* data = picture(Id);
-  if (!data) return false;
-  data->DrawTo(Canvas, Rect);
-  return true;
+  return controls::drawSkinPicture(Canvas, skinGroup, Id, Rect);
 }
 
 QFont skinFont(const QString& Id, int FallbackSize, bool FallbackBold, quint32 FallbackColor,
                quint32* Color) {
-  if (SmartSkin) {
-    if (const skin::TSkinData* data = SmartSkin->FindFont(skinGroup, Id)) {
-      if (Color) *Color = data->sdFontColor;
-      return data->sdFont;
-    }
-  }
-  if (Color) *Color = FallbackColor;
-  QFont font(QStringLiteral("Noto Sans"));
-  font.setPixelSize(FallbackSize);
-  font.setBold(FallbackBold);
-  return font;
-}
-
-// Text broken into at most MaxLines lines of Width, word by word (inside a
-// word only when a file name is wider than a line); the last line holds the
-// rest, elided in the middle so the end of a long name stays readable.
-QStringList wrapLines(const QString& Text, const QFont& Font, qreal Width, int MaxLines) {
-  QStringList lines;
-  if (Text.isEmpty() || Width <= 0) return lines;
-  QTextLayout layout(Text, Font);
-  QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
-  layout.beginLayout();
-  for (;;) {
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) break;
-    line.setLineWidth(Width);
-    if (lines.size() == MaxLines - 1) {
-      const QString rest = Text.mid(line.textStart()).trimmed();
-      lines << QFontMetricsF(Font).elidedText(rest, Qt::ElideMiddle, Width);
-      break;
-    }
-    lines << Text.mid(line.textStart(), line.textLength()).trimmed();
-  }
-  layout.endLayout();
-  return lines;
-}
-
-QString count(qint64 N) {
-  return QLocale(QLocale::English).toString(N);
+  return controls::skinFont(skinGroup, Id, FallbackSize, FallbackBold, FallbackColor, Color);
 }
 
 }  // namespace
@@ -249,7 +208,7 @@ float TOperationCard::LayOut(float Width) {
   }
 
   ocTextTop = y;
-  ocTextLines = wrapLines(question->Text, textFont, Width - 2 * padding, maxQuestionLines);
+  ocTextLines = toolkit::wrapText(question->Text, textFont, Width - 2 * padding, maxQuestionLines);
   y += float(textMetrics.lineSpacing()) * ocTextLines.size() + 10;
   if (question->OfferForAll) {
     const float label = float(textMetrics.horizontalAdvance(QStringLiteral("For all")));

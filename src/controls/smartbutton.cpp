@@ -13,13 +13,6 @@ namespace dizad::controls {
 
 namespace {
 
-QFont segoeFont(int pixelSize, bool bold) {
-  QFont font(QStringLiteral("Segoe UI"));
-  font.setPixelSize(pixelSize);
-  font.setBold(bold);
-  return font;
-}
-
 bool fileExists(const QString& path) {
   return !path.isEmpty() && QFileInfo(path).isFile();
 }
@@ -37,11 +30,11 @@ TIconExtractor& iconExtractorSlot() {  // GUI thread only
 }  // namespace
 
 TSmartButton::TSmartButton() {
-  Caption.Font = segoeFont(13, true);
+  Caption.Font = uiFont(13, true);
   Caption.Color = 0xFF000000;
   Caption.MaxSize = QSizeF(100, 29);
   Caption.VerticalAlign = toolkit::TTextAlign::Leading;
-  Description.Font = segoeFont(12, false);
+  Description.Font = uiFont(12, false);
   Description.Color = 0xFF000000;
   Description.MaxSize = QSizeF(100, 29);
   Description.VerticalAlign = toolkit::TTextAlign::Leading;

@@ -7,13 +7,6 @@ namespace dizad::menus {
 
 namespace {
 
-QFont segoe(int pixelSize, bool bold) {
-  QFont font(QStringLiteral("Segoe UI"));
-  font.setPixelSize(pixelSize);
-  font.setBold(bold);
-  return font;
-}
-
 constexpr float kIconSize = 18;
 constexpr float kIconLeft = 10;
 constexpr float kTextLeft = 40;
@@ -24,11 +17,11 @@ constexpr float kKeysWidth = 96;
 TMenuAction::TMenuAction(const QString& Icon, const QString& Caption, const QString& Keys)
     : maIcon(Icon) {
   maCaption.Text = Caption;
-  maCaption.Font = segoe(13, true);
+  maCaption.Font = controls::uiFont(13, true);
   maCaption.Color = 0xFF383838;
   maCaption.VerticalAlign = toolkit::TTextAlign::Center;
   maKeys.Text = Keys;
-  maKeys.Font = segoe(12, false);
+  maKeys.Font = controls::uiFont(12, false);
   maKeys.Color = 0xFF7A7A7A;
   maKeys.HorizontalAlign = toolkit::TTextAlign::Trailing;
   maKeys.VerticalAlign = toolkit::TTextAlign::Center;

@@ -26,13 +26,6 @@ using toolkit::TGObjectPtr;
 
 namespace {
 
-QFont segoe(int pixelSize, bool bold) {
-  QFont font(QStringLiteral("Segoe UI"));
-  font.setPixelSize(pixelSize);
-  font.setBold(bold);
-  return font;
-}
-
 // A file's name as a notice shows it: readable whatever its bytes.
 QString shown(const QString& path) {
   return toolkit::PrintableFileName(
@@ -144,7 +137,7 @@ void TMenuEntry::Arrange() {
 TExecuteButton::TExecuteButton() {
   sbStyle = controls::bsIcon;
   Caption.Text = QStringLiteral("Execute");
-  Caption.Font = segoe(14, true);
+  Caption.Font = controls::uiFont(14, true);
   Caption.Color = 0xFFFFFFFF;
   Caption.HorizontalAlign = toolkit::TTextAlign::Center;
   Caption.VerticalAlign = toolkit::TTextAlign::Center;
@@ -358,7 +351,7 @@ TMenuHolderCMD::TMenuHolderCMD() {
   mhAppName = new toolkit::TTextControl;
   mhAppName->SetText(QString());
   mhAppName->SetAlignment(toolkit::TTextAlign::Leading, toolkit::TTextAlign::Leading);
-  mhAppName->SetFont(segoe(14, true));
+  mhAppName->SetFont(controls::uiFont(14, true));
   mhAppName->SetColor(0xFF202020);
   mhAppName->SetHeight(20);
   mhAppName->SetHitTest(false);
@@ -367,7 +360,7 @@ TMenuHolderCMD::TMenuHolderCMD() {
   mhAppPath = new toolkit::TTextControl;
   mhAppPath->SetText(QString());
   mhAppPath->SetAlignment(toolkit::TTextAlign::Leading, toolkit::TTextAlign::Leading);
-  mhAppPath->SetFont(segoe(13, false));
+  mhAppPath->SetFont(controls::uiFont(13, false));
   mhAppPath->SetColor(0xFF6D6D6D);
   mhAppPath->SetWordWrap(true);
   mhAppPath->SetHeight(35);

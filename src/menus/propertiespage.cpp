@@ -1,5 +1,6 @@
 #include "menus/propertiespage.h"
 
+#include "controls/skindraw.h"
 #include "controls/smartbutton.h"
 #include "toolkit/errors.h"
 #include "toolkit/filename.h"
@@ -24,13 +25,6 @@
 namespace dizad::menus {
 
 namespace {
-
-QFont segoe(int pixelSize, bool bold) {
-  QFont font(QStringLiteral("Segoe UI"));
-  font.setPixelSize(pixelSize);
-  font.setBold(bold);
-  return font;
-}
 
 QString grouped(quint64 n) {
   return QLocale(QLocale::English).toString(n);
@@ -260,10 +254,10 @@ QList<TPropertyLine> itemProperties(const QString& Path) {
 
 TPropertyRow::TPropertyRow(const TPropertyLine& Line) : prLine(Line) {
   prLabel.Text = Line.Label;
-  prLabel.Font = segoe(12, false);
+  prLabel.Font = controls::uiFont(12, false);
   prLabel.Color = 0xFF7A7A7A;
   prValue.Text = Line.Value;
-  prValue.Font = segoe(13, false);
+  prValue.Font = controls::uiFont(13, false);
   prValue.Color = 0xFF202020;
   prValue.WordWrap = true;
   SetHitTest(false);

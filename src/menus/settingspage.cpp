@@ -29,10 +29,7 @@ const TViewChoice kViews[] = {
 
 TMenuOption::TMenuOption(TOptionKind Kind, const QString& Caption) : moKind(Kind) {
   moCaption.Text = Caption;
-  QFont font(QStringLiteral("Segoe UI"));
-  font.setPixelSize(13);
-  font.setBold(Kind != TOptionKind::Text);
-  moCaption.Font = font;
+  moCaption.Font = controls::uiFont(13, Kind != TOptionKind::Text);
   moCaption.Color = 0xFF383838;
   moCaption.VerticalAlign = toolkit::TTextAlign::Center;
   SetSize(100, 34);

@@ -14,17 +14,6 @@
 
 namespace dizad::menus {
 
-namespace {
-
-QFont boldFont(int pixelSize) {
-  QFont font(QStringLiteral("Segoe UI"));
-  font.setPixelSize(pixelSize);
-  font.setBold(true);
-  return font;
-}
-
-}  // namespace
-
 // --- TScrollArea -------------------------------------------------------------------
 
 TScrollArea::TScrollArea() {
@@ -35,7 +24,7 @@ TScrollArea::TScrollArea() {
 
 TMenuGroup::TMenuGroup() {
   mgCaption.Text = QStringLiteral("Recent:");
-  mgCaption.Font = boldFont(14);
+  mgCaption.Font = controls::uiFont(14, true);
   mgCaption.Color = 0xFFFFFFFF;
   mgCaption.VerticalAlign = toolkit::TTextAlign::Center;
   mgCaption.HorizontalAlign = toolkit::TTextAlign::Leading;
@@ -206,7 +195,7 @@ void TMenuHolder::GlideStep() {
 TSmartMenu::TSmartMenu() : smOutsideWatch(std::make_unique<TOutsideWatch>(this)) {
   smHeaderRect = LocalRect();
   smHeaderText.Text = QStringLiteral("Files");
-  smHeaderText.Font = boldFont(14);
+  smHeaderText.Font = controls::uiFont(14, true);
   smHeaderText.Color = 0xFFFFFFFF;
   smHeaderText.HorizontalAlign = toolkit::TTextAlign::Center;
   smHeaderText.VerticalAlign = toolkit::TTextAlign::Center;

@@ -1,8 +1,33 @@
 #include "toolkit/textlayout.h"
 
 #include <QFontMetricsF>
+#include <QStringList>
+#include <QTextLayout>
 
 namespace dizad::toolkit {
+
+QStringList wrapText(const QString& Text, const QFont& Font, qreal Width, int MaxLines) {
+  QStringList lines;
+  if (Text.isEmpty() || Width <= 0) return lines;
+  QTextLayout layout(Text, Font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  for (;;) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(Width);
+    if (lines.size() == MaxLines - 1) {
+      const QString rest = Text.mid(line.textStart()).trimmed();
+      lines << QFontMetricsF(Font).elidedText(rest, Qt::ElideMiddle, Width);
+      break;
+    }
+    lines << Text.mid(line.textStart(), line.textLength()).trimmed();
+  }
+  layout.endLayout();
+  return lines;
+}
 
 QRectF TTextLayout::TextRect() const {
   const QFontMetricsF fm(Font);

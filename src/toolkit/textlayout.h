@@ -9,6 +9,13 @@
 
 namespace dizad::toolkit {
 
+// Text broken into at most MaxLines lines of Width, word by word (inside a
+// word only when one word is wider than a line, as long file names are); the
+// last line holds the rest of the text, elided in the middle: a message ends
+// with why ("...: Permission denied"), which must stay readable after a long
+// path.
+QStringList wrapText(const QString& Text, const QFont& Font, qreal Width, int MaxLines);
+
 class TTextLayout {
  public:
   QString Text;
