@@ -254,6 +254,10 @@ class TRunner {
 
   void RunCopyMove();
   void RunDelete();
+  // Opens the folder Source (Local: its bytes) lies in and gives its name
+  // there; a failure is recorded and false returned.
+  bool OpenSource(TParentDir& Dir, const QString& Source, const QByteArray& Local,
+                  std::string& Name);
   void RunTrash();
 };
 
@@ -1063,12 +1067,7 @@ void TRunner::RunCopyMove() {
     if (!Checkpoint()) break;
     const QByteArray local = toolkit::LocalPathBytes(source);
     std::string name;
-    Cur = local.toStdString();
-    if (!dir.Open(local, name)) {
-      Fail(local.isEmpty() ? source.toStdString() : Cur,
-           local.isEmpty() ? QStringLiteral("Not a local file") : errorText(errno));
-      continue;
-    }
+    if (!OpenSource(dir, source, local, name)) continue;
     if (move &&
         renameat2(dir.Fd.get(), name.c_str(), target.get(), name.c_str(), RENAME_NOREPLACE) == 0) {
       // The common move: a rename, nothing in the way. (The kernel refuses a
@@ -1131,18 +1130,22 @@ void TRunner::RunCopyMove() {
   }
 }
 
+bool TRunner::OpenSource(TParentDir& Dir, const QString& Source, const QByteArray& Local,
+                         std::string& Name) {
+  Cur = Local.toStdString();
+  if (Dir.Open(Local, Name)) return true;
+  Fail(Local.isEmpty() ? Source.toStdString() : Cur,
+       Local.isEmpty() ? QStringLiteral("Not a local file") : errorText(errno));
+  return false;
+}
+
 void TRunner::RunDelete() {
   TParentDir dir;
   for (const QString& source : Op->Sources()) {
     if (!Checkpoint()) break;
     const QByteArray local = toolkit::LocalPathBytes(source);
     std::string name;
-    Cur = local.toStdString();
-    if (!dir.Open(local, name)) {
-      Fail(local.isEmpty() ? source.toStdString() : Cur,
-           local.isEmpty() ? QStringLiteral("Not a local file") : errorText(errno));
-      continue;
-    }
+    if (!OpenSource(dir, source, local, name)) continue;
     const TResult r = DeleteEntry(dir.Fd.get(), name);
     if (r == TResult::Done) I.Done.push_back({source, QString()});
     if (r == TResult::Cancelled) break;
