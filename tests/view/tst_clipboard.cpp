@@ -15,23 +15,14 @@
 
 using namespace dizad;
 using namespace dizad::view;
+using dizad::test::readAll;
 using dizad::test::TViewFixture;
 using dizad::test::writeFile;
+using dizad::test::writeText;
 
 namespace {
 
 using Plan = TFileActions::TDropPlan;
-
-QByteArray readAll(const QString& Path) {
-  QFile f(Path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QString& Path, const QByteArray& Bytes) {
-  QFile f(Path);
-  if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(Path));
-  f.write(Bytes);
-}
 
 // What the operation queue was handed, as "Copy a,b -> dir".
 class TQueueLog {
@@ -218,7 +209,7 @@ class TestClipboard : public QObject {
   void pasteQueuesTheOperation() {
     QTemporaryDir src, dst;
     const QString a = src.filePath(QStringLiteral("a.txt"));
-    writeBytes(a, "alpha");
+    writeText(a, "alpha");
     QDir(dst.path()).mkdir(QStringLiteral("sub"));
     const QString sub = dst.filePath(QStringLiteral("sub"));
     TViewFixture fx;
@@ -255,7 +246,7 @@ class TestClipboard : public QObject {
   void pasteCutNowhere() {
     QTemporaryDir dir, locked;
     const QString a = dir.filePath(QStringLiteral("a.txt"));
-    writeBytes(a, "alpha");
+    writeText(a, "alpha");
     TViewFixture fx;
     TFileActions& actions = *fx.ExplorerControl()->FileActions;
     TQueueLog log;
@@ -280,7 +271,7 @@ class TestClipboard : public QObject {
   void dropRouting() {
     QTemporaryDir src, dst;
     const QString a = src.filePath(QStringLiteral("a.txt"));
-    writeBytes(a, "alpha");
+    writeText(a, "alpha");
     QDir(dst.path()).mkdir(QStringLiteral("sub"));
     writeFile(dst.filePath(QStringLiteral("f.txt")));
     TViewFixture fx;

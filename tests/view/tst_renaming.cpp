@@ -10,21 +10,12 @@
 
 using namespace dizad;
 using namespace dizad::view;
+using dizad::test::readAll;
 using dizad::test::TViewFixture;
 using dizad::test::writeFile;
+using dizad::test::writeText;
 
 namespace {
-
-QByteArray readAll(const QString& Path) {
-  QFile f(Path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeText(const QString& Path, const QByteArray& Text) {
-  QFile f(Path);
-  if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(Path));
-  f.write(Text);
-}
 
 bool selected(TVirtualFolder* Folder, const QString& Name) {
   TItemData* item = Folder->Item_Find(Name);

@@ -10,20 +10,11 @@
 
 using namespace dizad;
 using namespace dizad::view;
+using dizad::test::readAll;
 using dizad::test::TViewFixture;
+using dizad::test::writeText;
 
 namespace {
-
-QByteArray readAll(const QString& Path) {
-  QFile f(Path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeText(const QString& Path, const QByteArray& Text) {
-  QFile f(Path);
-  if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(Path));
-  f.write(Text);
-}
 
 QString trashFiles() {
   return QDir::homePath() + QStringLiteral("/.local/share/Trash/files");

@@ -87,6 +87,19 @@ inline void writeFile(const QString& path, qint64 size = 0) {
   if (size > 0) f.write(QByteArray(int(size), 'x'));
 }
 
+// Writes a file holding Bytes.
+inline void writeText(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+  f.write(bytes);
+}
+
+// A file's bytes, or "<missing>" when it cannot be read.
+inline QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
 // The group ids of a folder, top to bottom.
 inline QStringList groupIds(view::TVirtualFolder* folder) {
   QStringList ids;
