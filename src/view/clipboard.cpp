@@ -16,6 +16,7 @@
 #include <QDrag>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 namespace dizad::view {
@@ -98,10 +99,13 @@ qint64 TFileActions::DeviceOf(const QString& Path) {
 
 QStringList TFileActions::LocalPaths(const QList<QUrl>& Urls) {
   QStringList paths;
+  QSet<QString> seen;  // a drop may carry many thousands of files
   for (const QUrl& url : Urls) {
     // The encoded form keeps a name's bytes that are not UTF-8 as escapes.
     const QString path = shell::PathOfFileUri(url.toEncoded());
-    if (!path.isEmpty() && !paths.contains(path)) paths.append(path);
+    if (path.isEmpty() || seen.contains(path)) continue;
+    seen.insert(path);
+    paths.append(path);
   }
   return paths;
 }
