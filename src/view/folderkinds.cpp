@@ -640,6 +640,15 @@ void TLocalFolder::FinishReload() {
 TPortableFolder::TPortableFolder(TDataHolder* DataHolder, const QString& Path)
     : TLocalFolder(DataHolder, Path) {}
 
+QString TPortableFolder::RootCaption(const QString& Uri) {
+  const QUrl url(Uri);
+  if (url.scheme().isEmpty() || (!url.path().isEmpty() && url.path() != QLatin1String("/")))
+    return {};
+  if (url.scheme() == QLatin1String("trash")) return QStringLiteral("Trash");
+  if (!url.host().isEmpty()) return url.host();
+  return url.scheme();
+}
+
 void TPortableFolder::Open() {
   if (!BeginOpen()) return;
   StartListing({kStorage});

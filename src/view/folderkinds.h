@@ -173,6 +173,12 @@ class TPortableFolder : public TLocalFolder {
   void Open() override;
   void Monitor_Start() override {}
   bool Monitor_Active() const override { return false; }
+  // The root of another file system has no name of its own in its path.
+  QString FolderCaption() const override { return RootCaption(vfPath); }
+  // What a tab on Uri says when its path names no folder: "Trash" for the
+  // trash, else the host ("sftp://nas/" → "nas"), else the scheme; empty
+  // when the path names a folder.
+  static QString RootCaption(const QString& Uri);
 
  protected:
   // Reading every sub-folder's theme over a cable costs more than it shows.

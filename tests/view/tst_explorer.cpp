@@ -126,6 +126,28 @@ class TestExplorer : public QObject {
   }
 
   // Without a tab, requests do nothing.
+  // A tab on the root of another file system names it: the path has no
+  // folder name to show.
+  void rootOfAnotherFileSystemHasACaption_data() {
+    QTest::addColumn<QString>("uri");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("trash") << "trash:///"
+                           << "Trash";
+    QTest::newRow("share root") << "sftp://nas/"
+                                << "nas";
+    QTest::newRow("device root") << "mtp:///"
+                                 << "mtp";
+    QTest::newRow("named folder") << "sftp://nas/photos"
+                                  << "";
+    QTest::newRow("trashed folder") << "trash:///old"
+                                    << "";
+  }
+  void rootOfAnotherFileSystemHasACaption() {
+    QFETCH(QString, uri);
+    QFETCH(QString, caption);
+    QCOMPARE(TPortableFolder::RootCaption(uri), caption);
+  }
+
   void noTabNoNavigation() {
     QVERIFY(!FExplorer->GotoPath(dir(QStringLiteral("A")), false));
     FExplorer->GoBack();
