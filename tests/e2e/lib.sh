@@ -163,6 +163,10 @@ e2e_end() {
   fi
   [ -n "$E2E_BUS_PID" ] && kill -TERM "$E2E_BUS_PID" 2>/dev/null && wait "$E2E_BUS_PID" 2>/dev/null
   [ -n "$E2E_XVFB_PID" ] && kill -TERM "$E2E_XVFB_PID" 2>/dev/null && wait "$E2E_XVFB_PID" 2>/dev/null
+  # File systems a scenario mounted in its scratch folder (E2E_MOUNTS) go
+  # first, so removing the folder never reaches into them.
+  local m
+  for m in "${E2E_MOUNTS[@]}"; do umount -l "$m" 2>/dev/null; done
   if [ -n "$E2E_DIR" ]; then
     if [ "${E2E_KEEP:-0}" = 1 ]; then
       e2e_log "scratch kept: $E2E_DIR"
