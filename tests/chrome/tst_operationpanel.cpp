@@ -508,7 +508,9 @@ class TestOperationPanel : public QObject {
     QVERIFY(!QFile::exists(target + QStringLiteral("/a.txt")));
     w.Click(card, TOperationCard::hPause);
     QVERIFY(!card->PauseAsked());
-    QTRY_VERIFY(card->Going());
+    // The card fades out once the copy ended and may be freed while we wait.
+    const quint64 id = op->Id();
+    QTRY_VERIFY(!w.Panel->CardOf(id) || w.Panel->CardOf(id)->Going());
     worker.join();
     QCOMPARE(readFile(target + QStringLiteral("/a.txt")), QByteArray("data"));
     w.Queue.OnRemoved.Emit(op);
