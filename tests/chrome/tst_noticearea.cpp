@@ -1,3 +1,4 @@
+#include "folderdouble.h"
 #include "pointer.h"
 #include "skinscope.h"
 #include "testregistry.h"
@@ -16,19 +17,9 @@ using chrome::TNoticeCard;
 using toolkit::TNotice;
 using toolkit::TNoticeKind;
 
-namespace {
+using test::TFolderDouble;
 
-// What lies under the notice area in the window: counts the clicks it gets.
-class TFolderDouble : public controls::TSmartCtrl {
- public:
-  void MouseUp(controls::TMouseButton Button, controls::TShiftState Shift, float X,
-               float Y) override {
-    controls::TSmartCtrl::MouseUp(Button, Shift, X, Y);
-    ++Clicks;
-  }
-  void Paint(controls::TCanvas& canvas) override { canvas.FillRect(LocalRect(), 0xFFE7E8E5); }
-  int Clicks = 0;
-};
+namespace {
 
 // A window with a folder double and the notice area over it, as the main
 // window lays them out, on a clock the test steps.

@@ -1,3 +1,4 @@
+#include "folderdouble.h"
 #include "pointer.h"
 #include "skinscope.h"
 #include "testregistry.h"
@@ -28,18 +29,9 @@ using toolkit::TQuestion;
 
 Q_DECLARE_METATYPE(TOpState)
 
-namespace {
+using test::TFolderDouble;
 
-class TFolderDouble : public controls::TSmartCtrl {
- public:
-  void MouseUp(controls::TMouseButton Button, controls::TShiftState Shift, float X,
-               float Y) override {
-    controls::TSmartCtrl::MouseUp(Button, Shift, X, Y);
-    ++Clicks;
-  }
-  void Paint(controls::TCanvas& canvas) override { canvas.FillRect(LocalRect(), 0xFFE7E8E5); }
-  int Clicks = 0;
-};
+namespace {
 
 // A window with a folder double and the panel over it, following a queue
 // of the test's own whose events the test raises, on a clock the test steps.
