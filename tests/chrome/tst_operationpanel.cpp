@@ -85,17 +85,20 @@ TQuestion conflict(quint64 Operation, const QString& Name = QStringLiteral("a.tx
   return question;
 }
 
-// Collects answers in the order given.
+// Collects answers in the order given. The list outlives the collector: a
+// window made before it answers what is left with cancel when it goes,
+// after the collector went.
 struct TAnswers {
   toolkit::TAnswerCall Call(const QString& Tag) {
-    return [this, Tag](const TAnswer& Answer) {
-      Got << QStringLiteral("%1:%2%3")
-                 .arg(Tag)
-                 .arg(Answer.Choice)
-                 .arg(Answer.ForAll ? QStringLiteral("*") : QString());
+    return [got = fGot, Tag](const TAnswer& Answer) {
+      *got << QStringLiteral("%1:%2%3")
+                  .arg(Tag)
+                  .arg(Answer.Choice)
+                  .arg(Answer.ForAll ? QStringLiteral("*") : QString());
     };
   }
-  QStringList Got;
+  std::shared_ptr<QStringList> fGot = std::make_shared<QStringList>();
+  QStringList& Got = *fGot;
 };
 
 void writeFile(const QString& Path, const QByteArray& Data) {
