@@ -231,7 +231,12 @@ class TFileActions {
   // Gone with this object: posted calls and detached threads check it.
   std::shared_ptr<int> faLife = std::make_shared<int>(0);
   quint64 faRenameSerial = 0;
-  bool faStepping = false;                                      // an undo or redo step runs
+  bool faStepping = false;  // an undo or redo step runs
+  // Operations that will be recorded for undo and have not ended yet, and
+  // whether an undo waits for them (Ctrl+Z right after Delete undoes that
+  // trash once it is done, not the step before it).
+  int faRecording = 0;
+  bool faUndoWaits = false;
   std::unordered_map<quint64, toolkit::TConnection> faOpLinks;  // by operation id
   // --- clipboard piece ----------------------------------------------------------
   void PutOnClipboard(const QStringList& Paths, bool Cut);

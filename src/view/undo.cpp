@@ -361,14 +361,26 @@ tasks::TFileOperation* TFileActions::RunAs(TRunMode Mode, TOpKind Kind, const QS
       tasks::Operations().Add(std::make_unique<TFileOperation>(Kind, Sources, TargetDir));
   if (!op) return nullptr;
   const quint64 id = op->Id();
+  const bool recorded = Mode == TRunMode::Record && Kind != TOpKind::Delete;
+  if (recorded) ++faRecording;
   faOpLinks[id] = op->OnFinished.Connect(
-      [this, id, Mode, Kind, TargetDir, Finished = std::move(Finished)](TFileOperation* Op) {
+      [this, id, recorded, Kind, TargetDir, Finished = std::move(Finished)](TFileOperation* Op) {
         // Held to the end of this call: dropping it disconnects this listener.
         toolkit::TConnection link = std::move(faOpLinks[id]);
         faOpLinks.erase(id);
-        if (Mode == TRunMode::Record && Kind != TOpKind::Delete && !Op->Done().empty())
-          RecordUndo(entryOf(Kind, TargetDir, Op->Done()));
+        if (recorded) {
+          --faRecording;
+          if (!Op->Done().empty()) RecordUndo(entryOf(Kind, TargetDir, Op->Done()));
+        }
         if (Finished) Finished(Op);
+        if (recorded && faUndoWaits && faRecording == 0) {
+          faUndoWaits = false;
+          if (Op->Done().empty())
+            toolkit::ShowNotice(QStringLiteral("Nothing to undo: the operation did nothing."),
+                                toolkit::TNoticeKind::Info);
+          else
+            Step(true);
+        }
       });
   return op;
 }
@@ -389,6 +401,11 @@ void TFileActions::Step(bool Back) {
     toolkit::ShowNotice(Back ? QStringLiteral("The last undo is still running.")
                              : QStringLiteral("The last redo is still running."),
                         TNoticeKind::Info);
+    return;
+  }
+  // The newest step is still being done: it is undone once it ends.
+  if (Back && faRecording > 0) {
+    faUndoWaits = true;
     return;
   }
   TUndoStack& stack = Undos();

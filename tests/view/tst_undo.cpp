@@ -146,6 +146,28 @@ class TestUndo : public QObject {
     QCOMPARE(readAll(s.Path(QStringLiteral("a (2).txt"))), QByteArray("old"));
   }
 
+  // Ctrl+Z pressed while the trashing it would undo is still running waits
+  // for it and undoes that, not the step before it.
+  void undoRightAfterDeleteWaitsForIt() {
+    TScene s;
+    writeText(s.Path(QStringLiteral("a.txt")), "a");
+    writeText(s.Path(QStringLiteral("b.txt")), "b");
+    s.Open();
+    s.Actions->Trash({s.Path(QStringLiteral("a.txt"))});
+    QTRY_VERIFY(s.Actions->CanUndo());
+    s.Actions->Undo();
+    QTRY_VERIFY(QFile::exists(s.Path(QStringLiteral("a.txt"))));
+    QTRY_COMPARE(s.Actions->Undos().RedoCount(), size_t(1));
+    // The second trash is still running when Ctrl+Z comes (its end is
+    // posted to this thread, which has not turned since).
+    s.Actions->Trash({s.Path(QStringLiteral("b.txt"))});
+    s.Actions->Undo();
+    QTRY_VERIFY(!s.Actions->CanUndo() && s.Actions->CanRedo() &&
+                QFile::exists(s.Path(QStringLiteral("b.txt"))));
+    QCOMPARE(readAll(s.Path(QStringLiteral("b.txt"))), QByteArray("b"));
+    QVERIFY(QFile::exists(s.Path(QStringLiteral("a.txt"))));
+  }
+
   // Undoing a copy takes away copies nobody changed (to the trash: the
   // originals may be gone by then); a changed copy is asked about, and
   // "Keep" keeps it.
