@@ -130,9 +130,10 @@ QStringList DecodePlainPaths(QByteArrayView Data, bool* Ok) {
   for (const QByteArrayView line : linesOf(Data)) {
     if (blank(line)) continue;
     QString path;
-    if (line.startsWith('/'))
+    // A name never holds a NUL byte: such a line is not a path.
+    if (line.startsWith('/') && !line.contains('\0'))
       path = withoutTrailingSlash(toolkit::DecodeFileName(line.data(), line.size()));
-    else
+    else if (!line.startsWith('/'))
       path = PathOfFileUri(line);
     if (path.isEmpty() || path.contains(QChar(0))) {
       ok = false;
