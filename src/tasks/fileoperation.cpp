@@ -230,7 +230,8 @@ class TRunner {
   void Tick(bool force = false);
   void Post(void (*fn)(TFileOperation*));
   void Fail(const std::string& path, const QString& reason);
-  int Ask(toolkit::TQuestion q);
+  // The user's answer (the cancel choice once cancelled), never out of range.
+  toolkit::TAnswer Ask(toolkit::TQuestion q);
   TErrorChoice AskError(const std::string& path, int err);
   TConflictChoice AskConflict(const std::string& name, bool canReplace);
   QString TargetShown() const { return baseName(Op->TargetDir()); }
@@ -328,12 +329,12 @@ void TRunner::Fail(const std::string& path, const QString& reason) {
     I.Failures.push_back({toolkit::DecodeFileName(path.data(), qsizetype(path.size())), reason});
 }
 
-int TRunner::Ask(toolkit::TQuestion q) {
+toolkit::TAnswer TRunner::Ask(toolkit::TQuestion q) {
   q.Operation = Op->Id();
   auto state = std::make_shared<TAskState>();
   {
     std::lock_guard<std::mutex> lock(I.Lock);
-    if (I.CancelFlag) return q.CancelChoice;
+    if (I.CancelFlag) return {q.CancelChoice, false};
     I.Asking = state;
   }
   toolkit::AskUser(q, [state](const toolkit::TAnswer& answer) {
@@ -352,9 +353,9 @@ int TRunner::Ask(toolkit::TQuestion q) {
     std::lock_guard<std::mutex> lock(I.Lock);
     I.Asking.reset();
   }
-  if (Cancelled()) return q.CancelChoice;
+  if (Cancelled()) return {q.CancelChoice, false};
   if (answer.Choice < 0 || answer.Choice >= q.Choices.size()) answer.Choice = q.CancelChoice;
-  return answer.ForAll ? -2 - answer.Choice : answer.Choice;
+  return answer;
 }
 
 QString opVerb(TOpKind kind) {
@@ -382,12 +383,9 @@ TErrorChoice TRunner::AskError(const std::string& path, int err) {
   q.CancelChoice = 2;
   q.DefaultChoice = 0;
   q.OfferForAll = true;
-  int c = Ask(q);
-  bool all = false;
-  if (c <= -2) {
-    c = -2 - c;
-    all = true;
-  }
+  const toolkit::TAnswer answer = Ask(q);
+  const int c = answer.Choice;
+  const bool all = answer.ForAll;
   const TErrorChoice choice = c == 0   ? TErrorChoice::Retry
                               : c == 1 ? TErrorChoice::Skip
                                        : TErrorChoice::Cancel;
@@ -419,12 +417,9 @@ TConflictChoice TRunner::AskConflict(const std::string& name, bool canReplace) {
   q.CancelChoice = int(map.size()) - 1;
   q.DefaultChoice = int(map.size()) - 2;
   q.OfferForAll = true;
-  int c = Ask(q);
-  bool all = false;
-  if (c <= -2) {
-    c = -2 - c;
-    all = true;
-  }
+  const toolkit::TAnswer answer = Ask(q);
+  const int c = answer.Choice;
+  const bool all = answer.ForAll;
   const TConflictChoice choice = map[size_t(c)];
   if (all && choice != TConflictChoice::Cancel) ConflictAll = choice;
   if (choice == TConflictChoice::Cancel) I.CancelFlag = true;
@@ -978,12 +973,9 @@ TResult TRunner::TrashItem(const QString& source) {
         q.CancelChoice = 2;
         q.DefaultChoice = 1;
         q.OfferForAll = true;
-        int c = Ask(q);
-        bool all = false;
-        if (c <= -2) {
-          c = -2 - c;
-          all = true;
-        }
+        const toolkit::TAnswer answer = Ask(q);
+        const int c = answer.Choice;
+        const bool all = answer.ForAll;
         if (c == 2) {
           I.CancelFlag = true;
           return TResult::Cancelled;
@@ -1019,12 +1011,9 @@ TResult TRunner::TrashItem(const QString& source) {
     q.CancelChoice = 2;
     q.DefaultChoice = 0;
     q.OfferForAll = true;
-    int c = Ask(q);
-    bool all = false;
-    if (c <= -2) {
-      c = -2 - c;
-      all = true;
-    }
+    const toolkit::TAnswer answer = Ask(q);
+    const int c = answer.Choice;
+    const bool all = answer.ForAll;
     if (c == 0) continue;
     if (c == 2) {
       I.CancelFlag = true;
