@@ -216,24 +216,32 @@ bool TParamString::SaveToIni(const QString& Path, const QString& Section, const 
   return SaveToIni(Path, Section, Ident, ParamID, boolValueText(ParamValue));
 }
 
-QString GetListValue(const QStringList& List, const QString& Name, const QString& Default) {
-  for (const QString& line : List) {
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
-    if (eq >= 0 && QStringView(line).left(eq).compare(Name, Qt::CaseInsensitive) == 0)
-      return line.mid(eq + 1);
+namespace {
+// The index of the first line whose name is Name once both are lower-cased,
+// or -1. Lower-casing (rather than a case-insensitive compare) is what
+// SetListValue stores, so a name whose lower case differs in length ("İ"
+// becomes "i" and a combining dot) still finds the line written for it.
+qsizetype listIndex(const QStringList& List, const QString& Name) {
+  const QString name = Name.toLower();
+  for (qsizetype i = 0; i < List.size(); ++i) {
+    const qsizetype eq = List.at(i).indexOf(QLatin1Char('='));
+    if (eq >= 0 && List.at(i).left(eq).toLower() == name) return i;
   }
-  return Default;
+  return -1;
+}
+}  // namespace
+
+QString GetListValue(const QStringList& List, const QString& Name, const QString& Default) {
+  const qsizetype index = listIndex(List, Name);
+  if (index < 0) return Default;
+  const QString& line = List.at(index);
+  return line.mid(line.indexOf(QLatin1Char('=')) + 1);
 }
 
 QString SetListValue(QStringList& List, const QString& Name, const QString& Value) {
   const QString name = Name.toLower();
   const QString value = Value.toLower();
-  qsizetype index = -1;
-  for (qsizetype i = 0; i < List.size() && index < 0; ++i) {
-    const qsizetype eq = List.at(i).indexOf(QLatin1Char('='));
-    if (eq >= 0 && QStringView(List.at(i)).left(eq).compare(name, Qt::CaseInsensitive) == 0)
-      index = i;
-  }
+  const qsizetype index = listIndex(List, name);
   if (value.isEmpty()) {
     if (index >= 0) List.removeAt(index);
   } else if (index >= 0) {

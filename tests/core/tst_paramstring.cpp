@@ -288,6 +288,15 @@ class TestParamString : public QObject {
     SetListValue(list, QStringLiteral("back"), QString());
     QCOMPARE(list, (QStringList{QStringLiteral("icon=icons:list"), QStringLiteral("noequals"),
                                 QStringLiteral("hover=items:h")}));
+
+    // A name whose lower case is longer ("İ" becomes "i" with a combining
+    // dot) still reads back what was written for it.
+    const QString dotted = QString(QChar(0x130)) + QStringLiteral("con");
+    SetListValue(list, dotted, QStringLiteral("x"));
+    QCOMPARE(GetListValue(list, dotted, QStringLiteral("d")), QStringLiteral("x"));
+    SetListValue(list, dotted, QStringLiteral("y"));
+    QCOMPARE(list.size(), 4);
+    QCOMPARE(GetListValue(list, dotted, QStringLiteral("d")), QStringLiteral("y"));
   }
 
   // The INI operations never create a file and change nothing when it is missing.
