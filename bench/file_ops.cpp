@@ -13,12 +13,15 @@
 //
 // Fixtures live under /tmp/dizad-bench/fileops (DIZAD_BENCH_DIR moves it)
 // and /dev/shm/dizad-bench-fileops, made once; targets are removed after
-// each run. A size of 0 skips its part:
+// each run. DIZAD_BENCH_NAMED=1 writes every file under a hidden name and
+// renames it, as on file systems without unnamed files. A size of 0 skips
+// its part:
 //
 //   bench_file_ops [FILE_MB=1024] [SMALL=10000] [TINY=250000] [MOVES=10000] [ROUNDS=3]
 
 #include "folderbench.h"
 
+#include "tasks/copyengine.h"
 #include "tasks/fileoperation.h"
 
 #include <fcntl.h>
@@ -163,13 +166,23 @@ double timeCommand(const QString& program, const QStringList& args) {
 struct TLine {
   const char* Name = "";
   std::vector<double> Ours, Theirs, Gaps;
-  double First = 0, Last = 0;
-  std::vector<double> Keeping;  // cp -a: what keeps modes and times as we do
+  std::vector<double> First, Last;  // time per file of the first and last tenth, per round
+  std::vector<double> Keeping;      // cp -a: what keeps modes and times as we do
 };
+
+// The median of the rounds' own ratios (theirs / ours): each round's runs
+// follow one another closely, so the ratio holds while the machine's speed
+// drifts from round to round.
+double pairedRatio(const std::vector<double>& theirs, const std::vector<double>& ours) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < std::min(theirs.size(), ours.size()); ++i)
+    if (ours[i] > 0) ratios.push_back(theirs[i] / ours[i]);
+  return ratios.empty() ? 0 : median(ratios);
+}
 
 void printLine(const TLine& l, const char* them, double goal) {
   const double ours = median(l.Ours), theirs = median(l.Theirs);
-  const double ratio = ours > 0 ? theirs / ours : 0;
+  const double ratio = pairedRatio(l.Theirs, l.Ours);
   double gap = 0;
   for (double g : l.Gaps) gap = std::max(gap, g);
   std::printf(
@@ -178,7 +191,7 @@ void printLine(const TLine& l, const char* them, double goal) {
   if (!l.Keeping.empty()) {
     const double keeping = median(l.Keeping);
     std::printf("%-20s                    cp -a  %8.1f ms  ratio %.2f\n", "", keeping,
-                ours > 0 ? keeping / ours : 0);
+                pairedRatio(l.Keeping, l.Ours));
   }
   std::fflush(stdout);
 }
@@ -192,6 +205,7 @@ int main(int argc, char** argv) {
   const int tiny = start.Number(2, 250000);
   const int moves = start.Number(3, 10000);
   const int rounds = std::max(1, start.Number(4, 3));
+  tasks::NoUnnamedFilesForTests = qEnvironmentVariableIntValue("DIZAD_BENCH_NAMED") == 1;
   const QString root = benchRoot() + QStringLiteral("/fileops");
   const QString shm = QStringLiteral("/dev/shm/dizad-bench-fileops");
   QDir().mkpath(root);
@@ -199,7 +213,10 @@ int main(int argc, char** argv) {
   removeTree(target);
   QDir().mkpath(target);
   const QString cp = QStringLiteral("cp");
-  std::printf("rounds: %d (medians); ratio = their time / ours (above 1: we are faster)\n", rounds);
+  std::printf(
+      "rounds: %d (medians); ratio = their time / ours, the median of the rounds' "
+      "(above 1: we are faster)\n",
+      rounds);
 
   if (fileMb > 0) {
     const QString big = root + QStringLiteral("/big-%1.bin").arg(fileMb);
@@ -234,10 +251,8 @@ int main(int argc, char** argv) {
       if (!o.Summary.isEmpty()) std::printf("  ours: %s\n", qPrintable(o.Summary));
       l.Ours.push_back(o.Ms);
       l.Gaps.push_back(o.WorstGapMs);
-      if (r == rounds - 1) {
-        l.First = o.FirstTenthUsPerFile;
-        l.Last = o.LastTenthUsPerFile;
-      }
+      l.First.push_back(o.FirstTenthUsPerFile);
+      l.Last.push_back(o.LastTenthUsPerFile);
       removeTree(copy);
       l.Theirs.push_back(timeCommand(cp, {QStringLiteral("-r"), src, into}));
       removeTree(copy);
@@ -246,7 +261,7 @@ int main(int argc, char** argv) {
     }
     printLine(l, "cp -r", 0.9);
     std::printf("%-22s time per file: first tenth %.1f us, last tenth %.1f us (%d files)\n", "",
-                l.First, l.Last, count);
+                median(l.First), median(l.Last), count);
   };
 
   if (small > 0) treeCase("small files", ensureTree(root, small, 0), target, small);

@@ -49,10 +49,6 @@ QString count(qint64 N) {
   return QLocale(QLocale::English).toString(N);
 }
 
-const skin::TSkinData* picture(const QString& Id) {
-  return controls::skinPicture(skinGroup, Id);
-}
-
 bool drawPicture(toolkit::TCanvas& Canvas, const QString& Id, const QRectF& Rect) {
   return controls::drawSkinPicture(Canvas, skinGroup, Id, Rect);
 }

@@ -14,6 +14,7 @@ namespace dizad::tasks {
 
 std::atomic<void (*)(int64_t)> ChunkHookForTests{nullptr};
 std::atomic<int64_t> DefaultChunkBytes{64 << 20};
+std::atomic<bool> NoUnnamedFilesForTests{false};
 
 namespace {
 

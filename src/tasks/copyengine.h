@@ -2,7 +2,8 @@
 // The low-level pieces of copying one file: the data (a reflink where the
 // file system offers one, else copy_file_range in large chunks, else
 // read/write), sparse files kept sparse, and the hidden temporary name a
-// file is written under before it is renamed into place.
+// file is written under before it is renamed into place where it cannot be
+// written unnamed and linked.
 //
 // Plain POSIX on descriptors; no Qt events. Any thread; a TDataCopier
 // belongs to one thread at a time.
@@ -27,6 +28,9 @@ bool IsTemporaryName(const std::string& Name);
 // file data with the bytes of that chunk. Set it before the copy starts and
 // clear it after.
 extern std::atomic<void (*)(int64_t)> ChunkHookForTests;
+// For tests: operations started from now on write every file under a hidden
+// name and rename it, as on file systems without unnamed files.
+extern std::atomic<bool> NoUnnamedFilesForTests;
 // For tests: the bytes per chunk of the copiers made from now on.
 extern std::atomic<int64_t> DefaultChunkBytes;
 

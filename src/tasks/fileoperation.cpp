@@ -223,11 +223,22 @@ class TRunner {
   std::optional<bool> DeleteAll;  // for items the trash does not take
   bool MoveMode = false;          // copy then remove the sources (a move across devices)
   dev_t TargetDev = 0;
+  // A file is written unnamed (O_TMPFILE) and linked into place, cheaper
+  // than a hidden name and a rename, and a kill leaves nothing. Off once the
+  // file system or the kernel refuses it; the hidden name is the fallback.
+  bool Unnamed = !NoUnnamedFilesForTests.load();
+  // Linking by descriptor needs a recent kernel (or the capability) for
+  // AT_EMPTY_PATH; older ones link through /proc/self/fd.
+  bool LinkByProc = false;
   const int Umask = processUmask();
 
   bool Cancelled() const { return I.CancelFlag.load(std::memory_order_relaxed); }
   bool Checkpoint();
   void Tick(bool force = false);
+  // Gives the unnamed file Fd the name Name in Dir: 0, or the errno
+  // (EEXIST when the name is taken). ENOTSUP when it cannot be linked here
+  // at all: Unnamed is then off and the file is to be written again, named.
+  int LinkUnnamed(int Fd, int Dir, const std::string& Name);
   void Post(void (*fn)(TFileOperation*));
   void Fail(const std::string& path, const QString& reason);
   // The user's answer (the cancel choice once cancelled), never out of range.
@@ -634,6 +645,8 @@ TResult TRunner::CopyFile(int srcDir, const std::string& name, int dstDir,
     if (!Checkpoint()) return TResult::Cancelled;
     std::string temp;
     int err = 0;
+    bool placed = false;  // under its real name already (linked)
+    bool taken = false;   // the real name was made meanwhile by someone else
     if (S_ISLNK(st.st_mode)) {
       std::vector<char> link(size_t(std::max<off_t>(st.st_size, 255)) + 2);
       const ssize_t n = readlinkat(srcDir, name.c_str(), link.data(), link.size() - 1);
@@ -676,7 +689,14 @@ TResult TRunner::CopyFile(int srcDir, const std::string& name, int dstDir,
         st = now;  // what is read, not what was counted
         statKnown = true;
         toolkit::TFileHandle out;
-        for (int tries = 0; tries < 100; ++tries) {
+        if (Unnamed && !replace) {
+          out.reset(openat(dstDir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, st.st_mode & 0777));
+          // Refused by the file system (or an old kernel): named from now
+          // on. Any other error the named way meets and reports in its turn.
+          if (!out && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) Unnamed = false;
+        }
+        const bool unnamed = bool(out);
+        for (int tries = 0; tries < 100 && !unnamed; ++tries) {
           temp = TemporaryName(dstName, Rng());
           out.reset(openat(dstDir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                            st.st_mode & 0777));
@@ -704,33 +724,47 @@ TResult TRunner::CopyFile(int srcDir, const std::string& name, int dstDir,
             const struct timespec times[2] = {st.st_atim, st.st_mtim};
             if (futimens(out.get(), times) != 0) err = errno;
           }
-          if (!err && close(out.release()) != 0) err = errno;
+          if (!err && unnamed) {
+            err = LinkUnnamed(out.get(), dstDir, dstName);
+            if (err == ENOTSUP) {
+              BytesDone = before;
+              continue;  // written again, under a hidden name
+            }
+            placed = !err;
+            taken = err == EEXIST;
+          }
+          if (!err && close(out.release()) != 0) {
+            err = errno;
+            if (placed) unlinkat(dstDir, dstName.c_str(), 0);  // ours, just linked
+            placed = false;
+          }
           if (err) BytesDone = before;
         }
       }
     }
-    if (!err) {
+    if (!err && !placed) {
       const int flags = replace ? 0 : RENAME_NOREPLACE;
       if (renameat2(dstDir, temp.c_str(), dstDir, dstName.c_str(), unsigned(flags)) != 0) {
         err = errno;
-        if (err == EEXIST) {
-          // Made meanwhile by someone else: never overwritten unasked.
-          unlinkat(dstDir, temp.c_str(), 0);
-          temp.clear();
-          const TConflictChoice c = AskConflict(dstName, true);
-          if (c == TConflictChoice::Cancel) return TResult::Cancelled;
-          if (c == TConflictChoice::Skip) {
-            ++FilesDone;
-            return TResult::Skipped;
-          }
-          if (c == TConflictChoice::Replace) replace = true;
-          if (c == TConflictChoice::KeepBoth) {
-            std::string other = freeName(dstDir, dstName, false);
-            return CopyFile(srcDir, name, dstDir, other, st, false);
-          }
-          continue;
-        }
+        taken = err == EEXIST;
       }
+    }
+    if (taken) {
+      // Made meanwhile by someone else: never overwritten unasked.
+      if (!temp.empty()) unlinkat(dstDir, temp.c_str(), 0);
+      temp.clear();
+      const TConflictChoice c = AskConflict(dstName, true);
+      if (c == TConflictChoice::Cancel) return TResult::Cancelled;
+      if (c == TConflictChoice::Skip) {
+        ++FilesDone;
+        return TResult::Skipped;
+      }
+      if (c == TConflictChoice::Replace) replace = true;
+      if (c == TConflictChoice::KeepBoth) {
+        std::string other = freeName(dstDir, dstName, false);
+        return CopyFile(srcDir, name, dstDir, other, st, false);
+      }
+      continue;
     }
     if (!err) {
       ++FilesDone;
@@ -746,6 +780,31 @@ TResult TRunner::CopyFile(int srcDir, const std::string& name, int dstDir,
     ++FilesDone;
     return TResult::Skipped;
   }
+}
+
+int TRunner::LinkUnnamed(int Fd, int Dir, const std::string& Name) {
+  int err = ENOENT;
+  if (!LinkByProc) {
+    if (linkat(Fd, "", Dir, Name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    err = errno;
+  }
+  // ENOENT is also how a kernel that does not allow linking by descriptor
+  // answers: through /proc then.
+  if (err == ENOENT) {
+    char proc[40];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", Fd);
+    if (linkat(AT_FDCWD, proc, Dir, Name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      LinkByProc = true;
+      return 0;
+    }
+    err = errno;
+  }
+  // No /proc, or a file system that will not link it: no way to name it.
+  if ((err == ENOENT && access("/proc/self/fd", F_OK) != 0) || err == EOPNOTSUPP) {
+    Unnamed = false;
+    return ENOTSUP;
+  }
+  return err;
 }
 
 // --- Moving -----------------------------------------------------------------

@@ -11,10 +11,12 @@
 // (a cancel wakes it).
 //
 // What an operation promises about the user's files:
-//  - a file is written under a temporary name in the target folder and
-//    renamed into place only when complete, so a cancelled or failed copy
+//  - a file is written unnamed in the target folder (O_TMPFILE) and linked
+//    to its name only when complete, or where that cannot be done, under a
+//    hidden temporary name renamed into place; so a cancelled or failed copy
 //    leaves no partial file under a real name and never touches an existing
-//    file it did not replace;
+//    file it did not replace (and a killed one leaves nothing at all, or a
+//    hidden temporary);
 //  - a move within one file system is a rename; across file systems each
 //    source is deleted only after its copy is complete and closed;
 //  - copies keep permissions, modification times and symbolic links (as

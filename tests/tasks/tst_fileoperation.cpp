@@ -120,6 +120,15 @@ bool dropReadRights() {
 }
 
 TFileOperation* hookedOp = nullptr;  // the operation a chunk hook acts on
+QByteArray hookedPath;               // a file a chunk hook makes
+
+// A chunk hook: someone else makes hookedPath while the copy is written.
+void makeHookedPath(int64_t) {
+  const int fd = open(hookedPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  (void)!write(fd, "theirs", 6);
+  close(fd);
+}
 
 }  // namespace
 
@@ -134,6 +143,14 @@ class TestFileOperation : public QObject {
   QString path(const QString& rel) const { return FDir->path() + QLatin1Char('/') + rel; }
   QString path(const char* rel) const { return path(QString::fromUtf8(rel)); }
 
+  // Files are written unnamed and linked into place, or where a file system
+  // cannot, under a hidden name renamed into place: both ways are tried.
+  static void namedRows() {
+    QTest::addColumn<bool>("named");
+    QTest::newRow("unnamed") << false;
+    QTest::newRow("hidden name") << true;
+  }
+
  private Q_SLOTS:
   void init() {
     FDir = new QTemporaryDir;
@@ -142,6 +159,7 @@ class TestFileOperation : public QObject {
 
   void cleanup() {
     ChunkHookForTests = nullptr;
+    NoUnnamedFilesForTests = false;
     DefaultChunkBytes = FChunkBytes;
     if (!FMount.isEmpty()) {
       dizad::test::releaseMount(FMount);
@@ -456,6 +474,8 @@ class TestFileOperation : public QObject {
   // A file deleted while the copy runs (its folder already read): asked,
   // skipped, named; the rest go.
   void sourceVanishes() {
+    // Under hidden names, which tell which file is being written.
+    NoUnnamedFilesForTests = true;
     DefaultChunkBytes = 1 << 20;
     writeFile(path("src/a"), QByteArray(3 << 20, 'a'));
     writeFile(path("src/b"), QByteArray(3 << 20, 'b'));
@@ -465,6 +485,16 @@ class TestFileOperation : public QObject {
     hookedOp = &op;
     ChunkHookForTests = [](int64_t) { hookedOp->Pause(); };
     std::thread worker([&] { op.Run(); });
+    // A failed check returns early: the worker is stopped before it is left.
+    struct TStop {
+      TFileOperation& Op;
+      std::thread& Worker;
+      ~TStop() {
+        if (!Worker.joinable()) return;
+        Op.Cancel();
+        Worker.join();
+      }
+    } stop{op, worker};
     QTRY_COMPARE(op.State(), TOpState::Paused);
     ChunkHookForTests = nullptr;
     QTRY_COMPARE(op.Progress().FilesTotal, qint64(2));
@@ -484,7 +514,10 @@ class TestFileOperation : public QObject {
 
   // Pause and cancel in the middle of a file's data: paused, nothing is
   // under the real name; cancelled, nothing is left at all.
+  void pauseAndCancelMidFile_data() { namedRows(); }
   void pauseAndCancelMidFile() {
+    QFETCH(bool, named);
+    NoUnnamedFilesForTests = named;
     DefaultChunkBytes = 1 << 20;
     const QByteArray data(8 << 20, 'd');
     writeFile(path("src/big"), data);
@@ -498,8 +531,8 @@ class TestFileOperation : public QObject {
     QTRY_COMPARE(op->State(), TOpState::Paused);
     ChunkHookForTests = nullptr;
     QVERIFY(!exists(path("dst/big")));
-    QCOMPARE(namesIn(path("dst")).size(), 1);  // the hidden temporary
-    QVERIFY(IsTemporaryName(namesIn(path("dst")).at(0).toStdString()));
+    QCOMPARE(namesIn(path("dst")).size(), named ? 1 : 0);  // the hidden temporary
+    if (named) QVERIFY(IsTemporaryName(namesIn(path("dst")).at(0).toStdString()));
     bool finished = false;
     QString summary;
     dizad::toolkit::TConnection c = op->OnFinished.Connect([&](TFileOperation* o) {
@@ -512,9 +545,50 @@ class TestFileOperation : public QObject {
     QVERIFY2(summary.startsWith(QLatin1String("Cancelled")), qPrintable(summary));
   }
 
+  // A name made by someone else while the copy was written is never
+  // overwritten unasked: the user is asked, and the answer holds.
+  void nameMadeMeanwhile_data() {
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QByteArray>("there");
+    for (bool named : {false, true}) {
+      const char* way = named ? "hidden name, " : "unnamed, ";
+      QTest::newRow(QByteArray(way).append("skip").constData())
+          << named << u"Skip"_s << QStringList{u"a.txt"_s} << QByteArray("theirs");
+      QTest::newRow(QByteArray(way).append("replace").constData())
+          << named << u"Replace"_s << QStringList{u"a.txt"_s} << QByteArray("new");
+      QTest::newRow(QByteArray(way).append("keep both").constData())
+          << named << u"Keep Both"_s << QStringList{u"a 2.txt"_s, u"a.txt"_s}
+          << QByteArray("theirs");
+    }
+  }
+  void nameMadeMeanwhile() {
+    QFETCH(bool, named);
+    QFETCH(QString, answer);
+    QFETCH(QStringList, names);
+    QFETCH(QByteArray, there);
+    NoUnnamedFilesForTests = named;
+    writeFile(path("src/a.txt"), "new");
+    QDir().mkpath(path("dst"));
+    hookedPath = QFile::encodeName(path("dst/a.txt"));
+    ChunkHookForTests = makeHookedPath;
+    TAnswering sink({answer});
+    const TOutcome out = runQueued(TOpKind::Copy, {path("src/a.txt")}, path("dst"));
+    QCOMPARE(sink.Asked, QStringList{u"“a.txt” already exists in dst."_s});
+    QCOMPARE(namesIn(path("dst")), names);
+    QCOMPARE(readFile(path("dst/a.txt")), there);
+    if (names.size() > 1) QCOMPARE(readFile(path("dst/a 2.txt")), QByteArray("new"));
+    QCOMPARE(readFile(path("src/a.txt")), QByteArray("new"));
+    QVERIFY(out.Summary.isEmpty());
+  }
+
   // A process killed in the middle of a copy leaves no file under the real
-  // name: at most a hidden temporary.
+  // name: nothing when written unnamed, else at most a hidden temporary.
+  void killDuringCopyLeavesNoPartialFile_data() { namedRows(); }
   void killDuringCopyLeavesNoPartialFile() {
+    QFETCH(bool, named);
+    NoUnnamedFilesForTests = named;
     writeFile(path("src/big"), QByteArray(8 << 20, 'k'));
     QDir().mkpath(path("dst"));
     int pipeFds[2];
@@ -544,6 +618,7 @@ class TestFileOperation : public QObject {
     close(pipeFds[0]);
     QVERIFY(WIFSIGNALED(status));
     QVERIFY(!exists(path("dst/big")));
+    if (!named) QCOMPARE(namesIn(path("dst")), QStringList());
     for (const QString& name : namesIn(path("dst")))
       QVERIFY2(IsTemporaryName(name.toStdString()), qPrintable(name));
   }
