@@ -11,6 +11,7 @@
 #include "core/virtualpath.h"
 #include "menus/settingspage.h"
 #include "skin/smartskin.h"
+#include "tasks/copyengine.h"
 #include "toolkit/notice.h"
 #include "toolkit/question.h"
 #include "view/dataholder.h"
@@ -23,6 +24,9 @@
 #include <QScreen>
 #include <QShortcut>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace dizad::app {
 
@@ -267,8 +271,16 @@ void TZR_Main::ConnectOperations() {
   // Connected after the menu's own link, so it has the last word.
   zrOperationLinks.push_back(menu->OnOpenChanged.Connect([follow](bool) { follow(); }));
   // Test hook: DIZAD_TEST_COPY="SOURCE;SOURCE|FOLDER" copies the sources into
-  // the folder once the window painted, as a paste would.
+  // the folder once the window painted, as a paste would;
+  // DIZAD_TEST_COPY_PACE=MS makes every chunk of file data wait MS ms, so a
+  // scenario can act on a copy that is still running however fast the disk.
   const QString copy = qEnvironmentVariable("DIZAD_TEST_COPY");
+  static std::atomic<int> paceMs{0};
+  paceMs = zrTestHooks ? qEnvironmentVariableIntValue("DIZAD_TEST_COPY_PACE") : 0;
+  if (paceMs > 0)
+    tasks::ChunkHookForTests = [](int64_t) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(paceMs.load()));
+    };
   if (zrTestHooks && copy.contains(QLatin1Char('|'))) {
     afterFirstPaint(this, [copy] {
       const QStringList sources = copy.section(QLatin1Char('|'), 0, 0).split(QLatin1Char(';'));

@@ -14,7 +14,8 @@
 // Ctrl+Shift+F12 show the next and the previous tab (through the explorer's
 // own TabActivate), so end-to-end scenarios can switch tabs by key; and
 // DIZAD_TEST_COPY="SOURCE;SOURCE|FOLDER" copies the sources into the folder
-// after the first paint, as a paste would.
+// after the first paint, as a paste would (DIZAD_TEST_COPY_PACE=MS slows each
+// chunk of its data by MS ms).
 //
 // Field prefix: zr.
 

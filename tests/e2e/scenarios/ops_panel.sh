@@ -9,9 +9,9 @@ src="$E2E_DIR/fixtures/many"
 dst="$E2E_DIR/fixtures/target"
 empty="$E2E_DIR/fixtures/empty"
 mkdir -p "$src" "$dst" "$empty"
-# Enough small files that the copy still runs when the pointer gets to its
-# card on an idle machine.
-files=40000
+# Small files, each held 2 ms by the test hook, so the copy still runs
+# when the pointer gets to its card however fast the machine.
+files=8000
 python3 - "$src" "$files" <<'PY'
 import os, sys
 for i in range(int(sys.argv[2])):
@@ -32,7 +32,7 @@ whole_copies() {
 }
 
 # The window shows an empty folder, so nothing moves behind the card.
-E2E_ENV=(DIZAD_TEST_HOOKS=1 "DIZAD_TEST_COPY=$src|$dst" DIZAD_LOG_STDERR=1)
+E2E_ENV=(DIZAD_TEST_HOOKS=1 "DIZAD_TEST_COPY=$src|$dst" DIZAD_TEST_COPY_PACE=2 DIZAD_LOG_STDERR=1)
 e2e_start "$empty"
 card_shows() { [ "$(e2e_gray 24 590)" -lt 80 ]; }
 card_gone() { [ "$(e2e_gray 24 590)" -gt 150 ]; }
