@@ -130,11 +130,10 @@ QStringList DecodePlainPaths(QByteArrayView Data, bool* Ok) {
   for (const QByteArrayView line : linesOf(Data)) {
     if (blank(line)) continue;
     QString path;
-    // A name never holds a NUL byte: such a line is not a path.
-    if (line.startsWith('/') && !line.contains('\0'))
-      path = withoutTrailingSlash(toolkit::DecodeFileName(line.data(), line.size()));
-    else if (!line.startsWith('/'))
+    if (!line.startsWith('/'))
       path = PathOfFileUri(line);
+    else if (!line.contains('\0'))  // a name never holds a NUL byte: else not a path
+      path = withoutTrailingSlash(toolkit::DecodeFileName(line.data(), line.size()));
     if (path.isEmpty() || path.contains(QChar(0))) {
       ok = false;
       break;

@@ -394,9 +394,7 @@ TErrorChoice TRunner::AskError(const std::string& path, int err) {
   q.CancelChoice = 2;
   q.DefaultChoice = 0;
   q.OfferForAll = true;
-  const toolkit::TAnswer answer = Ask(q);
-  const int c = answer.Choice;
-  const bool all = answer.ForAll;
+  const auto [c, all] = Ask(q);
   const TErrorChoice choice = c == 0   ? TErrorChoice::Retry
                               : c == 1 ? TErrorChoice::Skip
                                        : TErrorChoice::Cancel;
@@ -428,9 +426,7 @@ TConflictChoice TRunner::AskConflict(const std::string& name, bool canReplace) {
   q.CancelChoice = int(map.size()) - 1;
   q.DefaultChoice = int(map.size()) - 2;
   q.OfferForAll = true;
-  const toolkit::TAnswer answer = Ask(q);
-  const int c = answer.Choice;
-  const bool all = answer.ForAll;
+  const auto [c, all] = Ask(q);
   const TConflictChoice choice = map[size_t(c)];
   if (all && choice != TConflictChoice::Cancel) ConflictAll = choice;
   if (choice == TConflictChoice::Cancel) I.CancelFlag = true;
@@ -1032,9 +1028,7 @@ TResult TRunner::TrashItem(const QString& source) {
         q.CancelChoice = 2;
         q.DefaultChoice = 1;
         q.OfferForAll = true;
-        const toolkit::TAnswer answer = Ask(q);
-        const int c = answer.Choice;
-        const bool all = answer.ForAll;
+        const auto [c, all] = Ask(q);
         if (c == 2) {
           I.CancelFlag = true;
           return TResult::Cancelled;
@@ -1070,9 +1064,7 @@ TResult TRunner::TrashItem(const QString& source) {
     q.CancelChoice = 2;
     q.DefaultChoice = 0;
     q.OfferForAll = true;
-    const toolkit::TAnswer answer = Ask(q);
-    const int c = answer.Choice;
-    const bool all = answer.ForAll;
+    const auto [c, all] = Ask(q);
     if (c == 0) continue;
     if (c == 2) {
       I.CancelFlag = true;
