@@ -1,10 +1,14 @@
 // Filtering a big folder as the user types: each keystroke sets the filter
 // (matching every item's caption, laying out the matches) and paints the
 // window once, which is what the user waits for before the next frame.
-// Prints the median and the worst keystroke, the first one (which folds the
-// captions) apart.
+// Prints the median and the worst keystroke, the first one apart.
 //
-//   bench_filter [COUNT]   (run from the repository root; default 100000)
+// As in the window, the search field opens first: the folder folds its
+// names in slices of idle time, and the benchmark prints how long that took
+// and its longest slice (the GUI thread's longest stall before typing).
+// With "cold", typing starts at once and the first keystroke folds them.
+//
+//   bench_filter [COUNT] [cold]   (run from the repository root; default 100000)
 
 #include "folderbench.h"
 
@@ -19,6 +23,20 @@ int main(int argc, char** argv) {
   TBenchWindow window;
   TCountingFolder* folder = openSettled(window, path);
   if (!folder) return 1;
+  const bool cold = start.Args.contains(QStringLiteral("cold"));
+  double prepared = 0, longestSlice = 0;
+  if (!cold) {
+    QElapsedTimer t;
+    t.start();
+    folder->PrepareFilter(true);
+    while (!folder->FilterReady()) {
+      QElapsedTimer slice;
+      slice.start();
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      longestSlice = std::max(longestSlice, msSince(slice));
+    }
+    prepared = msSince(t);
+  }
   // What a user types, letter by letter, with corrections: a name, then an
   // extension, each cleared again.
   QStringList keys;
@@ -56,9 +74,14 @@ int main(int argc, char** argv) {
   folder->SetFilter(QStringLiteral("photo 12"));
   for (int i = 0; i < folder->vfGroups.Count(); ++i)
     shown += static_cast<view::TGroupData*>(folder->vfGroups.GetControl(i))->ViewCount();
+  if (cold)
+    std::printf("cold (the first keystroke folds the names): ");
+  else
+    std::printf("names folded in %.1f ms after the field opened, longest slice %.2f ms; ", prepared,
+                longestSlice);
   std::printf(
-      "%d entries, %zu keystrokes: first %.2f ms (%.2f ms of the GUI thread's time; folds the "
-      "captions); then median %.2f ms, worst %.2f ms per keystroke (GUI thread's time: median "
+      "%d entries, %zu keystrokes: first %.2f ms (%.2f ms of the GUI thread's time); then "
+      "median %.2f ms, worst %.2f ms per keystroke (GUI thread's time: median "
       "%.2f, worst %.2f at \"%s\") for filter, layout and one paint; \"photo 12\" shows %d\n",
       folder->vfItems.Count(), times.size() + 1, first, firstCpu, median(times),
       *std::max_element(times.begin(), times.end()), median(cpus),

@@ -213,6 +213,7 @@ void TSmartScroll::Expanded(bool Value) {
     GroupsVisible(false);
     ssSearchShown = false;
     ssSearch->SetVisible(false);
+    if (ssExplorer) ssExplorer->PrepareFilter(false);
   }
   PlaceSearch();
   if (changed) Repaint();
@@ -243,6 +244,7 @@ class TEscapeWatch : public QObject {
 
 void TSmartScroll::ShowSearch() {
   ssSearchShown = true;
+  if (ssExplorer) ssExplorer->PrepareFilter(true);
   Expand(nullptr);
   PlaceSearch();
   ArrangeGroups();
@@ -262,6 +264,7 @@ void TSmartScroll::CancelSearch() {
   if (ssExplorer) ssExplorer->SetFilter(QString());
   ssSearchShown = false;
   ssSearch->SetVisible(false);
+  if (ssExplorer) ssExplorer->PrepareFilter(false);
   // The folder takes the keys again.
   if (QWidget* host = Host()) host->setFocus();
   Expanded(false);

@@ -55,6 +55,29 @@ QString FoldName(const QString& Name) {
   return out;
 }
 
+void AppendFolded(QStringView Name, std::vector<char16_t>& Out) {
+  const auto* data = reinterpret_cast<const char16_t*>(Name.data());
+  const qsizetype n = Name.size();
+  if (isAscii(Name)) {
+    Out.insert(Out.end(), data, data + n);
+    return;
+  }
+  for (qsizetype i = 0; i < n; ++i) {
+    char32_t c = data[i];
+    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(data[i + 1])) {
+      c = QChar::surrogateToUcs4(char16_t(c), data[i + 1]);
+      ++i;
+    }
+    if (c < 0x80) {
+      Out.push_back(char16_t(c));
+    } else {
+      const QString& folded = FoldChar(c);
+      const auto* f = reinterpret_cast<const char16_t*>(folded.constData());
+      Out.insert(Out.end(), f, f + folded.size());
+    }
+  }
+}
+
 TNameMatcher::TNameMatcher(const QString& Text) {
   nmNeedle = FoldName(Text);
   nmAscii = isAscii(nmNeedle);

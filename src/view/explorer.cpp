@@ -204,6 +204,20 @@ void TExplorer::SetFilter(const QString& Text) {
   if (Text != old) OnFilterChanged.Emit(Text);
 }
 
+void TExplorer::PrepareFilter(bool On) {
+  exFilterOpen = On;
+  FollowPrepared();
+}
+
+void TExplorer::FollowPrepared() {
+  TVirtualFolder* want = exFilterOpen ? ActiveFolder() : nullptr;
+  TVirtualFolder* had = exPrepared.get();
+  if (want == had) return;
+  if (had) had->PrepareFilter(false);
+  exPrepared = want;
+  if (want) want->PrepareFilter(true);
+}
+
 QString TExplorer::Filter() const {
   const TVirtualFolder* folder = exFiltered.get();
   return folder ? folder->Filter() : QString();
@@ -276,6 +290,7 @@ void TExplorer::FollowActiveFolder() {
   // A filter belongs to the folder it was typed for: another folder, or the
   // same one shown again, starts unfiltered.
   if (exFiltered.get()) SetFilter(QString());
+  FollowPrepared();
   // Each listener hears the state of the folder now shown, once.
   OnPathShown.Emit(holder->CurrentPath());
   OnHistoryChanged.Emit(holder->CanGoBack(), holder->CanGoForward());

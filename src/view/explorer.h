@@ -114,6 +114,9 @@ class TExplorer : public controls::TSmartCtrl {
   // (and tells OnFilterChanged).
   void SetFilter(const QString& Text);
   QString Filter() const;
+  // The search field opened (On) or closed: while it is open, the shown
+  // folder, and any folder shown after it, readies itself for filtering.
+  void PrepareFilter(bool On);
   // The filter was set or cleared (by SetFilter or by a tab switch or a
   // navigation); listeners showing the text follow.
   toolkit::TSignal<const QString&> OnFilterChanged;
@@ -185,6 +188,10 @@ class TExplorer : public controls::TSmartCtrl {
   toolkit::TControlRef<TVirtualFolder> exFollowed;
   // The folder a filter is set on (the active one, or none).
   toolkit::TControlRef<TVirtualFolder> exFiltered;
+  // The folder readied for filtering while the search field is open.
+  bool exFilterOpen = false;
+  toolkit::TControlRef<TVirtualFolder> exPrepared;
+  void FollowPrepared();
   // Listens to a new tab's holder (its folders' events).
   void LinkTab(TDataHolder* DataHolder);
   toolkit::TConnection exDrivesLink;

@@ -119,17 +119,14 @@ void TGroupData::AddItem(TItemData* ItemData, quint32 Batch) {
   gdAllSized = gdSizesKnown = false;
   gdSize += ItemData->idFileData.Size;
   gdItemsCnt += 1;
-  if (gdMatcher) {
-    // Appended: it follows every match, so the laid-out ones stay. Filed
-    // among the others: the matches are collected again.
-    if (at + 1 != gdPointers.size()) {
-      gdMatchesDirty = true;
-      gdNamesValid = false;
-    } else {
-      if (gdNamesValid) AppendName(ItemData);
-      if (gdMatcher->Matches(ItemData->FoldedCaption()))
-        AddMatch(int(at), ItemData->idFileData.Size);
-    }
+  // Appended: it follows every name and match, so the laid-out ones stay.
+  // Filed among the others: names and matches are made again.
+  if (at + 1 != gdPointers.size()) {
+    NamesChanged();
+  } else {
+    if (gdNamesValid) AppendName(ItemData);
+    if (gdMatcher && !gdMatchesDirty && InView(ItemData))
+      AddMatch(int(at), ItemData->idFileData.Size);
   }
   // Appended items are laid out after the others without redoing them; one
   // filed among them lays the group out again.
@@ -142,9 +139,8 @@ void TGroupData::RefileItem(TItemData* ItemData) {
   if (gdMatcher) {
     ShowRange(0, 0);
     gdShownFirst = gdShownEnd = 0;
-    gdMatchesDirty = true;
-    gdNamesValid = false;
   }
+  NamesChanged();
   const size_t at = size_t(i);
   const bool afterPrevious = at == 0 || !FiledBefore(ItemData, gdPointers[at - 1].ItemData);
   const bool beforeNext =
@@ -159,10 +155,6 @@ void TGroupData::RefileItem(TItemData* ItemData) {
   gdPointers.insert(place, TItemPointer{0, ItemData});
   gdTrustedBatch = 0;
   gdLayoutDirty = true;
-  if (gdMatcher) {
-    gdMatchesDirty = true;
-    gdNamesValid = false;
-  }
 }
 
 void TGroupData::HideItem(TItemData* ItemData) {
@@ -193,7 +185,11 @@ int TGroupData::ViewIndexOf(const TItemData* Item) const {
 }
 
 bool TGroupData::InView(TItemData* Item) const {
-  return !gdMatcher || gdMatcher->Matches(Item->FoldedCaption());
+  if (!gdMatcher) return true;
+  thread_local std::vector<char16_t> folded;
+  folded.clear();
+  toolkit::AppendFolded(Item->idCaption, folded);
+  return gdMatcher->Matches(QStringView(folded.data(), qsizetype(folded.size())));
 }
 
 void TGroupData::RemovePointer(TItemData* ItemData) {
@@ -226,25 +222,46 @@ void TGroupData::RemovePointers(const std::vector<TItemData*>& Items) {
       gdMatchSize -= item->idFileData.Size;
       return true;
     });
-    gdMatchIndex.clear();
-    gdMatchesDirty = true;
-    gdNamesValid = false;
   }
+  NamesChanged();
   gdShownFirst = gdShownEnd = 0;
   gdLayoutDirty = true;
   if (gdPointers.empty()) TSmartCtrl::SetVisible(false);
   ArrangeCaptions();
 }
 
-void TGroupData::SizeChanged(qint64 Delta) {
+void TGroupData::SizeChanged(const TItemData* Item, qint64 Delta) {
   gdSize += Delta;
-  // The matches' total is counted again from the items.
-  if (gdMatcher) {
-    gdMatchesDirty = true;
-    gdNamesValid = false;
-    if (gdVirtualFolder) gdVirtualFolder->RequestArrange();
+  // The names keep each item's size beside it.
+  if (!gdNameSize.empty()) {
+    const int i = GetItemIndex(Item);
+    if (i >= 0 && size_t(i) < gdNameSize.size()) gdNameSize[size_t(i)] += Delta;
   }
+  if (gdMatcher && !gdMatchesDirty &&
+      std::find(gdMatches.begin(), gdMatches.end(), Item) != gdMatches.end())
+    gdMatchSize += Delta;
   ArrangeCaptions();
+}
+
+void TGroupData::NamesChanged() {
+  if (gdMatcher) {
+    gdMatchIndex.clear();
+    gdMatchesDirty = true;
+  }
+  const bool had = gdNamesValid || !gdNameEnd.empty();
+  // Storage kept: they are made again soon.
+  gdNames.clear();
+  gdNameEnd.clear();
+  gdNameSize.clear();
+  gdNamesValid = false;
+  if (had && gdVirtualFolder) gdVirtualFolder->FilterNamesChanged();
+}
+
+void TGroupData::DropNames() {
+  std::vector<char16_t>().swap(gdNames);
+  std::vector<quint32>().swap(gdNameEnd);
+  std::vector<qint64>().swap(gdNameSize);
+  gdNamesValid = false;
 }
 
 void TGroupData::SetStyle(TViewStyle StyleName) {
@@ -286,14 +303,11 @@ void TGroupData::SetFilter(const toolkit::TNameMatcher* Matcher, bool Narrower) 
   gdLayoutDirty = true;
   if (!Matcher) {
     // The matches keep their storage for the next filter (typing costs no
-    // allocation); the names go, they would go stale.
+    // allocation); the names stay while the folder keeps them ready.
     gdMatches.clear();
     gdMatchIndex.clear();
     gdMatchesDirty = false;
-    std::vector<char16_t>().swap(gdNames);
-    std::vector<quint32>().swap(gdNameEnd);
-    std::vector<qint64>().swap(gdNameSize);
-    gdNamesValid = false;
+    if (!gdVirtualFolder || !gdVirtualFolder->FilterPrepared()) DropNames();
   } else if (narrow) {
     NarrowMatches();
   } else {
@@ -307,21 +321,27 @@ void TGroupData::UpdateMatches() {
 }
 
 void TGroupData::AppendName(TItemData* ItemData) {
-  const QString& name = ItemData->FoldedCaption();
-  const auto* data = reinterpret_cast<const char16_t*>(name.constData());
-  gdNames.insert(gdNames.end(), data, data + name.size());
+  toolkit::AppendFolded(ItemData->idCaption, gdNames);
   gdNameEnd.push_back(quint32(gdNames.size()));
   gdNameSize.push_back(ItemData->idFileData.Size);
 }
 
-void TGroupData::BuildNames() {
-  gdNames.clear();
-  gdNameEnd.clear();
-  gdNameSize.clear();
+bool TGroupData::BuildNames(int Limit) {
+  if (gdNamesValid) return true;
   gdNameEnd.reserve(gdPointers.size());
   gdNameSize.reserve(gdPointers.size());
-  for (const TItemPointer& p : gdPointers) AppendName(p.ItemData);
-  gdNamesValid = true;
+  size_t i = gdNameEnd.size();
+  const size_t end = Limit < 0 ? gdPointers.size() : std::min(gdPointers.size(), i + size_t(Limit));
+  // As in the layout: the items and their captions are fetched ahead.
+  constexpr size_t kAhead = 16;
+  for (; i < end; ++i) {
+    if (i + kAhead < end) __builtin_prefetch(gdPointers[i + kAhead].ItemData);
+    if (i + kAhead / 2 < end)
+      __builtin_prefetch(gdPointers[i + kAhead / 2].ItemData->idCaption.constData());
+    AppendName(gdPointers[i].ItemData);
+  }
+  gdNamesValid = gdNameEnd.size() == gdPointers.size();
+  return gdNamesValid;
 }
 
 void TGroupData::AddMatch(int Index, qint64 Size) {
@@ -413,7 +433,11 @@ void TGroupData::LayoutItems(int From) {
   if (!sized) gdShapesFrom = std::min(gdShapesFrom, From);
   QRectF dummy;
   const size_t count = size_t(ViewCount());
+  // Items lie all over the heap: asking for one some way ahead lets the
+  // memory fetch it while the ones before are placed.
+  constexpr size_t kAhead = 16;
   for (size_t i = size_t(From); i < count; ++i) {
+    if (i + kAhead < count) __builtin_prefetch(ViewItem(int(i + kAhead)));
     TItemData* item = ViewItem(int(i));
     if (!sized) item->ResizeToStyle(-1, -1, dummy);
     bool newRow = false;

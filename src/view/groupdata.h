@@ -88,7 +88,7 @@ class TGroupData : public controls::TSmartCtrl, public controls::TCollapsibleGro
   // Forgets many items in one pass.
   void RemovePointers(const std::vector<TItemData*>& Items);
   // An item's size changed by Delta bytes.
-  void SizeChanged(qint64 Delta);
+  void SizeChanged(const TItemData* Item, qint64 Delta);
   void SetStyle(TViewStyle StyleName);
   void SetThumbs();
   void SetList();
@@ -118,6 +118,12 @@ class TGroupData : public controls::TSmartCtrl, public controls::TCollapsibleGro
   // Brings the matching items in line with items that came, went or moved
   // while filtering (done by the next arrange; cheap when nothing changed).
   void UpdateMatches();
+  // The folded names for the filter (below): made on from where they
+  // stand, at most Limit of them (-1: all), telling whether they are
+  // complete; or let go when not needed.
+  bool BuildNames(int Limit = -1);
+  void DropNames();
+  bool NamesReady() const { return gdNamesValid; }
   // The items laid out, in order: every item, or the matching ones while
   // filtering. What the cursor, the layout and the visible band go through.
   int ViewCount() const { return gdMatcher ? int(gdMatches.size()) : int(gdPointers.size()); }
@@ -161,10 +167,13 @@ class TGroupData : public controls::TSmartCtrl, public controls::TCollapsibleGro
   std::vector<TItemData*> gdMatches;
   std::vector<int> gdMatchIndex;  // beside gdMatches: each one's index in gdPointers
   bool gdMatchesDirty = false;
-  // While filtering: the folded captions of the items in filing order, one
-  // after the other (item i's ends at gdNameEnd[i]), so a keystroke reads
-  // one block of memory instead of visiting 100,000 items. Kept in step
-  // with appended items; made again after other changes (gdNamesValid).
+  // While filtering, or about to (the folder makes them in slices when the
+  // search field opens): the folded captions of the items in filing order,
+  // one after the other (item i's ends at gdNameEnd[i]), so a keystroke
+  // reads one block of memory instead of visiting 100,000 items. Made from
+  // the first item on, gdNameEnd.size() of them so far; complete when
+  // gdNamesValid. Kept in step with appended items and changed sizes; any
+  // other change makes them again.
   std::vector<char16_t> gdNames;
   std::vector<quint32> gdNameEnd;
   std::vector<qint64> gdNameSize;  // each item's size, for the matches' total
@@ -174,7 +183,6 @@ class TGroupData : public controls::TSmartCtrl, public controls::TCollapsibleGro
   // layout, asked for by the filter, only places them.
   bool gdAllSized = false;
   bool gdSizesKnown = false;
-  void BuildNames();
   void AppendName(TItemData* ItemData);
   QStringView NameAt(size_t I) const {
     const quint32 begin = I == 0 ? 0 : gdNameEnd[I - 1];
@@ -188,6 +196,9 @@ class TGroupData : public controls::TSmartCtrl, public controls::TCollapsibleGro
   // Shows the items First..End-1 as children and hides the others shown.
   void ShowRange(int First, int End);
   void HideItem(TItemData* ItemData);
+  // Items came among the others, went or were renamed: the names are made
+  // again (the matches too, while filtering).
+  void NamesChanged();
   // Collects the matching items anew (what was shown is hidden first).
   void CollectMatches();
   // Keeps those of the matches that still match.

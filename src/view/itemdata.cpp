@@ -6,7 +6,6 @@
 #include "shell/volume.h"
 #include "skin/smartskin.h"
 #include "toolkit/errors.h"
-#include "toolkit/namefold.h"
 #include "toolkit/rounding.h"
 #include "toolkit/sync.h"
 #include "view/groupdata.h"
@@ -149,13 +148,7 @@ void TItemData::ReadFileData() {
   if (shell::ShellDescriptionID(idShell.srFolder, rec, id)) idFileData.DescriptionID = id;
 }
 
-const QString& TItemData::FoldedCaption() {
-  if (idFoldedCaption.isNull()) idFoldedCaption = toolkit::FoldName(idCaption);
-  return idFoldedCaption;
-}
-
 void TItemData::CreateCaption() {
-  idFoldedCaption = QString();
   const shell::TItemIdList& rec = idShell.srListR;
   // The name as the user reads it; the file name when there is no other.
   idCaption = rec && !rec->DisplayName.isEmpty() ? rec->DisplayName : idFileData.Name;

@@ -48,9 +48,6 @@ class TItemData : public controls::TSmartCtrl {
   // Preview rows (folder and drive cards); made on first use. GUI thread.
   std::unique_ptr<controls::TControlList> idSubItems;
   QString idCaption;
-  // The caption folded for matching typed text (toolkit/namefold.h); made on first
-  // use and dropped when the caption changes. GUI thread.
-  QString idFoldedCaption;
   // Shared from the icon cache, or embedded (owned by the item). Written by
   // the icon worker, read by painting.
   std::atomic<skin::TIconData*> idIconData{nullptr};
@@ -117,8 +114,6 @@ class TItemData : public controls::TSmartCtrl {
   // system; empty without a record. Any thread that holds the item.
   QString Path() const { return idShell.srListR ? idShell.srListR->Path() : QString(); }
   virtual void CreateCaption();
-  // idCaption folded for matching (made now when not made yet).
-  const QString& FoldedCaption();
   virtual void GetGroupID(QString& ID) const;
   QString GroupID() const {
     QString id;

@@ -505,7 +505,7 @@ void TVirtualFolder::Item_Rename(const QString& OldName, const QString& NewName,
   if (item->GroupID() != oldGroup) {
     Item_Regroup(item);
   } else if (item->idGroup) {
-    item->idGroup->SizeChanged(item->idFileData.Size - oldSize);
+    item->idGroup->SizeChanged(item, item->idFileData.Size - oldSize);
     item->idGroup->RefileItem(item);
   }
   RequeueItem(item);
@@ -526,7 +526,7 @@ void TVirtualFolder::Item_Refresh(const QString& FileName, shell::TItemIdList Re
   if (item->GroupID() != oldGroup) {
     Item_Regroup(item);
   } else if (item->idGroup && item->idFileData.Size != oldSize) {
-    item->idGroup->SizeChanged(item->idFileData.Size - oldSize);
+    item->idGroup->SizeChanged(item, item->idFileData.Size - oldSize);
   }
   // A picture that changed shows its new content.
   if (rec->Modified != oldModified && item->idImageLoaded == imLoaded && item->WantsImage()) {
@@ -602,6 +602,46 @@ void TVirtualFolder::SetFilter(const QString& Text) {
   vfScrollPos = 0;
   Arrange();
   Repaint();
+}
+
+void TVirtualFolder::PrepareFilter(bool On) {
+  if (On == vfFilterPrepared) return;
+  vfFilterPrepared = On;
+  if (On) {
+    vfNamesTimer.SetInterval(0);
+    vfNamesTimer.OnTimer = [this] { MakeNamesSlice(); };
+    vfNamesTimer.SetEnabled(true);
+    return;
+  }
+  vfNamesTimer.SetEnabled(false);
+  // A filter still set keeps its names; clearing it lets them go.
+  if (vfMatcher) return;
+  for (int i = 0; i < vfGroups.Count(); ++i)
+    static_cast<TGroupData*>(vfGroups.GetControl(i))->DropNames();
+}
+
+bool TVirtualFolder::FilterReady() const {
+  for (int i = 0; i < vfGroups.Count(); ++i)
+    if (!static_cast<TGroupData*>(vfGroups.GetControl(i))->NamesReady()) return false;
+  return true;
+}
+
+void TVirtualFolder::FilterNamesChanged() {
+  if (vfFilterPrepared && !vfNamesTimer.Enabled()) vfNamesTimer.SetEnabled(true);
+}
+
+void TVirtualFolder::MakeNamesSlice() {
+  // A few thousand names at a time, until the slice's budget is spent: a
+  // key pressed meanwhile waits for one slice at most.
+  constexpr int kNamesPerStep = 2048;
+  QElapsedTimer clock;
+  clock.start();
+  for (int i = 0; i < vfGroups.Count(); ++i) {
+    auto* group = static_cast<TGroupData*>(vfGroups.GetControl(i));
+    while (!group->BuildNames(kNamesPerStep))
+      if (clock.elapsed() >= SliceBudgetMs) return;
+  }
+  vfNamesTimer.SetEnabled(false);
 }
 
 // --- layout -----------------------------------------------------------------

@@ -179,6 +179,15 @@ class TVirtualFolder : public controls::TSmartCtrl {
   void SetFilter(const QString& Text);
   const QString& Filter() const { return vfFilterText; }
   bool Filtered() const { return vfMatcher != nullptr; }
+  // The search field opened over this folder (On) or closed. While it is
+  // open the groups make their folded names in slices of idle time and keep
+  // them, so the first keystroke filters as fast as the ones after it.
+  void PrepareFilter(bool On);
+  bool FilterPrepared() const { return vfFilterPrepared; }
+  // Whether every group's names are made (for tests and benchmarks).
+  bool FilterReady() const;
+  // A group's names are to be made again.
+  void FilterNamesChanged();
 
   // The tab's caption for this folder when it is not the name of its path
   // (a search: "Search... zeb"); empty for the path's name.
@@ -467,6 +476,10 @@ class TVirtualFolder : public controls::TSmartCtrl {
   // thread.
   QString vfFilterText;
   std::unique_ptr<toolkit::TNameMatcher> vfMatcher;
+  // The search field is open: names are made in slices by this timer.
+  bool vfFilterPrepared = false;
+  toolkit::TTimer vfNamesTimer;
+  void MakeNamesSlice();
   // What the last OnScrollChanged / OnGroupsChanged told, and whether an
   // OnSelectionChanged is on its way. GUI thread.
   std::pair<int, int> vfToldScroll{0, 0};

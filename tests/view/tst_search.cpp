@@ -112,6 +112,14 @@ class TestNameMatch : public QObject {
     QFETCH(bool, found);
     const toolkit::TNameMatcher matcher(text);
     QCOMPARE(matcher.Matches(toolkit::FoldName(name)), found);
+    // Folded into a block of names, after another name, as a group keeps
+    // them for the filter.
+    std::vector<char16_t> block;
+    toolkit::AppendFolded(q("Ünrelated "), block);
+    const size_t begin = block.size();
+    toolkit::AppendFolded(name, block);
+    QCOMPARE(matcher.Matches(QStringView(block.data() + begin, qsizetype(block.size() - begin))),
+             found);
   }
 };
 
@@ -232,6 +240,68 @@ class TestFolderFilter : public QObject {
     QTRY_VERIFY(shownNames(folder).contains(q("zebrapple.txt")));
     folder->SetFilter(QString());
     QCOMPARE(shownNames(folder).size(), 10);
+  }
+
+  // With the search field open the groups fold their names in slices of
+  // idle time and keep them in step with what comes, goes, is renamed or
+  // grows; the first keystroke then filters exactly as a cold one would,
+  // with the right totals. Closing the field lets the names go.
+  void preparedNamesFollowChanges() {
+    TViewFixture fx;
+    TLocalFolder* folder = fx.OpenFolder(FRoot);
+    folder->PrepareFilter(true);
+    // Only started: the work waits for idle time.
+    QVERIFY(!folder->FilterReady());
+    QTRY_VERIFY(folder->FilterReady());
+    // Appended ("zz…" files last), filed among the others, gone, renamed,
+    // grown.
+    touch(FRoot, qList("zzzebra.txt|aazebra.txt"));
+    QVERIFY(QFile::remove(FRoot + q("/song.mp3")));
+    QVERIFY(QFile::rename(FRoot + q("/apple.txt"), FRoot + q("/zebrapple.txt")));
+    test::writeFile(FRoot + q("/zebra.txt"), 5000);
+    QTRY_VERIFY(folder->Item_Find(q("zzzebra.txt")) && folder->Item_Find(q("aazebra.txt")) &&
+                !folder->Item_Find(q("song.mp3")) && folder->Item_Find(q("zebrapple.txt")) &&
+                folder->Item_Find(q("zebra.txt"))->idFileData.Size == 5000);
+    QTRY_VERIFY(folder->FilterReady());
+
+    folder->SetFilter(q("ZÉB"));
+    QCOMPARE(shownNames(folder), qList("ZEBU.mp3|Zebra crossing|Zébra.png|aazebra.txt|zebra.txt|"
+                                       "zebrapple.txt|zzzebra.txt"));
+    for (int i = 0; i < folder->vfGroups.Count(); ++i) {
+      auto* group = static_cast<TGroupData*>(folder->vfGroups.GetControl(i));
+      qint64 total = 0;
+      for (int k = 0; k < group->ViewCount(); ++k) total += group->ViewItem(k)->idFileData.Size;
+      QCOMPARE(group->gdMatchSize, total);
+    }
+    // A file that grows while filtered counts in its group's total.
+    test::writeFile(FRoot + q("/zzzebra.txt"), 7000);
+    TGroupData* files = folder->Item_Find(q("zzzebra.txt"))->idGroup;
+    QTRY_COMPARE(files->gdMatchSize, qint64(5000 + 3 + 7000 + 3));
+
+    // Cleared with the field still open: kept for the next text.
+    folder->SetFilter(QString());
+    QVERIFY(folder->FilterReady());
+    folder->PrepareFilter(false);
+    QVERIFY(!files->NamesReady());
+    QCOMPARE(shownNames(folder).size(), 10);
+  }
+
+  // The explorer readies the shown folder while the field is open, and the
+  // folder shown after a navigation in its place.
+  void explorerPreparesTheShownFolder() {
+    TViewFixture fx;
+    TVirtualFolder* folder = fx.OpenTab(FRoot);
+    QVERIFY(folder);
+    TExplorer* explorer = fx.ExplorerControl();
+    explorer->PrepareFilter(true);
+    QVERIFY(folder->FilterPrepared());
+    QVERIFY(explorer->GotoPath(FRoot + q("/alpha"), false));
+    TVirtualFolder* other = explorer->ActiveFolder();
+    QVERIFY(other != folder);
+    QVERIFY(!folder->FilterPrepared());
+    QVERIFY(other->FilterPrepared());
+    explorer->PrepareFilter(false);
+    QVERIFY(!other->FilterPrepared());
   }
 
   // The explorer filters only the shown folder: a navigation or a tab
