@@ -413,6 +413,7 @@ void TZR_Main::resizeEvent(QResizeEvent* event) {
 
 void TZR_Main::ConnectStartup() {
   afterFirstPaint(this, [] {
+    if (Explorer) Explorer->WatchMedia();
     if (PathBar) PathBar->ListDrives();
   });
 }

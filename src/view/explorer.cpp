@@ -48,12 +48,15 @@ TExplorer::TExplorer() {
   MediaWatcher = std::make_unique<TMediaWatcher>();
   MediaWatcher->OnMediaInserted = [this](const QString& Root) { TabAdd(Root, true); };
   exDrivesLink = MediaWatcher->OnDrivesChanged.Connect([this] { OnDrivesChanged.Emit(); });
-  MediaWatcher->Start();
   FileActions = std::make_unique<TFileActions>(this);
 
   ApplySettings();
   exSettingsLink =
       core::AppSettings().OnChanged.Connect([this](const QString&) { ApplySettings(); });
+}
+
+void TExplorer::WatchMedia() {
+  MediaWatcher->Start();
 }
 
 void TExplorer::ApplySettings() {

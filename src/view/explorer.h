@@ -57,8 +57,12 @@ class TExplorer : public controls::TSmartCtrl {
   std::unique_ptr<classify::TExtensionManager> Extensions;  // loaded at creation
   std::unique_ptr<classify::TGroupManager> GroupManager;    // loaded at creation
   // The program's one media notifier: opens a tab on inserted media and
-  // keeps the drive overviews in step with the mounts. Started at creation.
+  // keeps the drive overviews in step with the mounts, once WatchMedia ran.
   std::unique_ptr<TMediaWatcher> MediaWatcher;
+  // Starts following drives and media as they come and go (OnDrivesChanged,
+  // a tab for inserted media). Not done by the constructor: the system's
+  // volume monitor takes a while to start, and the window shows first.
+  void WatchMedia();
   // What the user does to files (clipboard, drops, renames, trash, undo).
   std::unique_ptr<TFileActions> FileActions;
 

@@ -35,6 +35,8 @@ class TViewFixture {
     FExplorer = new view::TExplorer;
     FExplorer->SetParent(FHost.Root());
     FExplorer->SetAlign(toolkit::TAlign::Client);
+    // As the window does once it has shown.
+    FExplorer->WatchMedia();
     FPrevious = std::exchange(Explorer, FExplorer);
     view::resetTokenMemo();
   }
