@@ -17,6 +17,9 @@
 #include "shell/thumbnail.h"
 #include "tasks/folderthread.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -49,6 +52,10 @@ QString ensurePictures(int count) {
     }
     const QImage image = bench::paintPhoto(i, random, 200);
     image.save(nameOf(i), "JPEG", 90);
+    // Saved a minute ago, as a user's pictures are: the shared cache takes
+    // only files that have rested (the copies are links, they follow).
+    const timespec then[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(nameOf(i)).constData(), then, 0);
   }
   return dir;
 }

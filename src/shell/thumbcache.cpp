@@ -317,6 +317,15 @@ bool writeThumbnailFailure(const QByteArray& uri, qint64 mtime, qint64 size, QSt
   return writeAtomically(dir, thumbnailFileName(uri), png, error);
 }
 
+bool restedForCache(const timespec& Modified) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const qint64 rest = ThumbnailRestSeconds.load(std::memory_order_relaxed);
+  if (rest <= 0) return true;
+  // Whole seconds past the file's second, as the cache counts them.
+  return qint64(now.tv_sec) - qint64(Modified.tv_sec) >= rest;
+}
+
 bool thumbnailFailed(const QByteArray& uri, qint64 mtime, qint64 size) {
   const QByteArray bytes = readSmallFile(thumbnailFailDir() + thumbnailFileName(uri));
   return !bytes.isEmpty() && keysMatch(pngTextChunks(bytes), uri, mtime, size);

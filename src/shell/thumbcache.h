@@ -18,6 +18,8 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <atomic>
+#include <ctime>
 
 namespace dizad::shell {
 
@@ -80,5 +82,16 @@ bool writeCachedThumbnail(const QByteArray& uri, qint64 mtime, qint64 size, cons
 bool writeThumbnailFailure(const QByteArray& uri, qint64 mtime, qint64 size,
                            QString* error = nullptr);
 bool thumbnailFailed(const QByteArray& uri, qint64 mtime, qint64 size);
+
+// The cache knows a file by its time in whole seconds: a file rewritten
+// with the same size in the second its thumbnail was made would keep that
+// thumbnail. So a file changed less than this many seconds ago (or dated
+// in the future) is neither looked up in the cache nor stored there; its
+// picture is decoded each time until it has rested. Tests that store fresh
+// files set it to 0.
+inline std::atomic<int> ThumbnailRestSeconds{2};
+// Whether a file of this modification time (CLOCK_REALTIME) has rested
+// long enough for the cache.
+bool restedForCache(const timespec& Modified);
 
 }  // namespace dizad::shell

@@ -123,11 +123,14 @@ QImage localThumbnail(const QByteArray& path, QSize box) {
   if (fstat(fd.get(), &st) != 0) return {};
   const qint64 mtime = qint64(st.st_mtim.tv_sec);
   size = qint64(st.st_size);
-  const bool shared = !insideThumbnailCache(path);
+  // Files inside the cache stay out of it. So do the pictures of files
+  // changed a moment ago (their second may not be over): they are decoded,
+  // neither taken from the cache nor stored there.
+  const bool inCache = insideThumbnailCache(path);
+  const bool shared = !inCache && restedForCache(st.st_mtim);
   const TThumbFlavour* flavour = shared ? thumbFlavourFor(box) : nullptr;
-  QByteArray uri;
+  const QByteArray uri = inCache ? QByteArray() : thumbnailUri(path);
   if (shared) {
-    uri = thumbnailUri(path);
     if (flavour) {
       QImage cached = readCachedThumbnail(uri, mtime, size, box, false);
       if (!cached.isNull()) return cached;
@@ -149,9 +152,10 @@ QImage localThumbnail(const QByteArray& path, QSize box) {
       image = image.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;
   }
-  if (!shared) return {};
-  if (recognised ||
-      guessContentType(toolkit::DecodeFileName(path)).startsWith(QLatin1String("image/"))) {
+  if (inCache) return {};
+  if (shared &&
+      (recognised ||
+       guessContentType(toolkit::DecodeFileName(path)).startsWith(QLatin1String("image/")))) {
     if (!writeThumbnailFailure(uri, mtime, size, &error)) logCacheFailure(error);
   }
   // Types we do not decode may have a thumbnail another program made.

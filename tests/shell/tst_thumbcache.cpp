@@ -72,8 +72,15 @@ class TestThumbCache : public QObject {
   QByteArray uriOf(const QString& file) const { return thumbnailUri(EncodeFileName(file)); }
 
  private Q_SLOTS:
-  void init() { QDir(thumbnailCacheDir()).removeRecursively(); }
-  void cleanup() { QDir(thumbnailCacheDir()).removeRecursively(); }
+  void init() {
+    QDir(thumbnailCacheDir()).removeRecursively();
+    // These pictures are made a moment before they are shown.
+    ThumbnailRestSeconds = 0;
+  }
+  void cleanup() {
+    QDir(thumbnailCacheDir()).removeRecursively();
+    ThumbnailRestSeconds = 2;
+  }
 
   // The cache is shared: the name must be exactly what every other program
   // computes for the same file.
@@ -157,6 +164,45 @@ class TestThumbCache : public QObject {
     const QImage second = thumbnailImage(picture, QSize(270, 201));
     QCOMPARE(second.size(), QSize(268, 201));
     QCOMPARE(second.pixel(134, 100), qRgb(0, 200, 0));
+  }
+
+  // A file changed a moment ago may change again within the same second,
+  // which the cache could not tell apart: it is shown from the picture
+  // itself, a thumbnail of that second is not trusted, and nothing is
+  // stored until the file has rested.
+  void freshFilesStayOutOfTheCache() {
+    ThumbnailRestSeconds = 2;
+    const QString picture = path(QStringLiteral("just saved.jpg"));
+    QVERIFY(twoColour(2000, 1500).save(picture, "JPEG", 90));
+    const QByteArray uri = uriOf(picture);
+    // Another program's thumbnail of this very second (painted green).
+    QImage green(512, 384, QImage::Format_RGB32);
+    green.fill(qRgb(0, 200, 0));
+    QVERIFY(writeCachedThumbnail(uri, qint64(statOf(picture).st_mtim.tv_sec),
+                                 qint64(statOf(picture).st_size), green,
+                                 *thumbFlavourFor({270, 201})));
+    const QString stored = cacheFile("x-large", uri);
+    const QByteArray before = readAll(stored);
+    const QImage fresh = thumbnailImage(picture, QSize(270, 201));
+    QCOMPARE(fresh.size(), QSize(268, 201));
+    QVERIFY(fresh.pixel(134, 100) != qRgb(0, 200, 0));
+    QCOMPARE(readAll(stored), before);
+
+    // A broken picture saved now leaves no failure record either.
+    const QString broken = path(QStringLiteral("half saved.jpg"));
+    {
+      QFile f(broken);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(QByteArray("\xff\xd8\xff\xe0", 4) + QByteArray(64, '\0'));
+    }
+    QVERIFY(thumbnailImage(broken, QSize(270, 201)).isNull());
+    QVERIFY(!QDir(thumbnailFailDir()).exists() || QDir(thumbnailFailDir()).isEmpty());
+
+    // Rested: stored as usual.
+    const qint64 rested = qint64(time(nullptr)) - 10;
+    setMtime(picture, rested);
+    QVERIFY(!thumbnailImage(picture, QSize(270, 201)).isNull());
+    QCOMPARE(pngTextChunks(readAll(stored)).value("Thumb::MTime"), QByteArray::number(rested));
   }
 
   // Which cached thumbnails count as the file's current one.

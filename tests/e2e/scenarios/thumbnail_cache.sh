@@ -20,6 +20,11 @@ def png(path, w, h, colour):
 png(sys.argv[1] + "/sea #1.png", 1600, 1200, (20, 90, 200))
 png(sys.argv[1] + "/forest 100%.png", 1200, 1600, (30, 160, 40))
 open(sys.argv[1] + "/broken.jpg", "wb").write(b"\xff\xd8\xff\xe0" + b"\0" * 64)
+# Saved a minute ago: the cache takes files that have rested.
+import os, time
+for name in os.listdir(sys.argv[1]):
+    then = time.time() - 60
+    os.utime(os.path.join(sys.argv[1], name), (then, then))
 PY
 cache=$XDG_CACHE_HOME/thumbnails
 e2e_start "$photos"
@@ -84,8 +89,9 @@ def chunk(kind, body):
     return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
 open(path, "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 1600, 1200, 8, 2, 0, 0, 0))
                        + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
-st = os.stat(path)
-os.utime(path, (st.st_atime, st.st_mtime + 10))
+# Edited later than the first version, and rested since.
+then = os.stat(sys.argv[1] + "/forest 100%.png").st_mtime + 30
+os.utime(path, (then, then))
 PY
 e2e_start "$photos"
 e2e_check "the edited picture shows anew" e2e_wait_differ "$shown" 15 135 840 201
