@@ -237,6 +237,8 @@ class TFileActions {
   // trash once it is done, not the step before it).
   int faRecording = 0;
   bool faUndoWaits = false;
+  // Whether a recorded operation that ended while undo waited left a step.
+  bool faWaitRecorded = false;
   std::unordered_map<quint64, toolkit::TConnection> faOpLinks;  // by operation id
   // --- clipboard piece ----------------------------------------------------------
   void PutOnClipboard(const QStringList& Paths, bool Cut);

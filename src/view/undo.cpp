@@ -370,12 +370,17 @@ tasks::TFileOperation* TFileActions::RunAs(TRunMode Mode, TOpKind Kind, const QS
         faOpLinks.erase(id);
         if (recorded) {
           --faRecording;
-          if (!Op->Done().empty()) RecordUndo(entryOf(Kind, TargetDir, Op->Done()));
+          if (!Op->Done().empty()) {
+            RecordUndo(entryOf(Kind, TargetDir, Op->Done()));
+            faWaitRecorded = faUndoWaits;
+          }
         }
         if (Finished) Finished(Op);
+        // Undo waited for every recorded operation running: it undoes the
+        // newest step any of them left, whichever ended last.
         if (recorded && faUndoWaits && faRecording == 0) {
           faUndoWaits = false;
-          if (Op->Done().empty())
+          if (!faWaitRecorded)
             toolkit::ShowNotice(QStringLiteral("Nothing to undo: the operation did nothing."),
                                 toolkit::TNoticeKind::Info);
           else
@@ -405,6 +410,7 @@ void TFileActions::Step(bool Back) {
   }
   // The newest step is still being done: it is undone once it ends.
   if (Back && faRecording > 0) {
+    if (!faUndoWaits) faWaitRecorded = false;
     faUndoWaits = true;
     return;
   }

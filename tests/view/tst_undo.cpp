@@ -168,6 +168,25 @@ class TestUndo : public QObject {
     QVERIFY(QFile::exists(s.Path(QStringLiteral("a.txt"))));
   }
 
+  // Ctrl+Z waits for every recorded operation still running: it undoes
+  // the newest step they left, even when the last one to end did nothing.
+  void undoWaitsForSeveralAndUndoesWhatWasDone() {
+    TScene s;
+    writeText(s.Path(QStringLiteral("b.txt")), "b");
+    s.Open();
+    TAnswering skip(QStringLiteral("Skip"));
+    s.Actions->Trash({s.Path(QStringLiteral("b.txt"))});
+    // Queued behind the first on the same disk: it ends last, having
+    // trashed nothing.
+    s.Actions->Trash({s.Path(QStringLiteral("gone.txt"))});
+    s.Actions->Undo();
+    QTRY_VERIFY(QFile::exists(s.Path(QStringLiteral("b.txt"))) && s.Actions->CanRedo());
+    QCOMPARE(readAll(s.Path(QStringLiteral("b.txt"))), QByteArray("b"));
+    QVERIFY(!s.Actions->CanUndo());
+    QVERIFY(!toolkit::NoticeHistory().contains(
+        QStringLiteral("Nothing to undo: the operation did nothing.")));
+  }
+
   // Undoing a copy takes away copies nobody changed (to the trash: the
   // originals may be gone by then); a changed copy is asked about, and
   // "Keep" keeps it.
