@@ -171,6 +171,14 @@ bool TBitmap::LoadFromDevice(QIODevice& device, const QByteArray& format, qreal 
   return true;
 }
 
+bool TBitmap::LoadFromReader(QImageReader& reader, QString* errorText) {
+  reader.setAutoTransform(true);
+  QImage image;
+  if (!decode(reader, image, errorText)) return false;
+  Assign(std::move(image));
+  return true;
+}
+
 bool TBitmap::SaveToFile(const QString& fileName) const {
   return FImage.save(fileName);
 }

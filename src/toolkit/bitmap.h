@@ -15,6 +15,8 @@
 
 class QIODevice;
 
+class QImageReader;
+
 namespace dizad::toolkit {
 
 // False for a PNG whose chunks claim more bytes than the device holds. The
@@ -91,6 +93,11 @@ class TBitmap {
   // The same from an open, seekable device (a file read once for several
   // uses, for instance); format may be empty to detect it from the content.
   bool LoadFromDevice(QIODevice& device, const QByteArray& format, qreal ratio, QString* errorText);
+  // The same at ratio 1 through a reader that was already asked for the
+  // picture's header (its size, to refuse a huge one): a vector picture is
+  // parsed once for both. The caller checked a PNG with pngChunksFit before
+  // the reader read anything.
+  bool LoadFromReader(QImageReader& reader, QString* errorText);
   bool SaveToFile(const QString& fileName) const;
 
   // Mapped pixel access; writes through the returned object go straight into
