@@ -124,7 +124,10 @@ void TGroupData::AddItem(TItemData* ItemData, quint32 Batch) {
   if (at + 1 != gdPointers.size()) {
     NamesChanged();
   } else {
-    if (gdNamesValid) AppendName(ItemData);
+    if (gdNamesValid)
+      AppendName(ItemData);
+    else if (gdVirtualFolder)
+      gdVirtualFolder->FilterNamesChanged();  // a new group's first names, say
     if (gdMatcher && !gdMatchesDirty && InView(ItemData))
       AddMatch(int(at), ItemData->idFileData.Size);
   }
