@@ -286,17 +286,15 @@ TSkinData* TSmartSkin::AddImage(const QString& GroupID, const QString& DataID,
   if (!f.open(QIODevice::ReadOnly))
     throw toolkit::EFileError(
         QStringLiteral("Cannot read image %1: %2").arg(file, f.errorString()));
-  if (!toolkit::pngChunksFit(f))
-    throw toolkit::EFileError(
-        QStringLiteral("Cannot read image %1: Damaged PNG: a chunk runs past the end of the file")
-            .arg(file));
+  QString error;
+  if (toolkit::damagedPng(f, &error))
+    throw toolkit::EFileError(QStringLiteral("Cannot read image %1: %2").arg(file, error));
   // One reader for the header and the pixels: a vector picture is parsed
   // once.
   QImageReader reader(&f);
   const QByteArray format = reader.format();
   refuseHugePicture(file, reader.size(), held);
   TBitmap image;
-  QString error;
   if (!image.LoadFromReader(reader, &error))
     throw toolkit::EFileError(QStringLiteral("Cannot read image %1: %2").arg(file, error));
   refuseHugePicture(file, QSize(image.Width(), image.Height()), held);

@@ -20,13 +20,6 @@ QImage normalised(QImage image) {
   return image;
 }
 
-// pngChunksFit, with the reason for the caller.
-bool damagedPng(QIODevice& device, QString* errorText) {
-  if (pngChunksFit(device)) return false;
-  if (errorText) *errorText = QStringLiteral("Damaged PNG: a chunk runs past the end of the file");
-  return true;
-}
-
 bool validRatio(qreal ratio) {
   return std::isfinite(ratio) && ratio > 0;
 }
@@ -65,6 +58,12 @@ void TBitmap::SetDevicePixelRatio(qreal ratio) {
   if (!validRatio(ratio)) return;
   FRatio = ratio;
   if (!FImage.isNull()) FImage.setDevicePixelRatio(ratio);
+}
+
+bool damagedPng(QIODevice& device, QString* errorText) {
+  if (pngChunksFit(device)) return false;
+  if (errorText) *errorText = QStringLiteral("Damaged PNG: a chunk runs past the end of the file");
+  return true;
 }
 
 bool pngChunksFit(QIODevice& device) {

@@ -25,6 +25,8 @@ namespace dizad::toolkit {
 // gigabytes: every decoder of pictures from elsewhere asks this first. Other
 // formats, and devices that cannot seek, pass. The device's position is kept.
 bool pngChunksFit(QIODevice& device);
+// !pngChunksFit, with the reason for the caller in errorText.
+bool damagedPng(QIODevice& device, QString* errorText);
 
 class TCanvas;
 
@@ -95,7 +97,7 @@ class TBitmap {
   bool LoadFromDevice(QIODevice& device, const QByteArray& format, qreal ratio, QString* errorText);
   // The same at ratio 1 through a reader that was already asked for the
   // picture's header (its size, to refuse a huge one): a vector picture is
-  // parsed once for both. The caller checked a PNG with pngChunksFit before
+  // parsed once for both. The caller checked a PNG with damagedPng before
   // the reader read anything.
   bool LoadFromReader(QImageReader& reader, QString* errorText);
   bool SaveToFile(const QString& fileName) const;

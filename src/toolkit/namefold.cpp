@@ -39,20 +39,10 @@ const QString& FoldChar(char32_t C) {
 
 QString FoldName(const QString& Name) {
   if (isAscii(Name)) return Name;
-  QString out;
-  out.reserve(Name.size());
-  for (auto it = Name.cbegin(); it != Name.cend(); ++it) {
-    char32_t c = it->unicode();
-    if (it->isHighSurrogate() && it + 1 != Name.cend() && (it + 1)->isLowSurrogate()) {
-      c = QChar::surrogateToUcs4(*it, *(it + 1));
-      ++it;
-    }
-    if (c < 0x80)
-      out.append(QChar(lowerAscii(char16_t(c))));
-    else
-      out.append(FoldChar(c));
-  }
-  return out;
+  thread_local std::vector<char16_t> folded;
+  folded.clear();
+  AppendFolded(Name, folded);
+  return QString(reinterpret_cast<const QChar*>(folded.data()), qsizetype(folded.size()));
 }
 
 void AppendFolded(QStringView Name, std::vector<char16_t>& Out) {
@@ -69,7 +59,7 @@ void AppendFolded(QStringView Name, std::vector<char16_t>& Out) {
       ++i;
     }
     if (c < 0x80) {
-      Out.push_back(char16_t(c));
+      Out.push_back(lowerAscii(char16_t(c)));
     } else {
       const QString& folded = FoldChar(c);
       const auto* f = reinterpret_cast<const char16_t*>(folded.constData());

@@ -20,9 +20,9 @@ namespace dizad::toolkit {
 // in lower case. An ASCII name comes back shared, as it was (the matcher
 // compares ASCII without regard to case).
 QString FoldName(const QString& Name);
-// The name folded onto the end of Out, for the matcher as FoldName's result
-// (ASCII letters may keep their case: the matcher folds them on the fly).
-// Allocates nothing but Out's growth once each character was seen.
+// The name folded onto the end of Out, as FoldName folds it (a pure ASCII
+// name as it is). Allocates nothing but Out's growth once each character
+// was seen.
 void AppendFolded(QStringView Name, std::vector<char16_t>& Out);
 // One character outside ASCII folded as FoldName folds it, kept per thread
 // once made: names use few distinct characters, so matching letter by

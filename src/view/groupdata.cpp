@@ -188,11 +188,7 @@ int TGroupData::ViewIndexOf(const TItemData* Item) const {
 }
 
 bool TGroupData::InView(TItemData* Item) const {
-  if (!gdMatcher) return true;
-  thread_local std::vector<char16_t> folded;
-  folded.clear();
-  toolkit::AppendFolded(Item->idCaption, folded);
-  return gdMatcher->Matches(QStringView(folded.data(), qsizetype(folded.size())));
+  return !gdMatcher || gdMatcher->Matches(toolkit::FoldName(Item->idCaption));
 }
 
 void TGroupData::RemovePointer(TItemData* ItemData) {

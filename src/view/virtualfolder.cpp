@@ -58,6 +58,9 @@ TVirtualFolder::TVirtualFolder(TDataHolder* DataHolder, const QString& Path)
   SetAutoCapture(true);
   SetAlign(controls::TAlign::Client);
   vfRatio = toolkit::highestScreenRatio();
+  // Idle time: runs whenever nothing else waits.
+  vfNamesTimer.SetInterval(0);
+  vfNamesTimer.OnTimer = [this] { MakeNamesSlice(); };
 }
 
 TVirtualFolder::~TVirtualFolder() {
@@ -608,8 +611,6 @@ void TVirtualFolder::PrepareFilter(bool On) {
   if (On == vfFilterPrepared) return;
   vfFilterPrepared = On;
   if (On) {
-    vfNamesTimer.SetInterval(0);
-    vfNamesTimer.OnTimer = [this] { MakeNamesSlice(); };
     vfNamesTimer.SetEnabled(true);
     return;
   }
