@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "core/virtualpath.h"
 #include "menus/settingspage.h"
+#include "shell/volumemonitor.h"
 #include "skin/smartskin.h"
 #include "tasks/copyengine.h"
 #include "toolkit/notice.h"
@@ -413,8 +414,13 @@ void TZR_Main::resizeEvent(QResizeEvent* event) {
 
 void TZR_Main::ConnectStartup() {
   afterFirstPaint(this, [] {
-    if (Explorer) Explorer->WatchMedia();
-    if (PathBar) PathBar->ListDrives();
+    // The volume monitor is made on a thread of its own from the start
+    // (main): the drive buttons and the media watch wait for it there, not
+    // on this thread.
+    shell::WhenVolumeMonitorReady([] {
+      if (Explorer) Explorer->WatchMedia();
+      if (PathBar) PathBar->ListDrives();
+    });
   });
 }
 
