@@ -7,9 +7,11 @@
 #include "core/datadir.h"
 #include "core/settings.h"
 #include "core/virtualpath.h"
+#include "shell/volumemonitor.h"
 #include "toolkit/application.h"
 #include "toolkit/memo.h"
 #include "toolkit/notice.h"
+#include "view/listahead.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -76,9 +78,14 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The folder to show is read while the application and the window are
+  // made (tabs are restored only without locations).
+  if (!start.Paths.isEmpty()) view::ListAhead(start.Paths.first());
+
   // Qt takes its own options (-platform, -style ...) out of argv here.
   toolkit::TApplication app(argc, argv);
   toolkit::quitOnTerminationSignals();
+  shell::PrepareVolumeMonitor();
   locateData();
   app::reportStartErrors(start.Errors);
 
@@ -89,7 +96,11 @@ int main(int argc, char** argv) {
   const bool haveSession = app::ReadSession(app::SessionFileName(), session);
   const bool restoreTabs = haveSession && line.Operands.isEmpty() && !line.NewWindow &&
                            core::AppSettings().RestoreTabs();
-  if (restoreTabs) session = app::LiveTabs(session);
+  if (restoreTabs) {
+    session = app::LiveTabs(session);
+    if (session.Active >= 0 && session.Active < session.Tabs.size())
+      view::ListAhead(session.Tabs.at(session.Active));
+  }
   int result = 0;
   {
     app::TZR_Main window(restoreTabs ? session.Tabs : start.Paths,

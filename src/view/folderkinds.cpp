@@ -12,6 +12,7 @@
 #include "toolkit/sync.h"
 #include "view/driveitem.h"
 #include "view/itemdata.h"
+#include "view/listahead.h"
 #include "view/mediawatcher.h"
 
 #include <dirent.h>
@@ -35,10 +36,6 @@ namespace dizad::view {
 
 namespace {
 
-constexpr quint32 kFolders =
-    shell::SHCONTF_FOLDERS | shell::SHCONTF_INCLUDEHIDDEN | shell::SHCONTF_INCLUDESUPERHIDDEN;
-constexpr quint32 kFiles =
-    shell::SHCONTF_NONFOLDERS | shell::SHCONTF_INCLUDEHIDDEN | shell::SHCONTF_INCLUDESUPERHIDDEN;
 constexpr quint32 kStorage =
     shell::SHCONTF_FOLDERS | shell::SHCONTF_NONFOLDERS | shell::SHCONTF_STORAGE;
 
@@ -143,17 +140,44 @@ void TLocalFolder::Open() {
   // is missed; reports wait until the entries are in. A share is asked
   // first by the listing, off this thread (LoadingFinished).
   if (vfPathType != ptRemote) Monitor_Start();
-  StartListing({kFolders, kFiles});
+  StartListing(LocalListingFlags());
 }
 
 void TLocalFolder::StartListing(std::vector<quint32> Flags) {
   tasks::TSmartTask* task = vfTaskManager->CreateTask(QStringLiteral("ListTask"), false);
   const QString path = vfPath;
   std::shared_ptr<bool> alive = AliveToken();
-  task->OnTaskExecute([this, path, Flags, alive](tasks::TSmartTask* t) {
-    shell::TItemIdList pidl;
-    shell::TShellFolderPtr folder;
-    if (!shell::ShellFolderFromPath(nullptr, path, pidl, folder) || !folder) {
+  // The reading done ahead as the program started is only good while the
+  // folder's own watch covers what came after it (a share is watched only
+  // once listed).
+  const bool mayTakeAhead = vfPathType != ptRemote && Flags == LocalListingFlags();
+  task->OnTaskExecute([this, path, Flags, alive, mayTakeAhead](tasks::TSmartTask* t) {
+    const auto active = [t] { return t->Active(); };
+    TFirstListing listing;
+    const bool ahead = mayTakeAhead && TakeListingAhead(path, listing, active);
+    const auto bound = [&] {
+      toolkit::Queue([this, alive, pidl = listing.Pidl, folder = listing.Folder,
+                      known = listing.Known, dev = listing.Dev, ino = listing.Ino] {
+        if (!*alive) return;
+        vfShell.srFolder = folder;
+        vfShell.srListR = pidl;
+        if (known) lfIdentity = {dev, ino};
+      });
+    };
+    // Each list goes to the folder as soon as it is sorted, so the first
+    // groups show while the next list is still being sorted.
+    const auto handOver = [&](std::vector<shell::TItemIdList> list) {
+      toolkit::Queue([this, alive, list = std::move(list)]() mutable {
+        if (*alive) AddEntries(std::move(list), false);
+      });
+    };
+    if (ahead) {
+      bound();
+      for (std::vector<shell::TItemIdList>& list : listing.Lists) handOver(std::move(list));
+    } else {
+      ReadFirstListing(path, Flags, active, listing, bound, handOver);
+    }
+    if (!listing.Folder) {
       toolkit::Queue([this, alive] {
         if (!*alive) return;
         TListingGate::Instance().Leave(this);
@@ -164,64 +188,19 @@ void TLocalFolder::StartListing(std::vector<quint32> Flags) {
       });
       return;
     }
-    // Which directory this is, so that a rename of it can be followed.
-    struct stat self {};
-    const bool known = ::stat(toolkit::LocalPathBytes(path).constData(), &self) == 0;
-    // Each list goes to the folder as soon as it is sorted, so the first
-    // groups show while the next list is still being sorted.
-    toolkit::Queue([this, alive, pidl, folder, known, dev = self.st_dev, ino = self.st_ino] {
-      if (!*alive) return;
-      vfShell.srFolder = folder;
-      vfShell.srListR = pidl;
-      if (known) lfIdentity = {dev, ino};
-    });
-    std::vector<shell::TItemIdList> hidden;
-    QString error;
-    // Hidden entries come last: their group sits below the others.
-    const auto handOver = [&](std::vector<shell::TItemIdList> list, bool hiddenLast) {
-      if (hiddenLast) {
-        auto split = std::stable_partition(list.begin(), list.end(),
-                                           [](const shell::TItemIdList& e) { return !e->Hidden; });
-        hidden.insert(hidden.end(), std::make_move_iterator(split),
-                      std::make_move_iterator(list.end()));
-        list.erase(split, list.end());
-      }
-      toolkit::Queue([this, alive, list = std::move(list)]() mutable {
-        if (*alive) AddEntries(std::move(list), false);
-      });
-    };
-    for (quint32 flags : Flags) {
-      if (!t->Active()) return;
-      QString why;
-      std::vector<shell::TItemIdList> list = folder->EnumAll(flags, &why);
-      sortByName(list);
-      if (!why.isEmpty() && error.isEmpty()) error = why;
-      if ((flags & shell::SHCONTF_FOLDERS) && (flags & shell::SHCONTF_NONFOLDERS)) {
-        // One reading serves both (a device is slow to read twice); the
-        // folders still come first, as in every folder view.
-        auto split =
-            std::stable_partition(list.begin(), list.end(),
-                                  [](const shell::TItemIdList& e) { return e->IsFolderLike(); });
-        std::vector<shell::TItemIdList> files(std::make_move_iterator(split),
-                                              std::make_move_iterator(list.end()));
-        list.erase(split, list.end());
-        handOver(std::move(list), true);
-        handOver(std::move(files), true);
-      } else {
-        handOver(std::move(list), Flags.size() > 1);
-      }
-    }
-    toolkit::Queue([this, alive, hidden = std::move(hidden), error]() mutable {
-      if (!*alive) return;
-      TListingGate::Instance().Leave(this);
-      if (!error.isEmpty()) {
-        lfError = error;
-        toolkit::ShowNotice(
-            QStringLiteral("Cannot read all of \"") + vfPath + QStringLiteral("\": ") + error,
-            toolkit::TNoticeKind::Error);
-      }
-      AddEntries(std::move(hidden), true);
-    });
+    if (!t->Active()) return;
+    toolkit::Queue(
+        [this, alive, hidden = std::move(listing.Hidden), error = listing.Error]() mutable {
+          if (!*alive) return;
+          TListingGate::Instance().Leave(this);
+          if (!error.isEmpty()) {
+            lfError = error;
+            toolkit::ShowNotice(
+                QStringLiteral("Cannot read all of \"") + vfPath + QStringLiteral("\": ") + error,
+                toolkit::TNoticeKind::Error);
+          }
+          AddEntries(std::move(hidden), true);
+        });
   });
   // A folder is listed once: its thread goes when the listing is done.
   task->SetRestAfterRun(std::chrono::milliseconds(0));
@@ -550,7 +529,7 @@ void TLocalFolder::StartReload() {
   tasks::TSmartTask* task = vfTaskManager->CreateTask(QStringLiteral("ReloadTask"), false);
   task->OnTaskExecute([this, folder, alive = AliveToken()](tasks::TSmartTask*) {
     QString error;
-    std::vector<shell::TItemIdList> entries = folder->EnumAll(kFolders | kFiles, &error);
+    std::vector<shell::TItemIdList> entries = folder->EnumAll(kLocalFolders | kLocalFiles, &error);
     // A listing that failed outright tells nothing about the entries.
     const bool failed = entries.empty() && !error.isEmpty();
     auto names = std::make_shared<QSet<QString>>();
