@@ -11,8 +11,10 @@ the resident memory, as the median of RUNS runs, each in a fresh process,
 after one run that is not counted.
 This is how a user sees it: start-up, listing, layout and every background
 pass together, so it also measures other file browsers the same way.
-For dizad it also prints when the window first painted (DIZAD_TRACE_START=1
-makes dizad print that moment on standard error).
+It also prints when the program's first window was mapped on the display
+(any program, read from the X server), and for dizad when that window first
+painted (DIZAD_TRACE_START=1 makes dizad print that moment on standard
+error).
 
   bench/cold_open.py FOLDER [COMMAND ...]   (default command: build/dizad)
   RUNS=3 bench/cold_open.py /tmp/dizad-bench/entries-10000
@@ -22,12 +24,16 @@ The fixtures are the ones bench_folder_open makes (DIZAD_BENCH_DIR, default
 /tmp/dizad-bench).
 """
 
+import ctypes
+import ctypes.util
 import os
+import select
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 QUIET_S = 1.0  # a settled process uses no processor time for this long
@@ -77,6 +83,54 @@ def start_bus():
     return bus, address
 
 
+class MapWatch:
+    """Notes the moment the first ordinary (not override-redirect) window is
+    mapped on the display, from a thread that reads the X server's events."""
+
+    MAP_NOTIFY = 19
+    SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+
+    def __init__(self, display):
+        self.x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        self.x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x.XPending.argtypes = [ctypes.c_void_p]
+        self.x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        self.x.XConnectionNumber.argtypes = [ctypes.c_void_p]
+        self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.dpy = self.x.XOpenDisplay(display.encode())
+        if not self.dpy:
+            sys.exit("cold_open: cannot open the display to watch it")
+        self.x.XSelectInput(self.dpy, self.x.XDefaultRootWindow(self.dpy),
+                            self.SUBSTRUCTURE_NOTIFY_MASK)
+        self.x.XSync(self.dpy, 1)
+        self.mapped = None
+        self.stop = False
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    def run(self):
+        event = ctypes.create_string_buffer(192)  # XEvent
+        fd = self.x.XConnectionNumber(self.dpy)
+        while not self.stop:
+            while self.x.XPending(self.dpy):
+                self.x.XNextEvent(self.dpy, event)
+                kind = int.from_bytes(event.raw[0:4], "little")
+                override = int.from_bytes(event.raw[48:52], "little")  # XMapEvent
+                if kind == self.MAP_NOTIFY and not override and self.mapped is None:
+                    self.mapped = time.monotonic()
+            select.select([fd], [], [], 0.05)
+
+    def close(self):
+        self.stop = True
+        self.thread.join()
+        self.x.XCloseDisplay(self.dpy)
+
+
 def first_paint_ms(errors, begin):
     errors.seek(0)
     for line in errors:
@@ -93,6 +147,7 @@ def measure(command, folder, display, bus):
     env.pop("QT_QPA_PLATFORM", None)
     os.chmod(home, 0o700)
     errors = tempfile.TemporaryFile(mode="w+")
+    watch = MapWatch(display)
     begin = time.monotonic()
     proc = subprocess.Popen(command + [folder], env=env, stdout=subprocess.DEVNULL,
                             stderr=errors)
@@ -108,11 +163,13 @@ def measure(command, folder, display, bus):
             if cpu > last_cpu:
                 last_cpu, last_change = cpu, now
             elif now - last_change >= QUIET_S:
+                mapped = (watch.mapped - begin) * 1000.0 if watch.mapped else float("nan")
                 return ((last_change - begin) * 1000.0, last_cpu * 1000.0, resident_mib(proc.pid),
-                        first_paint_ms(errors, begin))
+                        first_paint_ms(errors, begin), mapped)
             if now - begin > LIMIT_S:
                 sys.exit(f"cold_open: {command[0]} did not settle in {LIMIT_S:.0f} s")
     finally:
+        watch.close()
         proc.kill()
         proc.wait()
         shutil.rmtree(home, ignore_errors=True)
@@ -133,14 +190,15 @@ def main():
         measure(command, folder, display, address)
         results = []
         for run in range(runs):
-            settled, cpu, rss, paint = measure(command, folder, display, address)
-            print(f"  run {run + 1}: first paint {paint:.0f} ms, settled {settled:.0f} ms, "
-                  f"processor {cpu:.0f} ms, resident {rss:.1f} MiB", flush=True)
-            results.append((settled, cpu, rss, paint))
-        med = [statistics.median(r[i] for r in results) for i in range(4)]
-        print(f"{os.path.basename(command[0])} {folder}, median of {runs}: first paint "
-              f"{med[3]:.0f} ms, settled {med[0]:.0f} ms, processor {med[1]:.0f} ms, "
-              f"resident {med[2]:.1f} MiB")
+            settled, cpu, rss, paint, mapped = measure(command, folder, display, address)
+            print(f"  run {run + 1}: window mapped {mapped:.0f} ms, first paint {paint:.0f} ms, "
+                  f"settled {settled:.0f} ms, processor {cpu:.0f} ms, resident {rss:.1f} MiB",
+                  flush=True)
+            results.append((settled, cpu, rss, paint, mapped))
+        med = [statistics.median(r[i] for r in results) for i in range(5)]
+        print(f"{os.path.basename(command[0])} {folder}, median of {runs}: window mapped "
+              f"{med[4]:.0f} ms, first paint {med[3]:.0f} ms, settled {med[0]:.0f} ms, "
+              f"processor {med[1]:.0f} ms, resident {med[2]:.1f} MiB")
     finally:
         for process in (bus, xvfb):
             process.kill()
