@@ -180,6 +180,7 @@ void TVirtualFolder::MakeSlice() {
   QElapsedTimer clock;
   clock.start();
   size_t made = 0;
+  const size_t limit = vfItems.Count() == 0 ? FirstSliceItems : vfPending.size();
   // The list the last slice was filing goes on.
   vfFilingBatch = vfBatchCursor > 0 ? vfBatchSerial : 0;
   while (vfPendingPos < vfPending.size()) {
@@ -190,7 +191,7 @@ void TVirtualFolder::MakeSlice() {
     }
     shell::TItemIdList entry = std::move(vfPending[vfPendingPos++]);
     Item_Create(entry, false);
-    if ((++made & 63) == 0 && clock.elapsed() >= SliceBudgetMs) break;
+    if (++made >= limit || ((made & 63) == 0 && clock.elapsed() >= SliceBudgetMs)) break;
   }
   // Whatever is filed between slices (a change on disk) is compared.
   vfFilingBatch = 0;

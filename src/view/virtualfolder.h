@@ -411,6 +411,10 @@ class TVirtualFolder : public controls::TSmartCtrl {
   // reports) may hold the GUI thread. Tests lower it to see slices on a
   // fast machine. GUI thread only.
   static inline int SliceBudgetMs = 8;
+  // The first slice of a folder makes no more items than a screen shows, so
+  // the first frame with items comes at once (before the window's first
+  // paint, when the listing was read ahead at the start).
+  static constexpr size_t FirstSliceItems = 256;
   // The column of groups starts this far below the folder's top (and a
   // group brought to the top by SetScrollPos lands there).
   static constexpr int TopMargin = 15;

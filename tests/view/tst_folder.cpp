@@ -437,6 +437,32 @@ class TestFolder : public QObject {
     QVERIFY(last->Visible());
   }
 
+  // The first slice of a folder makes a screenful of items, however long a
+  // slice may take, so that the first frame comes at once and shows them.
+  void firstSliceIsAScreenful() {
+    QTemporaryDir dir;
+    const int count = 1000;
+    for (int i = 0; i < count; ++i)
+      test::writeFile(dir.path() + QStringLiteral("/f%1.txt").arg(i, 4, 10, QLatin1Char('0')));
+    TViewFixture fx(1000, 700);
+    auto* folder = new TLocalFolder(nullptr, dir.path());
+    folder->SetParent(fx.ExplorerControl());
+    const int budget = TVirtualFolder::SliceBudgetMs;
+    TVirtualFolder::SliceBudgetMs = 600000;
+    const auto restore = qScopeGuard([budget] { TVirtualFolder::SliceBudgetMs = budget; });
+    int firstSeen = 0;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+      if (firstSeen == 0) firstSeen = folder->vfItems.Count();
+    });
+    sampler.start(0);
+    folder->Open();
+    QTRY_VERIFY(folder->Loaded() && !folder->vfWorking);
+    sampler.stop();
+    QCOMPARE(firstSeen, int(TVirtualFolder::FirstSliceItems));
+    QCOMPARE(folder->vfItems.Count(), count);
+  }
+
   // Thumbnails are made for the pictures shown, not for every picture of
   // the folder; a picture scrolled into view gets its thumbnail then.
   void thumbnailsForShownPictures() {
