@@ -57,7 +57,7 @@ def resident_mib(pid):
 
 def start_xvfb():
     for display in range(140, 200):
-        if os.path.exists(f"/tmp/.X11-unix/X{display}"):
+        if os.path.exists(f"/tmp/.X11-unix/X{display}") or os.path.exists(f"/tmp/.X{display}-lock"):
             continue
         xvfb = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1600x1000x24",
                                  "-nolisten", "tcp"],
@@ -102,7 +102,12 @@ class MapWatch:
         self.x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
         self.x.XConnectionNumber.argtypes = [ctypes.c_void_p]
         self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        # The socket can appear a moment before the server answers on it.
+        deadline = time.monotonic() + 5
         self.dpy = self.x.XOpenDisplay(display.encode())
+        while not self.dpy and time.monotonic() < deadline:
+            time.sleep(0.05)
+            self.dpy = self.x.XOpenDisplay(display.encode())
         if not self.dpy:
             sys.exit("cold_open: cannot open the display to watch it")
         self.x.XSelectInput(self.dpy, self.x.XDefaultRootWindow(self.dpy),
@@ -200,9 +205,15 @@ def main():
               f"{med[4]:.0f} ms, first paint {med[3]:.0f} ms, settled {med[0]:.0f} ms, "
               f"processor {med[1]:.0f} ms, resident {med[2]:.1f} MiB")
     finally:
+        # Asked to end, Xvfb removes its socket and lock, so that runs do
+        # not use up the display numbers.
         for process in (bus, xvfb):
-            process.kill()
-            process.wait()
+            process.terminate()
+            try:
+                process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
 
 
 if __name__ == "__main__":
