@@ -5,7 +5,9 @@
 #include "view/folderkinds.h"
 
 #include <errno.h>
+#include <limits.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,6 +110,11 @@ void TListingAhead::Start(const QString& Path) {
   laRunning = true;
   laThread = std::thread([this, Path] {
     pthread_setname_np(pthread_self(), "dizad-ahead");
+    // The window being made comes first, and the display server that shows
+    // it: the reading takes what processor time they leave, until a
+    // listing waits for it (Take).
+    const sched_param idle{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
     auto listing = std::make_unique<TFirstListing>();
     ReadFirstListing(Path, LocalListingFlags(), {}, *listing);
     std::lock_guard<std::mutex> lock(laLock);
@@ -123,13 +130,17 @@ bool TListingAhead::Take(const QString& Path, TFirstListing& Out,
   if (laClaimed || laWatch < 0) return false;
   laClaimed = true;
   bool usable = withoutTrailingSlash(Path) == laPath;
+  if (usable && laRunning) {
+    const sched_param normal{};
+    pthread_setschedparam(laThread.native_handle(), SCHED_OTHER, &normal);
+  }
   while (usable && laRunning && (!Active || Active()))
     laDone.wait_for(lock, std::chrono::milliseconds(20));
   usable = usable && !laRunning && laListing && laListing->Folder;
   if (usable) {
     // Anything the watch saw (or lost, in an overflow) means the reading
     // may be out of date.
-    char buffer[sizeof(inotify_event) + 256];
+    char buffer[sizeof(inotify_event) + NAME_MAX + 1];
     const ssize_t got = ::read(laWatch, buffer, sizeof buffer);
     usable = got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
   }
