@@ -2,6 +2,7 @@
 
 #include "shell/shellaccess.h"
 #include "toolkit/filename.h"
+#include "view/dataholder.h"
 #include "view/folderkinds.h"
 
 #include <errno.h>
@@ -80,11 +81,6 @@ constexpr uint32_t kChangeMask = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOV
                                  IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_DELETE_SELF |
                                  IN_MOVE_SELF | IN_ONLYDIR;
 
-QString withoutTrailingSlash(QString Path) {
-  while (Path.size() > 1 && Path.endsWith(QLatin1Char('/'))) Path.chop(1);
-  return Path;
-}
-
 }  // namespace
 
 TListingAhead::~TListingAhead() {
@@ -106,7 +102,7 @@ void TListingAhead::Start(const QString& Path) {
     laWatch = -1;
     return;
   }
-  laPath = withoutTrailingSlash(Path);
+  laPath = TDataHolder::NormalPath(Path);
   laRunning = true;
   laThread = std::thread([this, Path] {
     pthread_setname_np(pthread_self(), "dizad-ahead");
@@ -129,7 +125,7 @@ bool TListingAhead::Take(const QString& Path, TFirstListing& Out,
   std::unique_lock<std::mutex> lock(laLock);
   if (laClaimed || laWatch < 0) return false;
   laClaimed = true;
-  bool usable = withoutTrailingSlash(Path) == laPath;
+  bool usable = TDataHolder::NormalPath(Path) == laPath;
   if (usable && laRunning) {
     const sched_param normal{};
     pthread_setschedparam(laThread.native_handle(), SCHED_OTHER, &normal);
