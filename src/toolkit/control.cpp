@@ -70,12 +70,12 @@ void TControl::Release() {
 
 TControl::~TControl() {
   FDestroying = true;
-  if (FWeakHandle) *FWeakHandle = nullptr;
+  if (FRare && FRare->WeakHandle) *FRare->WeakHandle = nullptr;
   if (THostForm* host = Host()) host->ControlGone(this);
   // Free the children this control owns; children owned by a list elsewhere
   // are only detached so that the list can free them later.
   std::vector<TControl*> children;
-  children.swap(FChildren);
+  if (FRare) children.swap(FRare->Children);
   for (TControl* child : children) {
     child->FParent = nullptr;
     if (child->FOwnedByParent) delete child;
@@ -83,26 +83,39 @@ TControl::~TControl() {
   DetachFromParent();
 }
 
+TControl::TRare& TControl::Rare() {
+  if (!FRare) FRare = std::make_unique<TRare>();
+  return *FRare;
+}
+
+const std::vector<TControl*>& TControl::Children() const {
+  static const std::vector<TControl*> none;
+  return FRare ? FRare->Children : none;
+}
+
 std::shared_ptr<TControl*> TControl::WeakHandle() {
-  if (!FWeakHandle) FWeakHandle = std::make_shared<TControl*>(this);
-  return FWeakHandle;
+  TRare& rare = Rare();
+  if (!rare.WeakHandle) rare.WeakHandle = std::make_shared<TControl*>(this);
+  return rare.WeakHandle;
 }
 
 int TControl::IndexOfChild(const TControl* child) const {
-  auto it = std::find(FChildren.begin(), FChildren.end(), child);
-  return it == FChildren.end() ? -1 : int(it - FChildren.begin());
+  const std::vector<TControl*>& kids = Children();
+  auto it = std::find(kids.begin(), kids.end(), child);
+  return it == kids.end() ? -1 : int(it - kids.begin());
 }
 
 void TControl::RemoveChildren(const std::unordered_set<const TControl*>& children) {
-  if (children.empty()) return;
+  if (children.empty() || !FRare) return;
   THostForm* host = Host();
   std::vector<TControl*> removed;
-  auto it = std::remove_if(FChildren.begin(), FChildren.end(), [&](TControl* c) {
+  std::vector<TControl*>& kids = FRare->Children;
+  auto it = std::remove_if(kids.begin(), kids.end(), [&](TControl* c) {
     if (!children.count(c)) return false;
     removed.push_back(c);
     return true;
   });
-  FChildren.erase(it, FChildren.end());
+  kids.erase(it, kids.end());
   const float o = PaintOverhang;
   for (TControl* c : removed) {
     if (host) host->ControlGone(c);
@@ -121,7 +134,7 @@ bool TControl::IsAncestorOf(const TControl* other) const {
 THostForm* TControl::Host() const {
   const TControl* c = this;
   while (c->FParent) c = c->FParent;
-  return c->FHost;
+  return c->FRare ? c->FRare->Host : nullptr;
 }
 
 void TControl::DetachFromParent() {
@@ -132,7 +145,7 @@ void TControl::DetachFromParent() {
   }
   parent->InvalidateRect(
       BoundsRect().adjusted(-PaintOverhang, -PaintOverhang, PaintOverhang, PaintOverhang));
-  auto& siblings = parent->FChildren;
+  auto& siblings = parent->Rare().Children;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   FParent = nullptr;
   if (!parent->FDestroying) {
@@ -146,14 +159,14 @@ void TControl::SetParent(TControl* parent) {
   DetachFromParent();
   if (!parent) return;
   FParent = parent;
-  parent->FChildren.push_back(this);
+  parent->Rare().Children.push_back(this);
   if (FAlign != TAlign::None) parent->Realign();
   Invalidate();
 }
 
 void TControl::BringToFront() {
   if (!FParent) return;
-  auto& siblings = FParent->FChildren;
+  auto& siblings = FParent->Rare().Children;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   siblings.push_back(this);
   Invalidate();
@@ -161,7 +174,7 @@ void TControl::BringToFront() {
 
 void TControl::SendToBack() {
   if (!FParent) return;
-  auto& siblings = FParent->FChildren;
+  auto& siblings = FParent->Rare().Children;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   siblings.insert(siblings.begin(), this);
   Invalidate();
@@ -174,7 +187,7 @@ void TControl::GeometryChanged(const QRectF& oldBounds, bool sizeChanged) {
     const float o = PaintOverhang;
     FParent->InvalidateRect(oldBounds.adjusted(-o, -o, o, o));
     FParent->InvalidateRect(BoundsRect().adjusted(-o, -o, o, o));
-  } else if (FHost) {
+  } else if (FRare && FRare->Host) {
     Invalidate();
   }
   if (sizeChanged) {
@@ -250,7 +263,7 @@ void TControl::SetAlign(TAlign align) {
 void TControl::Realign() {
   if (FRealigning) return;
   std::vector<TControl*> aligned;
-  for (TControl* c : FChildren)
+  for (TControl* c : Children())
     if (c->FAlign != TAlign::None && c->FVisible) aligned.push_back(c);
   if (aligned.empty()) return;
   FRealigning = true;
@@ -316,7 +329,7 @@ void TControl::InvalidateRect(const QRectF& localRect) {
     if (!c->FParent) break;
     c = c->FParent;
   }
-  if (c->FHost) c->FHost->InvalidateAbsolute(r);
+  if (THostForm* host = c->FRare ? c->FRare->Host : nullptr) host->InvalidateAbsolute(r);
 }
 
 void TControl::Paint(TCanvas&) {}
@@ -325,7 +338,8 @@ void TControl::AfterPaint(TCanvas&) {}
 
 void TControl::PaintChildren(TCanvas& canvas) {
   // Copy: a paint handler must not be able to invalidate the iteration.
-  for (size_t i = 0; i < FChildren.size(); ++i) PaintChild(canvas, FChildren[i]);
+  const std::vector<TControl*>& kids = Children();
+  for (size_t i = 0; i < kids.size(); ++i) PaintChild(canvas, kids[i]);
 }
 
 void TControl::PaintChild(TCanvas& canvas, TControl* child) {
@@ -371,28 +385,27 @@ void TControl::MouseUp(TMouseButton, TShiftState, float, float) {}
 void TControl::MouseWheel(TShiftState, int, bool&) {}
 
 void TControl::DoMouseEnter() {
-  if (FMouseHandlers && FMouseHandlers->Enter) FMouseHandlers->Enter(this);
+  if (FRare && FRare->Enter) FRare->Enter(this);
 }
 
 void TControl::DoMouseLeave() {
-  if (FMouseHandlers && FMouseHandlers->Leave) FMouseHandlers->Leave(this);
+  if (FRare && FRare->Leave) FRare->Leave(this);
 }
 
 void TControl::SetOnMouseEnter(TMouseHandler handler) {
-  if (!FMouseHandlers) FMouseHandlers = std::make_unique<TMouseHandlers>();
-  FMouseHandlers->Enter = std::move(handler);
+  Rare().Enter = std::move(handler);
 }
 
 void TControl::SetOnMouseLeave(TMouseHandler handler) {
-  if (!FMouseHandlers) FMouseHandlers = std::make_unique<TMouseHandlers>();
-  FMouseHandlers->Leave = std::move(handler);
+  Rare().Leave = std::move(handler);
 }
 
 TControl* TControl::ObjectAtPoint(const QPointF& local) {
   if (!FVisible) return nullptr;
   const bool inside = local.x() >= 0 && local.y() >= 0 && local.x() < FWidth && local.y() < FHeight;
   if (!inside) return nullptr;
-  for (auto it = FChildren.rbegin(); it != FChildren.rend(); ++it) {
+  const std::vector<TControl*>& kids = Children();
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
     TControl* child = *it;
     if (TControl* hit = child->ObjectAtPoint(local - child->FPosition)) return hit;
   }

@@ -40,7 +40,7 @@ enum TShiftFlag : unsigned {
 };
 using TShiftState = unsigned;
 
-enum class TAlign { None, Top, Bottom, Client };
+enum class TAlign : quint8 { None, Top, Bottom, Client };
 
 class TControl {
  public:
@@ -53,9 +53,9 @@ class TControl {
   TControl* Parent() const { return FParent; }
   // Appends the control as the parent's topmost child; nullptr detaches it.
   void SetParent(TControl* parent);
-  const std::vector<TControl*>& Children() const { return FChildren; }
-  int ChildCount() const { return int(FChildren.size()); }
-  TControl* Child(int index) const { return FChildren.at(size_t(index)); }
+  const std::vector<TControl*>& Children() const;
+  int ChildCount() const { return int(Children().size()); }
+  TControl* Child(int index) const { return Children().at(size_t(index)); }
   int IndexOfChild(const TControl* child) const;
   // Takes every child in children out of this control in one pass, freeing
   // none of them: a folder that loses thousands of entries at once does not
@@ -185,11 +185,25 @@ class TControl {
   void GeometryChanged(const QRectF& oldBounds, bool sizeChanged);
   void NotifyParentAlign();
 
+  // What only some controls use lives outside the control, made on first
+  // use: children, the host of a root, pointer handlers, the weak handle.
+  // A folder of 100,000 items has none of them. Never freed before the
+  // control, so a reference to its children stays valid while they are
+  // walked.
+  struct TRare {
+    std::vector<TControl*> Children;
+    THostForm* Host = nullptr;  // set on the root control of a host only
+    TMouseHandler Enter, Leave;
+    std::shared_ptr<TControl*> WeakHandle;  // cleared to nullptr by the destructor
+  };
+  TRare& Rare();
+
   TControl* FParent = nullptr;
-  std::vector<TControl*> FChildren;
   QPointF FPosition;
   float FWidth = 0;
   float FHeight = 0;
+  quint64 FCreationIndex;
+  std::unique_ptr<TRare> FRare;
   TAlign FAlign = TAlign::None;
   bool FVisible = true;
   bool FHitTest = true;
@@ -200,13 +214,6 @@ class TControl {
   bool FRealigning = false;
   bool FDestroying = false;
   bool FGoingAway = false;
-  quint64 FCreationIndex;
-  THostForm* FHost = nullptr;  // set on the root control of a host only
-  struct TMouseHandlers {
-    TMouseHandler Enter, Leave;
-  };
-  std::unique_ptr<TMouseHandlers> FMouseHandlers;  // made when a handler is set
-  std::shared_ptr<TControl*> FWeakHandle;          // cleared to nullptr by the destructor
 };
 
 // Marks a handler of the tree in progress for as long as it lives. The host

@@ -83,7 +83,7 @@ bool isTreeButton(Qt::MouseButton button) {
 }  // namespace
 
 THostForm::THostForm(QWidget* parent) : QWidget(parent), FRoot(std::make_unique<TFormRoot>()) {
-  FRoot->FHost = this;
+  FRoot->Rare().Host = this;
   FRoot->SetHitTest(false);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
