@@ -86,13 +86,13 @@ bool onRemovableDrive(GMount* mount) {
 std::shared_ptr<TItemIdData> driveRecord(const QString& name, const QString& path,
                                          TShellDriveKind kind, bool native, QStringList icons) {
   auto rec = std::make_shared<TItemIdData>();
-  rec->Name = rec->DisplayName = name;
-  rec->FullPath = path;
+  rec->Name = name;
+  rec->SetFullPath(path);
   rec->Kind = TEntryKind::Drive;
   rec->DriveKind = kind;
   rec->Native = native;
   rec->HasFindData = true;
-  rec->IconNames = icons.isEmpty() ? defaultIcons(kind) : std::move(icons);
+  rec->SetIconNames(icons.isEmpty() ? defaultIcons(kind) : std::move(icons));
   return rec;
 }
 
@@ -148,7 +148,7 @@ std::vector<TItemIdList> listOnGuiThread() {
   g_list_free_full(volumes, g_object_unref);
 
   QHash<QString, QStringList> icons;
-  for (const TItemIdList& d : drives) icons.insert(d->FullPath, d->IconNames);
+  for (const TItemIdList& d : drives) icons.insert(d->FullPath(), d->IconNames());
   std::lock_guard<std::mutex> lock(iconLock());
   iconsByRoot() = std::move(icons);
   return drives;

@@ -7,6 +7,39 @@
 
 namespace dizad::shell {
 
+TItemIdData::TRare& TItemIdData::Rare() {
+  if (!ilRare.P) ilRare.P = std::make_unique<TRare>();
+  return *ilRare.P;
+}
+
+void TItemIdData::SetDisplayName(const QString& Value) {
+  if (Value == Name) {
+    if (ilRare.P) ilRare.P->DisplayName = QString();
+    return;
+  }
+  Rare().DisplayName = Value;
+}
+
+const QString& TItemIdData::FullPath() const {
+  static const QString none;
+  return ilRare.P ? ilRare.P->FullPath : none;
+}
+
+void TItemIdData::SetFullPath(const QString& Value) {
+  if (Value.isNull() && !ilRare.P) return;
+  Rare().FullPath = Value;
+}
+
+const QStringList& TItemIdData::IconNames() const {
+  static const QStringList none;
+  return ilRare.P ? ilRare.P->IconNames : none;
+}
+
+void TItemIdData::SetIconNames(QStringList Value) {
+  if (Value.isEmpty() && !ilRare.P) return;
+  Rare().IconNames = std::move(Value);
+}
+
 QString TItemIdData::ContentType() const {
   return IsFolderLike() ? QStringLiteral("inode/directory") : guessContentType(Name);
 }

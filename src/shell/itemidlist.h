@@ -29,14 +29,21 @@ class TItemIdData {
   // The file name: bytes that are not UTF-8 are escaped (filename.h); drives
   // carry their name ("/" for the root, else the mount's name).
   QString Name;
-  // The name as the user sees it (g_filename_display_name, GIO's display name).
-  QString DisplayName;
+  // The name as the user sees it (g_filename_display_name, GIO's display
+  // name); the file name unless another was set. Set it after Name: a
+  // display name equal to the file name is not kept twice.
+  const QString& DisplayName() const {
+    return ilRare.P && !ilRare.P->DisplayName.isNull() ? ilRare.P->DisplayName : Name;
+  }
+  void SetDisplayName(const QString& Value);
   // Full path, or the URI of a location of another GIO file system.
-  QString Path() const { return FullPath.isNull() ? ParentPath + Name : FullPath; }
+  QString Path() const { return FullPath().isNull() ? ParentPath + Name : FullPath(); }
   // Entries of a local folder share their folder's path (with its trailing
-  // "/") instead of each keeping a copy of the whole; other records set FullPath.
+  // "/") instead of each keeping a copy of the whole; other records set
+  // FullPath (null for none).
   QString ParentPath;
-  QString FullPath;
+  const QString& FullPath() const;
+  void SetFullPath(const QString& Value);
   TEntryKind Kind = TEntryKind::File;
   TShellDriveKind DriveKind = TShellDriveKind::Fixed;  // drives only
   bool Native = true;                                  // Path is a local path
@@ -48,12 +55,11 @@ class TItemIdData {
   bool Place = false;
   qint64 Size = 0;
   // Milliseconds since 1970-01-01 UTC; 0 when unknown.
-  qint64 Created = 0;
   qint64 Modified = 0;
-  qint64 Accessed = 0;
   // Drives only: themed icon names of the mount or volume, best first; or a
   // single absolute path of an icon file.
-  QStringList IconNames;
+  const QStringList& IconNames() const;
+  void SetIconNames(QStringList Value);
 
   // The content type guessed from the name ("inode/directory" for folders
   // and drives). Guessed on every call: few callers ask, and a record of a
@@ -61,6 +67,31 @@ class TItemIdData {
   QString ContentType() const;
 
   bool IsFolderLike() const { return Kind != TEntryKind::File; }
+
+ private:
+  // What few records carry lives outside the record, made when set: an
+  // entry of a local folder whose name is valid UTF-8 has none of it, and
+  // its record stays small (a folder of 100,000 entries keeps 100,000).
+  struct TRare {
+    QString DisplayName;  // null: the file name
+    QString FullPath;
+    QStringList IconNames;
+  };
+  // Copies along with the record.
+  struct TRarePtr {
+    std::unique_ptr<TRare> P;
+    TRarePtr() = default;
+    TRarePtr(const TRarePtr& Other) : P(Other.P ? std::make_unique<TRare>(*Other.P) : nullptr) {}
+    TRarePtr& operator=(const TRarePtr& Other) {
+      if (this != &Other) P = Other.P ? std::make_unique<TRare>(*Other.P) : nullptr;
+      return *this;
+    }
+    TRarePtr(TRarePtr&&) noexcept = default;
+    TRarePtr& operator=(TRarePtr&&) noexcept = default;
+    ~TRarePtr() = default;
+  };
+  TRare& Rare();
+  TRarePtr ilRare;
 };
 
 using TItemIdList = std::shared_ptr<const TItemIdData>;

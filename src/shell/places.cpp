@@ -86,8 +86,9 @@ std::vector<TItemIdList> listPlaces() {
   const QString home = cleanPath(QDir::homePath());
   for (const QString& path : placePaths()) {
     auto rec = std::make_shared<TItemIdData>();
-    rec->Name = rec->FullPath = path;
-    rec->DisplayName = path == home ? QStringLiteral("Home") : QDir(path).dirName();
+    rec->Name = path;
+    rec->SetFullPath(path);
+    rec->SetDisplayName(path == home ? QStringLiteral("Home") : QDir(path).dirName());
     rec->Kind = TEntryKind::Folder;
     rec->Place = true;
     rec->HasFindData = true;

@@ -7,7 +7,9 @@
 #include "toolkit/glibholders.h"
 #include "toolkit/memo.h"
 
+#include <fcntl.h>
 #include <gio/gio.h>
+#include <sys/stat.h>
 
 namespace dizad::shell {
 
@@ -50,13 +52,12 @@ TItemIdList locationFolderRecord(GFile* file, GFileInfo* info, const QString& ur
   rec->Native = false;
   rec->HasFindData = true;
   rec->Kind = TEntryKind::Folder;
-  rec->FullPath = uri;
+  rec->SetFullPath(uri);
   rec->Name = toolkit::TGString(g_file_get_basename(file)).FileName();
   const char* display = g_file_info_get_display_name(info);
-  rec->DisplayName = display ? QString::fromUtf8(display) : rec->Name;
+  if (display) rec->SetDisplayName(QString::fromUtf8(display));
   rec->Modified =
       qint64(g_file_info_get_attribute_uint64(info, G_FILE_ATTRIBUTE_TIME_MODIFIED)) * 1000;
-  rec->Created = rec->Modified;
   return rec;
 }
 
@@ -126,12 +127,12 @@ bool ShellFolderFromPath(QWidget* /*Owner*/, const QString& Path, TItemIdList& P
   Folder = nullptr;
   if (SpecialFolderOf(Path) == CSIDL_DRIVES) {
     auto rec = std::make_shared<TItemIdData>();
-    rec->Name = rec->DisplayName = QStringLiteral("Computer");
-    rec->FullPath = QStringLiteral(">CSIDL_DRIVES");
+    rec->Name = QStringLiteral("Computer");
+    rec->SetFullPath(QStringLiteral(">CSIDL_DRIVES"));
     rec->Kind = TEntryKind::Folder;
     rec->Native = false;
     Pidl = rec;
-    Folder = std::make_shared<TShellFolder>(TShellFolder::TKind::Computer, rec->FullPath);
+    Folder = std::make_shared<TShellFolder>(TShellFolder::TKind::Computer, rec->FullPath());
     return true;
   }
   if (isUriLocation(Path)) return bindLocation(Path, Pidl, Folder);
@@ -149,7 +150,7 @@ bool ShellFolderFromPath(QWidget* /*Owner*/, const QString& Path, TItemIdList& P
 QString ShellDisplayName(const TShellFolderPtr& /*Folder*/, const TItemIdList& Pidl,
                          bool ForParsing, bool ForAddressBar) {
   if (!Pidl) return {};
-  return (ForParsing || ForAddressBar) ? Pidl->Path() : Pidl->DisplayName;
+  return (ForParsing || ForAddressBar) ? Pidl->Path() : Pidl->DisplayName();
 }
 
 quint32 shellAttributes(const TItemIdList& Pidl) {
@@ -185,8 +186,21 @@ bool ShellFindData(const TShellFolderPtr& /*Folder*/, const TItemIdList& Pidl, T
   if (!Pidl || !Pidl->HasFindData) return false;
   Data.FileName = Pidl->Name;
   Data.Size = Pidl->Size;
-  Data.CreationTime = Pidl->Created;
-  Data.LastAccessTime = Pidl->Accessed;
+  // Few ask for these: the record does not keep them, a local entry's
+  // file is asked. A file system that keeps no creation time gives the
+  // modification time, as the listing's record did; 0 when unknown.
+  Data.CreationTime = Pidl->Modified;
+  if (Pidl->Native) {
+    struct statx sx;
+    const QByteArray path = toolkit::EncodeFileName(Pidl->Path());
+    if (statx(AT_FDCWD, path.constData(), AT_NO_AUTOMOUNT, STATX_ATIME | STATX_BTIME, &sx) == 0) {
+      const auto msecs = [](const statx_timestamp& t) {
+        return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+      };
+      if (sx.stx_mask & STATX_ATIME) Data.LastAccessTime = msecs(sx.stx_atime);
+      if (sx.stx_mask & STATX_BTIME) Data.CreationTime = msecs(sx.stx_btime);
+    }
+  }
   Data.LastWriteTime = Pidl->Modified;
   Data.Attributes = 0;
   if (Pidl->ReadOnly) Data.Attributes |= FILE_ATTRIBUTE_READONLY;

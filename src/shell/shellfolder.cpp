@@ -39,8 +39,8 @@ constexpr qint64 QuietBeforeScanNs = 100'000'000;
 // Below this many entries a second thread costs more than it saves.
 constexpr size_t ParallelStatThreshold = 2048;
 
-constexpr unsigned StatxMask = STATX_TYPE | STATX_MODE | STATX_UID | STATX_GID | STATX_SIZE |
-                               STATX_MTIME | STATX_ATIME | STATX_BTIME;
+constexpr unsigned StatxMask =
+    STATX_TYPE | STATX_MODE | STATX_UID | STATX_GID | STATX_SIZE | STATX_MTIME;
 
 // Whether this process may write an entry with the given owner and mode; the
 // same answer access(W_OK) gives, without a system call per entry.
@@ -134,7 +134,7 @@ std::shared_ptr<TItemIdData> makeRecord(const TScanContext& ctx, const char* nam
   const size_t length = strlen(name);
   bool valid = true;
   rec->Name = toolkit::DecodeFileName(name, length, &valid);
-  rec->DisplayName = valid ? rec->Name : takeString(g_filename_display_name(name));
+  if (!valid) rec->SetDisplayName(takeString(g_filename_display_name(name)));
   rec->ParentPath = ctx.DirPath;
   rec->Hidden = name[0] == '.' || (ctx.HiddenNames->size() && ctx.HiddenNames->count(name));
   rec->Symlink = type == DT_LNK;
@@ -143,8 +143,6 @@ std::shared_ptr<TItemIdData> makeRecord(const TScanContext& ctx, const char* nam
     rec->Kind = S_ISDIR(sx.stx_mode) ? TEntryKind::Folder : TEntryKind::File;
     rec->Size = rec->Kind == TEntryKind::File ? qint64(sx.stx_size) : 0;
     rec->Modified = msecs(sx.stx_mtime);
-    rec->Accessed = msecs(sx.stx_atime);
-    rec->Created = (sx.stx_mask & STATX_BTIME) ? msecs(sx.stx_btime) : rec->Modified;
     rec->ReadOnly =
         ctx.ReadOnlyVolume || !writeAccess().CanWrite(sx.stx_uid, sx.stx_gid, sx.stx_mode);
   } else {
@@ -234,7 +232,7 @@ bool scanLocalFd(int dfd, const QString& dirPath, std::vector<TItemIdList>& entr
 
 constexpr const char* LocationAttributes =
     "standard::name,standard::display-name,standard::type,standard::size,standard::is-hidden,"
-    "standard::is-symlink,time::modified,time::modified-usec,time::access,time::created,"
+    "standard::is-symlink,time::modified,time::modified-usec,"
     "access::can-write";
 
 std::shared_ptr<TItemIdData> locationRecord(GFile* file, GFileInfo* info) {
@@ -244,8 +242,8 @@ std::shared_ptr<TItemIdData> locationRecord(GFile* file, GFileInfo* info) {
   const char* name = g_file_info_get_name(info);
   rec->Name = name ? toolkit::DecodeFileName(name, strlen(name)) : QString();
   const char* display = g_file_info_get_display_name(info);
-  rec->DisplayName = display ? QString::fromUtf8(display) : rec->Name;
-  rec->FullPath = uriOf(file);
+  if (display) rec->SetDisplayName(QString::fromUtf8(display));
+  rec->SetFullPath(uriOf(file));
   const GFileType type = g_file_info_get_file_type(info);
   rec->Kind = (type == G_FILE_TYPE_DIRECTORY || type == G_FILE_TYPE_MOUNTABLE) ? TEntryKind::Folder
                                                                                : TEntryKind::File;
@@ -255,11 +253,6 @@ std::shared_ptr<TItemIdData> locationRecord(GFile* file, GFileInfo* info) {
   rec->Modified =
       qint64(g_file_info_get_attribute_uint64(info, G_FILE_ATTRIBUTE_TIME_MODIFIED)) * 1000 +
       g_file_info_get_attribute_uint32(info, G_FILE_ATTRIBUTE_TIME_MODIFIED_USEC) / 1000;
-  rec->Accessed =
-      qint64(g_file_info_get_attribute_uint64(info, G_FILE_ATTRIBUTE_TIME_ACCESS)) * 1000;
-  rec->Created =
-      qint64(g_file_info_get_attribute_uint64(info, G_FILE_ATTRIBUTE_TIME_CREATED)) * 1000;
-  if (rec->Created == 0) rec->Created = rec->Modified;
   if (g_file_info_has_attribute(info, G_FILE_ATTRIBUTE_ACCESS_CAN_WRITE))
     rec->ReadOnly = !g_file_info_get_attribute_boolean(info, G_FILE_ATTRIBUTE_ACCESS_CAN_WRITE);
   return rec;
@@ -407,7 +400,7 @@ TItemIdList TShellFolder::ParseDisplayName(const QString& name) const {
     }
     case TKind::Computer:
       for (const TItemIdList& d : listDrives())
-        if (d->Name == name || d->FullPath == name) return d;
+        if (d->Name == name || d->FullPath() == name) return d;
       return nullptr;
   }
   return nullptr;
@@ -440,14 +433,13 @@ TItemIdList localEntry(const QString& path) {
   if (dir == QLatin1String("/")) {
     // The root has no parent to list it from.
     auto rec = std::make_shared<TItemIdData>();
-    rec->Name = rec->DisplayName = rec->FullPath = dir;
+    rec->Name = dir;
+    rec->SetFullPath(dir);
     rec->Kind = TEntryKind::Folder;
     struct statx sx;
     if (statx(AT_FDCWD, "/", 0, StatxMask, &sx) == 0) {
       rec->HasFindData = true;
       rec->Modified = msecs(sx.stx_mtime);
-      rec->Accessed = msecs(sx.stx_atime);
-      rec->Created = (sx.stx_mask & STATX_BTIME) ? msecs(sx.stx_btime) : rec->Modified;
       rec->ReadOnly = !writeAccess().CanWrite(sx.stx_uid, sx.stx_gid, sx.stx_mode);
     }
     return rec;

@@ -87,7 +87,7 @@ class TDriveItem : public TItemData {
 
   // "/" for the root; else the first character of the mount folder's name
   // (of the drive's name for a location without one), upper-cased.
-  QString DriveLetter() const { return LetterOf(Path(), idFileData.Name); }
+  QString DriveLetter() const { return LetterOf(Path(), FileName()); }
   // The same for a drive whose root is Path and whose name is Name.
   static QString LetterOf(const QString& Path, const QString& Name);
   // The caption of the card: the prefix and the drive's display name.

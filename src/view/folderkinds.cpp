@@ -112,9 +112,7 @@ void sortByName(std::vector<shell::TItemIdList>& Entries) {
   std::vector<std::pair<QCollatorSortKey, size_t>> keys;
   keys.reserve(Entries.size());
   for (size_t i = 0; i < Entries.size(); ++i)
-    keys.emplace_back(
-        nameSortKey(Entries[i]->DisplayName.isEmpty() ? Entries[i]->Name : Entries[i]->DisplayName),
-        i);
+    keys.emplace_back(nameSortKey(Entries[i]->DisplayName()), i);
   std::stable_sort(keys.begin(), keys.end(),
                    [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
   std::vector<shell::TItemIdList> sorted;
@@ -569,7 +567,7 @@ void TLocalFolder::ReloadSlice() {
     const int end = std::min(vfItems.Count(), lfReloadScan + 512);
     for (; lfReloadScan < end; ++lfReloadScan) {
       auto* item = static_cast<TItemData*>(vfItems.GetControl(lfReloadScan));
-      if (!lfReloadNames->contains(item->idFileData.Name)) lfReloadGone.push_back(item);
+      if (!lfReloadNames->contains(item->FileName())) lfReloadGone.push_back(item);
     }
     if (lfReloadScan >= vfItems.Count()) lfReloadPhase = 1;
   }

@@ -83,12 +83,12 @@ bool TGroupData::FiledBefore(const TItemData* A, const TItemData* B) {
   const bool folderB = b && b->IsFolderLike();
   if (folderA != folderB) return folderA;
   const auto nameOf = [](const TItemData* item, const shell::TItemIdList& rec) {
-    return rec && !rec->DisplayName.isEmpty() ? rec->DisplayName : item->idFileData.Name;
+    return rec && !rec->DisplayName().isEmpty() ? rec->DisplayName() : item->FileName();
   };
   const int order = compareNames(nameOf(A, a), nameOf(B, b));
   if (order != 0) return order < 0;
   // Names equal to a reader ("a" and "A") still keep one order.
-  return A->idFileData.Name < B->idFileData.Name;
+  return A->FileName() < B->FileName();
 }
 
 void TGroupData::AddItem(TItemData* ItemData, quint32 Batch) {
@@ -117,7 +117,7 @@ void TGroupData::AddItem(TItemData* ItemData, quint32 Batch) {
   ItemData->idGroup = this;
   // Not sized yet.
   gdAllSized = gdSizesKnown = false;
-  gdSize += ItemData->idFileData.Size;
+  gdSize += ItemData->FileSize();
   gdItemsCnt += 1;
   // Appended: it follows every name and match, so the laid-out ones stay.
   // Filed among the others: names and matches are made again.
@@ -128,8 +128,7 @@ void TGroupData::AddItem(TItemData* ItemData, quint32 Batch) {
       AppendName(ItemData);
     else if (gdVirtualFolder)
       gdVirtualFolder->FilterNamesChanged();  // a new group's first names, say
-    if (gdMatcher && !gdMatchesDirty && InView(ItemData))
-      AddMatch(int(at), ItemData->idFileData.Size);
+    if (gdMatcher && !gdMatchesDirty && InView(ItemData)) AddMatch(int(at), ItemData->FileSize());
   }
   // Appended items are laid out after the others without redoing them; one
   // filed among them lays the group out again.
@@ -205,7 +204,7 @@ void TGroupData::RemovePointers(const std::vector<TItemData*>& Items) {
   const std::unordered_set<const TItemData*> gone(Items.begin(), Items.end());
   auto it = std::remove_if(gdPointers.begin(), gdPointers.end(), [&](const auto& p) {
     if (!gone.count(p.ItemData)) return false;
-    gdSize -= p.ItemData->idFileData.Size;
+    gdSize -= p.ItemData->FileSize();
     gdItemsCnt -= 1;
     p.ItemData->idGroup = nullptr;
     return true;
@@ -218,7 +217,7 @@ void TGroupData::RemovePointers(const std::vector<TItemData*>& Items) {
     std::erase_if(gdMatches, [&](TItemData* item) {
       if (!gone.count(item)) return false;
       gdMatchCnt -= 1;
-      gdMatchSize -= item->idFileData.Size;
+      gdMatchSize -= item->FileSize();
       return true;
     });
   }
@@ -322,7 +321,7 @@ void TGroupData::UpdateMatches() {
 void TGroupData::AppendName(TItemData* ItemData) {
   toolkit::AppendFolded(ItemData->idCaption, gdNames);
   gdNameEnd.push_back(quint32(gdNames.size()));
-  gdNameSize.push_back(ItemData->idFileData.Size);
+  gdNameSize.push_back(ItemData->FileSize());
 }
 
 bool TGroupData::BuildNames(int Limit) {

@@ -130,28 +130,26 @@ void TItemData::SetFolder(TVirtualFolder* Value) {
 void TItemData::ReadFileData() {
   const shell::TItemIdList& rec = idShell.srListR;
   if (!rec) return;
-  if (rec->HasFindData) {
-    idFileData.Size = rec->Size;
-    idFileData.ReadOnly = rec->ReadOnly;
-    idFileData.SystemFile = false;
-    idFileData.Hidden = rec->Hidden;
-    idFileData.Archived = false;
-    // Kept in UTC (cheap to make, no time-zone data per item); shown in
-    // local time.
-    idFileData.DateModified =
-        rec->Modified > 0 ? QDateTime::fromMSecsSinceEpoch(rec->Modified, Qt::UTC) : QDateTime();
-  }
-  // The name the monitor and the listing agree on (odd bytes escaped).
-  idFileData.Name = rec->Name;
   idFileData.Extension = sharedToken(shell::ShellItemType(idShell.srFolder, rec));
   quint32 id = 0;
   if (shell::ShellDescriptionID(idShell.srFolder, rec, id)) idFileData.DescriptionID = id;
 }
 
+const QString& TItemData::FileName() const {
+  static const QString none;
+  return idShell.srListR ? idShell.srListR->Name : none;
+}
+
+QDateTime TItemData::FileModified() const {
+  const shell::TItemIdList& rec = idShell.srListR;
+  if (!rec || !rec->HasFindData || rec->Modified <= 0) return {};
+  return QDateTime::fromMSecsSinceEpoch(rec->Modified, Qt::UTC);
+}
+
 void TItemData::CreateCaption() {
   const shell::TItemIdList& rec = idShell.srListR;
   // The name as the user reads it; the file name when there is no other.
-  idCaption = rec && !rec->DisplayName.isEmpty() ? rec->DisplayName : idFileData.Name;
+  idCaption = rec && !rec->DisplayName().isEmpty() ? rec->DisplayName() : FileName();
   if (HideFileExtensions) {
     const int dot = idCaption.lastIndexOf(QLatin1Char('.'));
     if (dot > 0) idCaption.truncate(dot);
@@ -161,7 +159,7 @@ void TItemData::CreateCaption() {
 void TItemData::GetGroupID(QString& ID) const {
   const QString group = smartGroupOfToken(idFileData.Extension);
   ID = group.isEmpty() ? staticText(idDefaultGroup) : group;
-  if (idFileData.Hidden) ID = QStringLiteral("#Hidden");
+  if (FileHidden()) ID = QStringLiteral("#Hidden");
 }
 
 void TItemData::ResizeToStyle(float WantedWidth, float WantedHeight, QRectF& Rect) {
@@ -420,8 +418,8 @@ void TItemData::PaintColumns(TCanvas& canvas) {
              0xFF000000, TTextAlign::Leading, TTextAlign::Leading, true);
     drawSubtitle(QRectF(70, H - 20, std::max(0.0f, W - 70 - (sized ? 110 : 8)), 18));
     if (sized)
-      drawText(canvas, QRectF(W - 105, H - 20, 100, 20), FormatFileSize(idFileData.Size),
-               regularFont(), 0xFFC50000, TTextAlign::Trailing, TTextAlign::Center);
+      drawText(canvas, QRectF(W - 105, H - 20, 100, 20), FormatFileSize(FileSize()), regularFont(),
+               0xFFC50000, TTextAlign::Trailing, TTextAlign::Center);
   } else if (idColumnStyle == vsList) {
     drawText(canvas, QRectF(37, 14, 52, 16), label, boldFont(), 0xFFFFFFFF, TTextAlign::Center,
              TTextAlign::Center);
@@ -435,12 +433,12 @@ void TItemData::PaintColumns(TCanvas& canvas) {
       drawText(canvas, QRectF(places[i], QSizeF(220, 17)), PropertyText(i), regularFont(),
                colors[i], TTextAlign::Leading, TTextAlign::Leading);
     }
-    if (idFileData.DateModified.isValid())
+    if (FileModified().isValid())
       drawText(canvas, QRectF(W - 92, 4, 85, 17),
-               idFileData.DateModified.toLocalTime().toString(QStringLiteral("dd.MM.yyyy")),
-               regularFont(), 0xFF585858, TTextAlign::Trailing, TTextAlign::Leading);
+               FileModified().toLocalTime().toString(QStringLiteral("dd.MM.yyyy")), regularFont(),
+               0xFF585858, TTextAlign::Trailing, TTextAlign::Leading);
     if (sized)
-      drawText(canvas, QRectF(W - 92, 24, 85, 17), FormatFileSize(idFileData.Size), regularFont(),
+      drawText(canvas, QRectF(W - 92, 24, 85, 17), FormatFileSize(FileSize()), regularFont(),
                0xFFC50000, TTextAlign::Trailing, TTextAlign::Leading);
   }
 }

@@ -21,6 +21,7 @@
 #include "skin/iconcache.h"
 #include "view/viewtypes.h"
 
+#include <QDateTime>
 #include <QRectF>
 #include <QSet>
 #include <QString>
@@ -110,6 +111,19 @@ class TItemData : public controls::TSmartCtrl {
 
   // Fills idFileData from idShell.
   virtual void ReadFileData();
+  // What the entry's record says. Any thread that holds the item.
+  // The file name (odd bytes escaped, as the monitor and the listing agree
+  // on it); empty without a record.
+  const QString& FileName() const;
+  // Bytes; 0 when the entry's data could not be read.
+  qint64 FileSize() const {
+    return idShell.srListR && idShell.srListR->HasFindData ? idShell.srListR->Size : 0;
+  }
+  // The modification time, in UTC (shown in local time); invalid when unknown.
+  QDateTime FileModified() const;
+  bool FileHidden() const {
+    return idShell.srListR && idShell.srListR->HasFindData && idShell.srListR->Hidden;
+  }
   // The entry's full path, or its URI for a location of another GIO file
   // system; empty without a record. Any thread that holds the item.
   QString Path() const { return idShell.srListR ? idShell.srListR->Path() : QString(); }

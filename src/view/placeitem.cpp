@@ -12,7 +12,7 @@ void TPlaceItem::GetGroupID(QString& ID) const {
 
 void TPlaceItem::CreateCaption() {
   const shell::TItemIdList& rec = idShell.srListR;
-  idCaption = rec && !rec->DisplayName.isEmpty() ? rec->DisplayName : idFileData.Name;
+  idCaption = rec && !rec->DisplayName().isEmpty() ? rec->DisplayName() : FileName();
 }
 
 }  // namespace dizad::view

@@ -276,7 +276,7 @@ TRenameEditor::TRenameEditor(TFileActions* Actions, TItemData* Item, quint64 Ser
     : reActions(Actions),
       reItem(Item),
       reFolder(Item->Folder()),
-      reOldName(Item->idFileData.Name),
+      reOldName(Item->FileName()),
       reOldPath(Item->Path()),
       reSerial(Serial),
       reWatch(std::make_unique<TWatch>(this)) {

@@ -39,19 +39,13 @@ constexpr int SubitemColumnSpacing = 20;
 // Cached folders per tab; the current folder is never dropped.
 constexpr int HolderFolderLimit = 10;
 
-// The data of one entry, read from its shell record. The entry's path is
-// not kept here: the record has it (TItemData::Path), and a copy per item
-// would cost a folder of 100,000 entries ten megabytes.
+// What an item works out from its shell record once: its type and the
+// type's description. Name, size, date and flags are read from the record
+// itself (TItemData::FileName and the others), so a folder of 100,000
+// entries keeps them once, not twice.
 struct TFileRec {
-  QString Name;            // last component of the path (shared with the record)
-  QString Extension;       // the type token (".jpg", "*Folder", "*File", drive tokens)
-  qint64 Size = 0;         // bytes
-  QDateTime DateModified;  // the entry's modification time; invalid when unknown
+  QString Extension;  // the type token (".jpg", "*Folder", "*File", drive tokens)
   quint32 DescriptionID = 0;
-  bool ReadOnly = false;
-  bool SystemFile = false;
-  bool Hidden = false;
-  bool Archived = false;
 };
 
 // A rectangle kept in floats: what every item of a folder keeps, at half

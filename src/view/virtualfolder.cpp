@@ -335,10 +335,10 @@ TItemData* TVirtualFolder::Item_Create(const shell::TItemIdList& ItemPIDL, bool 
   vfNameKeys.clear();
   vfItems.AddControl(item);
   item->SetFolder(this);
-  vfNameIndex.insert(item->idFileData.Name, item);
+  vfNameIndex.insert(item->FileName(), item);
   Item_SetGroup(item);
   if (ArrangeItems) Arrange();
-  if (!vfWaitName.isEmpty()) ItemShown(item->idFileData.Name);
+  if (!vfWaitName.isEmpty()) ItemShown(item->FileName());
   return item;
 }
 
@@ -466,7 +466,7 @@ void TVirtualFolder::TakeOut(const std::vector<TItemData*>& Items) {
   withSubItems(Items, all);
   for (TItemData* item : all) item->idDying = true;
   for (TItemData* item : Items) {
-    auto it = vfNameIndex.find(item->idFileData.Name);
+    auto it = vfNameIndex.find(item->FileName());
     if (it != vfNameIndex.end() && *it == item) vfNameIndex.erase(it);
     vfMarked.erase(item);
   }
@@ -501,15 +501,15 @@ void TVirtualFolder::Item_Rename(const QString& OldName, const QString& NewName,
     Items_Remove({other});
   }
   const QString oldGroup = item->GroupID();
-  const qint64 oldSize = item->idFileData.Size;
+  const qint64 oldSize = item->FileSize();
   // Removed while the rename waited: it goes, under no name.
   if (!ChangeItem(item, [&] { item->Renamed(rec); })) return;
-  vfNameIndex.insert(item->idFileData.Name, item);
-  if (!vfWaitName.isEmpty()) ItemShown(item->idFileData.Name);
+  vfNameIndex.insert(item->FileName(), item);
+  if (!vfWaitName.isEmpty()) ItemShown(item->FileName());
   if (item->GroupID() != oldGroup) {
     Item_Regroup(item);
   } else if (item->idGroup) {
-    item->idGroup->SizeChanged(item, item->idFileData.Size - oldSize);
+    item->idGroup->SizeChanged(item, item->FileSize() - oldSize);
     item->idGroup->RefileItem(item);
   }
   RequeueItem(item);
@@ -524,13 +524,13 @@ void TVirtualFolder::Item_Refresh(const QString& FileName, shell::TItemIdList Re
       Record ? std::move(Record) : vfShell.srFolder->ParseDisplayName(FileName);
   if (!rec) return;
   const QString oldGroup = item->GroupID();
-  const qint64 oldSize = item->idFileData.Size;
+  const qint64 oldSize = item->FileSize();
   const qint64 oldModified = item->idShell.srListR ? item->idShell.srListR->Modified : 0;
   if (!ChangeItem(item, [&] { item->Renamed(rec); })) return;
   if (item->GroupID() != oldGroup) {
     Item_Regroup(item);
-  } else if (item->idGroup && item->idFileData.Size != oldSize) {
-    item->idGroup->SizeChanged(item, item->idFileData.Size - oldSize);
+  } else if (item->idGroup && item->FileSize() != oldSize) {
+    item->idGroup->SizeChanged(item, item->FileSize() - oldSize);
   }
   // A picture that changed shows its new content.
   if (rec->Modified != oldModified && item->idImageLoaded == imLoaded && item->WantsImage()) {

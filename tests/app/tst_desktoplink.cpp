@@ -34,7 +34,7 @@ class TestDesktopLink : public QObject {
     for (int i = 0; i < Folder->vfItems.Count(); ++i) {
       auto* item = static_cast<view::TItemData*>(Folder->vfItems.GetControl(i));
       if (item->State() == view::isSel || item->State() == view::isHotSel)
-        names.append(item->idFileData.Name);
+        names.append(item->FileName());
     }
     names.sort();
     return names;

@@ -60,7 +60,7 @@ shell::TItemIdList driveRecord(const QString& Path, const QString& Name,
                                shell::TShellDriveKind Kind = shell::TShellDriveKind::Fixed) {
   auto data = std::make_shared<shell::TItemIdData>();
   data->Name = Name;
-  data->FullPath = Path;
+  data->SetFullPath(Path);
   data->Kind = shell::TEntryKind::Drive;
   data->DriveKind = Kind;
   return data;

@@ -15,7 +15,7 @@ namespace dizad::test {
 inline QStringList folderNames(const view::TVirtualFolder* folder) {
   QStringList names;
   for (int i = 0; i < folder->vfItems.Count(); ++i)
-    names << static_cast<const view::TItemData*>(folder->vfItems.GetControl(i))->idFileData.Name;
+    names << static_cast<const view::TItemData*>(folder->vfItems.GetControl(i))->FileName();
   names.sort();
   return names;
 }

@@ -86,8 +86,8 @@ class TestPlaces : public QObject {
 
     const auto records = listPlaces();
     QCOMPARE(int(records.size()), expected.size());
-    QCOMPARE(records[0]->DisplayName, QStringLiteral("Home"));
-    QCOMPARE(records[2]->DisplayName, QStringLiteral("Docs"));
+    QCOMPARE(records[0]->DisplayName(), QStringLiteral("Home"));
+    QCOMPARE(records[2]->DisplayName(), QStringLiteral("Docs"));
     for (const TItemIdList& r : records) {
       QVERIFY(r->Place);
       QVERIFY(r->IsFolderLike());

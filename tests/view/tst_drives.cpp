@@ -30,9 +30,9 @@ shell::TItemIdList driveRecord(TShellDriveKind kind, const QString& path, const 
                                const QString& display = QString()) {
   auto rec = std::make_shared<shell::TItemIdData>();
   rec->Name = name;
-  rec->DisplayName = display.isEmpty() ? name : display;
+  rec->SetDisplayName(display.isEmpty() ? name : display);
   // An empty path stays empty (not the name): such a card asks no volume.
-  rec->FullPath = path.isEmpty() ? QStringLiteral("") : path;
+  rec->SetFullPath(path.isEmpty() ? QStringLiteral("") : path);
   rec->Kind = shell::TEntryKind::Drive;
   rec->DriveKind = kind;
   rec->Native = !shell::isUriLocation(path);
@@ -387,7 +387,7 @@ class TestDrives : public QObject {
       QVERIFY(row->HitTest());  // rows open their folder
       QCOMPARE(row->Width(), 174.0f);
       QCOMPARE(row->Height(), 18.0f);
-      names << row->idFileData.Name;
+      names << row->FileName();
       if (row->Visible()) ++visible;
     }
     QCOMPARE(visible, shown);

@@ -532,7 +532,7 @@ class TestFolder : public QObject {
     QTRY_COMPARE(docs->gdItemsCnt, 3);
     // modified
     test::writeFile(d + QStringLiteral("a.txt"), 5000);
-    QTRY_COMPARE(folder->Item_Find(QStringLiteral("a.txt"))->idFileData.Size, qint64(5000));
+    QTRY_COMPARE(folder->Item_Find(QStringLiteral("a.txt"))->FileSize(), qint64(5000));
     QTRY_COMPARE(docs->gdSize, qint64(5000 + 20 + 30));
     // renamed into another group
     QVERIFY(QFile::rename(d + QStringLiteral("b.txt"), d + QStringLiteral("b.jpg")));

@@ -207,9 +207,8 @@ class TestItems : public QObject {
       for (int i = 0; i < group->ItemsCount(); ++i) {
         TItemData* item = nullptr;
         group->GetItem(item, i);
-        QVERIFY2(item->Visible(), qPrintable(item->idFileData.Name));
-        QVERIFY2(colours(item) > 4,
-                 qPrintable(group->gdID + QLatin1Char(' ') + item->idFileData.Name));
+        QVERIFY2(item->Visible(), qPrintable(item->FileName()));
+        QVERIFY2(colours(item) > 4, qPrintable(group->gdID + QLatin1Char(' ') + item->FileName()));
         QVERIFY(item->Position().y() + item->Height() <= group->gdGroupRectFull.height());
       }
     }
@@ -247,7 +246,7 @@ class TestItems : public QObject {
     QStringList rows;
     for (int i = 0; i < 5; ++i) {
       auto* row = static_cast<TItemData*>(full->idSubItems->GetControl(i));
-      rows << row->idFileData.Name;
+      rows << row->FileName();
       QCOMPARE(row->idStyle, vsQDrive);
       QVERIFY(!row->HitTest());
       QCOMPARE(row->Position().y(), float(30 + i * 21));

@@ -54,7 +54,7 @@ void press(TVirtualFolder* Folder, const QString& Keys) {
 }
 
 QString focusedName(const TVirtualFolder* Folder) {
-  return Folder->vfFocused ? Folder->vfFocused->idFileData.Name : QString();
+  return Folder->vfFocused ? Folder->vfFocused->FileName() : QString();
 }
 
 QStringList selectedNames(const TVirtualFolder* Folder) {
@@ -63,7 +63,7 @@ QStringList selectedNames(const TVirtualFolder* Folder) {
     for (const TItemPointer& p :
          static_cast<TGroupData*>(Folder->vfGroups.GetControl(g))->gdPointers)
       if (p.ItemData->idState == isSel || p.ItemData->idState == isHotSel)
-        names << p.ItemData->idFileData.Name;
+        names << p.ItemData->FileName();
   names.sort();
   return names;
 }
@@ -599,7 +599,7 @@ class TestKeyboard : public QObject {
     };
     QStringList activated;
     toolkit::TConnection link = folder->OnItemActivated.Connect(
-        [&activated](TItemData* Item, TActivation) { activated << Item->idFileData.Name; });
+        [&activated](TItemData* Item, TActivation) { activated << Item->FileName(); });
     QVERIFY(!folder->KeyDown(Qt::Key_Return, Qt::NoModifier, QString()));  // no cursor yet
     folder->SetFocused(folder->Item_Find(QStringLiteral("t3.txt")));
     QVERIFY(folder->KeyDown(Qt::Key_Return, Qt::NoModifier, QString()));

@@ -100,7 +100,7 @@ class TestDriveMedia : public QObject {
     QVERIFY(card->StorageFreeLayout.Text.contains(QStringLiteral(" MB | ")));
     // The new volume's root folder shows as a row.
     QTRY_VERIFY(card->idSubItems && card->idSubItems->Count() == 1);
-    QCOMPARE(static_cast<TItemData*>(card->idSubItems->GetControl(0))->idFileData.Name,
+    QCOMPARE(static_cast<TItemData*>(card->idSubItems->GetControl(0))->FileName(),
              QStringLiteral("lost+found"));
     // One tab, active, on the new volume, however many overviews listen.
     QStringList tabs = Explorer->TabPaths();

@@ -127,7 +127,7 @@ class TestPortableFolder : public QObject {
 
     // The folder card previews its entries and navigates on a double click.
     QTRY_VERIFY(sub->idSubItems && sub->idSubItems->Count() == 1);
-    QCOMPARE(static_cast<TItemData*>(sub->idSubItems->GetControl(0))->idFileData.Name,
+    QCOMPARE(static_cast<TItemData*>(sub->idSubItems->GetControl(0))->FileName(),
              QStringLiteral("inner.txt"));
     sub->MouseDouble(controls::TMouseButton::Left, 0, 5, 5);
     QCOMPARE(tab->CurrentPath(), FUri + QStringLiteral("sub"));

@@ -35,7 +35,7 @@ QStringList qList(const char* joined) {
 // The names of the items a group lays out (all, or the matches), in order.
 QStringList viewNames(TGroupData* group) {
   QStringList names;
-  for (int i = 0; i < group->ViewCount(); ++i) names << group->ViewItem(i)->idFileData.Name;
+  for (int i = 0; i < group->ViewCount(); ++i) names << group->ViewItem(i)->FileName();
   return names;
 }
 
@@ -176,7 +176,7 @@ class TestFolderFilter : public QObject {
       for (int k = 0; k < group->ItemsCount(); ++k) {
         TItemData* item = nullptr;
         group->GetItem(item, k);
-        if (!shown.contains(item->idFileData.Name)) QVERIFY(!item->Visible());
+        if (!shown.contains(item->FileName())) QVERIFY(!item->Visible());
       }
     }
     QCOMPARE(folder->GroupsCount(true) > 0, !shown.isEmpty());
@@ -261,7 +261,7 @@ class TestFolderFilter : public QObject {
     test::writeFile(FRoot + q("/zebra.txt"), 5000);
     QTRY_VERIFY(folder->Item_Find(q("zzzebra.txt")) && folder->Item_Find(q("aazebra.txt")) &&
                 !folder->Item_Find(q("song.mp3")) && folder->Item_Find(q("zebrapple.txt")) &&
-                folder->Item_Find(q("zebra.txt"))->idFileData.Size == 5000);
+                folder->Item_Find(q("zebra.txt"))->FileSize() == 5000);
     QTRY_VERIFY(folder->FilterReady());
 
     folder->SetFilter(q("ZÉB"));
@@ -270,7 +270,7 @@ class TestFolderFilter : public QObject {
     for (int i = 0; i < folder->vfGroups.Count(); ++i) {
       auto* group = static_cast<TGroupData*>(folder->vfGroups.GetControl(i));
       qint64 total = 0;
-      for (int k = 0; k < group->ViewCount(); ++k) total += group->ViewItem(k)->idFileData.Size;
+      for (int k = 0; k < group->ViewCount(); ++k) total += group->ViewItem(k)->FileSize();
       QCOMPARE(group->gdMatchSize, total);
     }
     // A file that grows while filtered counts in its group's total.

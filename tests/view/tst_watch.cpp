@@ -157,7 +157,7 @@ class TestFolderWatch : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(test::loaded(folder) && folder->Idle(), kSlow);
     QTRY_COMPARE_WITH_TIMEOUT(folderNames(folder), disk, kSlow);
     if (overflow) QVERIFY(toolkit::LogMemo().Contains(QStringLiteral("event queue overflow")));
-    QCOMPARE(folder->Item_Find(QStringLiteral("grows.txt"))->idFileData.Size, qint64(4000));
+    QCOMPARE(folder->Item_Find(QStringLiteral("grows.txt"))->FileSize(), qint64(4000));
     QCOMPARE(folder->Item_Find(QStringLiteral("moved.jpg"))->idGroup->gdID,
              QStringLiteral("#Graphics"));
     // Every item is in the name index, a group and the workers' list once.
@@ -220,7 +220,7 @@ class TestFolderWatch : public QObject {
     folder->Wake();
     QTRY_VERIFY_WITH_TIMEOUT(folder->Idle(), kSlow);
     QCOMPARE(folderNames(folder), QStringList({QStringLiteral("b.txt"), QStringLiteral("c.txt")}));
-    QCOMPARE(folder->Item_Find(QStringLiteral("b.txt"))->idFileData.Size, qint64(2000));
+    QCOMPARE(folder->Item_Find(QStringLiteral("b.txt"))->FileSize(), qint64(2000));
     // Still refused: said once only.
     QCOMPARE(toolkit::NoticeHistory().count(notice), 1);
 
@@ -265,8 +265,8 @@ class TestFolderWatch : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(folder->Idle(), 20000);
     QCOMPARE(folderNames(folder), QStringList({QStringLiteral("b.txt"), QStringLiteral("c.jpg"),
                                                QStringLiteral("new.txt")}));
-    QCOMPARE(folder->Item_Find(QStringLiteral("b.txt"))->idFileData.Size, qint64(2000));
-    QCOMPARE(folder->Item_Find(QStringLiteral("new.txt"))->idFileData.Size, qint64(30));
+    QCOMPARE(folder->Item_Find(QStringLiteral("b.txt"))->FileSize(), qint64(2000));
+    QCOMPARE(folder->Item_Find(QStringLiteral("new.txt"))->FileSize(), qint64(30));
     QCOMPARE(folder->Item_Find(QStringLiteral("c.jpg"))->idGroup->gdID,
              QStringLiteral("#Graphics"));
     QCOMPARE(monitorReads->load(), 0);

@@ -116,7 +116,7 @@ inline QStringList itemNames(view::TGroupData* group) {
   for (int i = 0; i < group->ItemsCount(); ++i) {
     view::TItemData* item = nullptr;
     group->GetItem(item, i);
-    names << item->idFileData.Name;
+    names << item->FileName();
   }
   return names;
 }
