@@ -3,7 +3,9 @@
 // item, time until settled (every entry an item and every background pass
 // idle: icon, thumbnail and folder workers, the sub-item task), and resident
 // memory before and after. Each figure is the median of RUNS runs, each run
-// in a fresh process.
+// in a fresh process. The heap in use (what the allocator handed out and
+// did not get back) shows what the folder's objects take, apart from the
+// libraries' pages and the allocator's free space.
 //
 //   bench_folder_open [COUNT ...]   (run from the repository root;
 //                                    default 10000 100000; RUNS=3)
@@ -28,6 +30,7 @@ double cpuMs() {
 int measureOne(const QString& path) {
   TBenchWindow window;
   const long before = residentKb();
+  const long heapBefore = heapInUseKb();
   const double cpuBefore = cpuMs();
   QElapsedTimer clock;
   clock.start();
@@ -56,12 +59,13 @@ int measureOne(const QString& path) {
   const double settledMs = msSince(clock);
   const double cpu = cpuMs() - cpuBefore;
   const long after = residentKb();
+  const long heapAfter = heapInUseKb();
   if (!ok) {
     std::fprintf(stderr, "%s did not settle\n", qPrintable(path));
     return 1;
   }
-  std::printf("RESULT %d %.2f %.2f %.2f %ld %ld %.2f\n", folder->vfItems.Count(), firstPaint,
-              loaded, settledMs, before, after, cpu);
+  std::printf("RESULT %d %.2f %.2f %.2f %ld %ld %.2f %ld\n", folder->vfItems.Count(), firstPaint,
+              loaded, settledMs, before, after, cpu, heapAfter - heapBefore);
   return 0;
 }
 
@@ -79,7 +83,7 @@ int main(int argc, char** argv) {
       qEnvironmentVariableIsSet("RUNS") ? std::max(1, qEnvironmentVariableIntValue("RUNS")) : 3;
   for (int count : counts) {
     const QString path = ensureFixture(count);
-    std::vector<double> first, loaded, settle, before, after, cpu;
+    std::vector<double> first, loaded, settle, before, after, cpu, heap;
     int items = 0;
     for (int r = 0; r < runs; ++r) {
       for (const QString& line : runChild({QStringLiteral("--one"), path})) {
@@ -92,11 +96,12 @@ int main(int argc, char** argv) {
         before.push_back(f[5].toDouble() / 1024);
         after.push_back(f[6].toDouble() / 1024);
         cpu.push_back(f[7].toDouble());
+        heap.push_back(f[8].toDouble() / 1024);
         std::printf(
             "  run %d: first paint %.1f ms, all items %.1f ms, settled %.1f ms (processor "
-            "%.1f ms), resident %.1f -> %.1f MiB\n",
+            "%.1f ms), resident %.1f -> %.1f MiB, heap in use grew %.1f MiB\n",
             r + 1, first.back(), loaded.back(), settle.back(), cpu.back(), before.back(),
-            after.back());
+            after.back(), heap.back());
         std::fflush(stdout);
       }
     }
@@ -105,9 +110,11 @@ int main(int argc, char** argv) {
     std::printf(
         "%d entries (%d items), median of %zu: first painted groups %.1f ms, all items "
         "%.1f ms, settled %.1f ms (processor time %.1f ms, all threads); resident %.1f "
-        "MiB before, %.1f MiB after (%.0f bytes per entry)\n",
+        "MiB before, %.1f MiB after (%.0f bytes per entry; the heap in use grew %.0f bytes per "
+        "entry)\n",
         count, items, settle.size(), median(first), median(loaded), median(settle), median(cpu),
-        median(before), median(after), grown * 1024 * 1024 / count);
+        median(before), median(after), grown * 1024 * 1024 / count,
+        median(heap) * 1024 * 1024 / count);
     std::fflush(stdout);
   }
   return 0;

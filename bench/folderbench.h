@@ -24,6 +24,7 @@
 #include "view/virtualfolder.h"
 
 #include <dirent.h>
+#include <malloc.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -165,6 +166,14 @@ inline long residentKb() {
   for (const QByteArray& line : status.readAll().split('\n'))
     if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
   return 0;
+}
+
+// Memory the process's allocator has handed out and not got back (every
+// arena, and blocks mapped on their own), in KiB: what the program's objects
+// take, without the libraries' pages or the allocator's free space.
+inline long heapInUseKb() {
+  const struct mallinfo2 mi = mallinfo2();
+  return long((mi.uordblks + mi.hblkhd) / 1024);
 }
 
 // Processor time of the calling thread, in ms.
