@@ -33,7 +33,7 @@ class TItemIdData {
   // name); the file name unless another was set. Set it after Name: a
   // display name equal to the file name is not kept twice.
   const QString& DisplayName() const {
-    return ilRare.P && !ilRare.P->DisplayName.isNull() ? ilRare.P->DisplayName : Name;
+    return ilRare.P && !ilRare.P->DisplayName.isEmpty() ? ilRare.P->DisplayName : Name;
   }
   void SetDisplayName(const QString& Value);
   // Full path, or the URI of a location of another GIO file system.
@@ -73,7 +73,7 @@ class TItemIdData {
   // entry of a local folder whose name is valid UTF-8 has none of it, and
   // its record stays small (a folder of 100,000 entries keeps 100,000).
   struct TRare {
-    QString DisplayName;  // null: the file name
+    QString DisplayName;  // empty: the file name
     QString FullPath;
     QStringList IconNames;
   };

@@ -45,7 +45,6 @@ void setLayout(toolkit::TTextLayout& layout, QPointF topLeft, QSizeF maxSize, bo
 
 TDriveItem::TDriveItem() {
   idStyle = vsQDrive;
-  idDefaultGroup = u"*Drives";
   setLayout(CaptionLayout, QPointF(110, 29), QSizeF(PanelTextWidth, 29), true, 0xFFFFFFFF);
   setLayout(FileSytemLayout, QPointF(110, CaptionLayout.TextRect().bottom()),
             QSizeF(PanelTextWidth, 29), true, 0xFFEBD800);
@@ -105,7 +104,7 @@ void TDriveItem::ReadFileData() {
 }
 
 void TDriveItem::GetGroupID(QString& ID) const {
-  ID = staticText(idDefaultGroup);
+  ID = staticText(DefaultGroup());
 }
 
 void TDriveItem::QueryVolume() {
@@ -274,27 +273,22 @@ void TDriveItem::MouseDouble(controls::TMouseButton Button, controls::TShiftStat
 // --- kinds --------------------------------------------------------------------
 
 TLocalDrive::TLocalDrive() {
-  idDefaultGroup = u"#FixedDrives";
   CaptionLayout.Text = CaptionPrefix();
 }
 
 TRemovableDrive::TRemovableDrive() {
-  idDefaultGroup = u"#RemovableDrives";
   CaptionLayout.Text = CaptionPrefix();
 }
 
 TMTPDevice::TMTPDevice() {
-  idDefaultGroup = u"#PortableDevices";
   CaptionLayout.Text = CaptionPrefix();
 }
 
 TCDROMDrive::TCDROMDrive() {
-  idDefaultGroup = u"#CDROMDrives";
   CaptionLayout.Text = CaptionPrefix();
 }
 
 TRemoteDrive::TRemoteDrive() {
-  idDefaultGroup = u"#RemoteDrives";
   CaptionLayout.Text = CaptionPrefix();
 }
 

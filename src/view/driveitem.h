@@ -56,6 +56,7 @@ enum class TVolumeState : quint8 {
 
 class TDriveItem : public TItemData {
  public:
+  const char16_t* DefaultGroup() const override { return u"*Drives"; }
   TDriveItem();
   ~TDriveItem() override;
 
@@ -91,7 +92,7 @@ class TDriveItem : public TItemData {
   // The same for a drive whose root is Path and whose name is Name.
   static QString LetterOf(const QString& Path, const QString& Name);
   // The caption of the card: the prefix and the drive's display name.
-  QString CardCaption() const { return CaptionPrefix() + idCaption; }
+  QString CardCaption() const { return CaptionPrefix() + Caption(); }
 
   // Asks the volume (again); the card keeps what it shows until the answer.
   void QueryVolume();
@@ -141,6 +142,7 @@ class TDriveItem : public TItemData {
 // Fixed disks and RAM disks.
 class TLocalDrive : public TDriveItem {
  public:
+  const char16_t* DefaultGroup() const override { return u"#FixedDrives"; }
   TLocalDrive();
   bool DriveReady() const override { return VolumeState() == TVolumeState::Ready; }
   QString CaptionPrefix() const override { return QStringLiteral("Local Disk "); }
@@ -148,6 +150,7 @@ class TLocalDrive : public TDriveItem {
 
 class TRemovableDrive : public TDriveItem {
  public:
+  const char16_t* DefaultGroup() const override { return u"#RemovableDrives"; }
   TRemovableDrive();
   bool DriveReady() const override { return true; }
   QString CaptionPrefix() const override { return QStringLiteral("Removable Disk "); }
@@ -156,6 +159,7 @@ class TRemovableDrive : public TDriveItem {
 // A phone, camera or player reached through GIO.
 class TMTPDevice : public TDriveItem {
  public:
+  const char16_t* DefaultGroup() const override { return u"#PortableDevices"; }
   TMTPDevice();
   bool DriveReady() const override { return true; }
   QString CaptionPrefix() const override { return QStringLiteral("Portable Device "); }
@@ -163,6 +167,7 @@ class TMTPDevice : public TDriveItem {
 
 class TCDROMDrive : public TDriveItem {
  public:
+  const char16_t* DefaultGroup() const override { return u"#CDROMDrives"; }
   TCDROMDrive();
   QString CaptionPrefix() const override { return QStringLiteral("CD-ROM "); }
   float LetterX() const override { return 34; }
@@ -170,6 +175,7 @@ class TCDROMDrive : public TDriveItem {
 
 class TRemoteDrive : public TDriveItem {
  public:
+  const char16_t* DefaultGroup() const override { return u"#RemoteDrives"; }
   TRemoteDrive();
   QString CaptionPrefix() const override { return QStringLiteral("Remote Drive "); }
   float LetterX() const override { return 34; }

@@ -69,7 +69,6 @@ void TFolderNote::MouseDown(controls::TMouseButton, controls::TShiftState, float
 // --- TFolderItem ----------------------------------------------------------
 
 TFolderItem::TFolderItem() {
-  idDefaultGroup = u"#Folders";
   idStyle = vsSmartFolder;
   scNotifyChildren = false;
   fiFolderNote = new TFolderNote;
@@ -134,7 +133,7 @@ void TFolderItem::Paint(TCanvas& canvas) {
     canvas.Font = QFont(QStringLiteral("Segoe UI"));
     canvas.FillColor = 0xFF000000;
     SmartSkin->AssignFont(kItems, QStringLiteral("Folder.Normal"), canvas);
-    canvas.FillText(QRectF(QPointF(25, 4), QPointF(W - 30, 20)), idCaption, false, 1.0f,
+    canvas.FillText(QRectF(QPointF(25, 4), QPointF(W - 30, 20)), Caption(), false, 1.0f,
                     TTextAlign::Center, TTextAlign::Center);
   }
 }
@@ -223,7 +222,6 @@ void TFolderItem::CreateBackground(const TItemSnapshot& Snapshot) {
 // --- TGraphicItem -----------------------------------------------------------
 
 TGraphicItem::TGraphicItem() {
-  idDefaultGroup = u"#Graphics";
   idStyle = vsThumb;
 }
 
@@ -266,7 +264,6 @@ void TGraphicItem::Paint(TCanvas& canvas) {
     // Placement in logical units; the source counts the picture's pixels.
     ThumbnailPlacement(toolkit::roundHalfEven(giImage.LogicalWidth()),
                        toolkit::roundHalfEven(giImage.LogicalHeight()), W, H, dest, source);
-    giImageRect = dest;
     const QRectF pixels(source.x() * ratio, source.y() * ratio, source.width() * ratio,
                         source.height() * ratio);
     canvas.DrawBitmap(giImage, pixels, dest, 1.0f, true);
@@ -295,7 +292,7 @@ void TGraphicItem::Paint(TCanvas& canvas) {
   canvas.Font = QFont(QStringLiteral("Segoe UI"));
   canvas.FillColor = 0xFF000000;
   SmartSkin->AssignFont(kItems, QStringLiteral("Item.Normal"), canvas);
-  canvas.FillText(QRectF(QPointF(30, H - 33), QPointF(W - 4, H - 2)), idCaption, true, 1.0f,
+  canvas.FillText(QRectF(QPointF(30, H - 33), QPointF(W - 4, H - 2)), Caption(), true, 1.0f,
                   TTextAlign::Center, TTextAlign::Center);
 }
 

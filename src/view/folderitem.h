@@ -35,6 +35,7 @@ class TFolderNote : public TItemData {
 
 class TFolderItem : public TItemData {
  public:
+  const char16_t* DefaultGroup() const override { return u"#Folders"; }
   TFolderItem();
   toolkit::TBitmap fiBackground;        // GUI thread
   bool fiBackloaded = false;            // GUI thread
@@ -74,10 +75,10 @@ class TFolderItem : public TItemData {
 
 class TGraphicItem : public TFileItem {
  public:
+  const char16_t* DefaultGroup() const override { return u"#Graphics"; }
   TGraphicItem();
   toolkit::TBitmap giImage;  // GUI thread
   std::atomic<bool> Loading{false};
-  QRectF giImageRect{0, 0, 10, 10};
 
   void Paint(controls::TCanvas& canvas) override;
   void MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,

@@ -289,7 +289,7 @@ void TVirtualFolder::MakeNameKeys() {
   for (int i = 0; i < vfGroups.Count(); ++i) {
     auto* group = static_cast<TGroupData*>(vfGroups.GetControl(i));
     for (const TItemPointer& p : group->gdPointers)
-      vfNameKeys.push_back({p.ItemData, group, foldedHead(p.ItemData->idCaption)});
+      vfNameKeys.push_back({p.ItemData, group, foldedHead(p.ItemData->Caption())});
   }
 }
 
@@ -312,7 +312,7 @@ TItemData* TVirtualFolder::TypeAheadTarget(const QString& Prefix, bool Cycling) 
   if (vfNameKeys.empty()) {
     // No index yet: the names themselves (a first key usually stops early).
     const auto matches = [&Prefix](const TItemData* Item) {
-      return startsWithFolded(Item->idCaption, Prefix);
+      return startsWithFolded(Item->Caption(), Prefix);
     };
     for (TGroupData* group : CursorGroups())
       for (int i = 0; i < group->ViewCount(); ++i)
@@ -325,7 +325,7 @@ TItemData* TVirtualFolder::TypeAheadTarget(const QString& Prefix, bool Cycling) 
     bool shown = false;
     const TNameKey* key = nullptr;
     const auto matches = [&](const TItemData* Item) {
-      return (key->Head & mask) == head && (!longer || startsWithFolded(Item->idCaption, Prefix));
+      return (key->Head & mask) == head && (!longer || startsWithFolded(Item->Caption(), Prefix));
     };
     for (const TNameKey& k : vfNameKeys) {
       if (k.Group != group) {
@@ -338,7 +338,7 @@ TItemData* TVirtualFolder::TypeAheadTarget(const QString& Prefix, bool Cycling) 
     }
   }
   if (firstMatch) return firstMatch;
-  return after && startsWithFolded(after->idCaption, Prefix) ? const_cast<TItemData*>(after)
+  return after && startsWithFolded(after->Caption(), Prefix) ? const_cast<TItemData*>(after)
                                                              : nullptr;
 }
 

@@ -187,7 +187,7 @@ int TGroupData::ViewIndexOf(const TItemData* Item) const {
 }
 
 bool TGroupData::InView(TItemData* Item) const {
-  return !gdMatcher || gdMatcher->Matches(toolkit::FoldName(Item->idCaption));
+  return !gdMatcher || gdMatcher->Matches(toolkit::FoldName(Item->Caption()));
 }
 
 void TGroupData::RemovePointer(TItemData* ItemData) {
@@ -319,7 +319,7 @@ void TGroupData::UpdateMatches() {
 }
 
 void TGroupData::AppendName(TItemData* ItemData) {
-  toolkit::AppendFolded(ItemData->idCaption, gdNames);
+  toolkit::AppendFolded(ItemData->Caption(), gdNames);
   gdNameEnd.push_back(quint32(gdNames.size()));
   gdNameSize.push_back(ItemData->FileSize());
 }
@@ -330,12 +330,14 @@ bool TGroupData::BuildNames(int Limit) {
   gdNameSize.reserve(gdPointers.size());
   size_t i = gdNameEnd.size();
   const size_t end = Limit < 0 ? gdPointers.size() : std::min(gdPointers.size(), i + size_t(Limit));
-  // As in the layout: the items and their captions are fetched ahead.
-  constexpr size_t kAhead = 16;
+  // As in the layout: the items, their records and captions are fetched ahead.
+  constexpr size_t kAhead = 24;
   for (; i < end; ++i) {
     if (i + kAhead < end) __builtin_prefetch(gdPointers[i + kAhead].ItemData);
-    if (i + kAhead / 2 < end)
-      __builtin_prefetch(gdPointers[i + kAhead / 2].ItemData->idCaption.constData());
+    if (i + kAhead * 2 / 3 < end)
+      __builtin_prefetch(gdPointers[i + kAhead * 2 / 3].ItemData->idShell.srListR.get());
+    if (i + kAhead / 3 < end)
+      __builtin_prefetch(gdPointers[i + kAhead / 3].ItemData->Caption().constData());
     AppendName(gdPointers[i].ItemData);
   }
   gdNamesValid = gdNameEnd.size() == gdPointers.size();

@@ -131,8 +131,6 @@ void TItemData::ReadFileData() {
   const shell::TItemIdList& rec = idShell.srListR;
   if (!rec) return;
   idFileData.Extension = sharedToken(shell::ShellItemType(idShell.srFolder, rec));
-  quint32 id = 0;
-  if (shell::ShellDescriptionID(idShell.srFolder, rec, id)) idFileData.DescriptionID = id;
 }
 
 const QString& TItemData::FileName() const {
@@ -146,19 +144,9 @@ QDateTime TItemData::FileModified() const {
   return QDateTime::fromMSecsSinceEpoch(rec->Modified, Qt::UTC);
 }
 
-void TItemData::CreateCaption() {
-  const shell::TItemIdList& rec = idShell.srListR;
-  // The name as the user reads it; the file name when there is no other.
-  idCaption = rec && !rec->DisplayName().isEmpty() ? rec->DisplayName() : FileName();
-  if (HideFileExtensions) {
-    const int dot = idCaption.lastIndexOf(QLatin1Char('.'));
-    if (dot > 0) idCaption.truncate(dot);
-  }
-}
-
 void TItemData::GetGroupID(QString& ID) const {
   const QString group = smartGroupOfToken(idFileData.Extension);
-  ID = group.isEmpty() ? staticText(idDefaultGroup) : group;
+  ID = group.isEmpty() ? staticText(DefaultGroup()) : group;
   if (FileHidden()) ID = QStringLiteral("#Hidden");
 }
 
@@ -318,7 +306,6 @@ void TItemData::Renamed(const shell::TItemIdList& NewRecord) {
   const QString oldToken = idFileData.Extension;
   idShell.srListR = NewRecord;
   ReadFileData();
-  CreateCaption();
   if (idFileData.Extension != oldToken) {
     idIconData = nullptr;
     idIconTried = false;
@@ -414,7 +401,7 @@ void TItemData::PaintColumns(TCanvas& canvas) {
     drawText(canvas, QRectF(5, 48, 54, 15), label, boldFont(), 0xFFFFFFFF, TTextAlign::Center,
              TTextAlign::Center);
     // With a second line the caption keeps to two lines above it.
-    drawText(canvas, QRectF(70, 2, 190, subtitle.isEmpty() ? 54 : 36), idCaption, regularFont(),
+    drawText(canvas, QRectF(70, 2, 190, subtitle.isEmpty() ? 54 : 36), Caption(), regularFont(),
              0xFF000000, TTextAlign::Leading, TTextAlign::Leading, true);
     drawSubtitle(QRectF(70, H - 20, std::max(0.0f, W - 70 - (sized ? 110 : 8)), 18));
     if (sized)
@@ -423,7 +410,7 @@ void TItemData::PaintColumns(TCanvas& canvas) {
   } else if (idColumnStyle == vsList) {
     drawText(canvas, QRectF(37, 14, 52, 16), label, boldFont(), 0xFFFFFFFF, TTextAlign::Center,
              TTextAlign::Center);
-    drawText(canvas, QRectF(100, 2, 300, subtitle.isEmpty() ? 41 : 20), idCaption, regularFont(),
+    drawText(canvas, QRectF(100, 2, 300, subtitle.isEmpty() ? 41 : 20), Caption(), regularFont(),
              0xFF000000, TTextAlign::Leading, TTextAlign::Leading, subtitle.isEmpty());
     drawSubtitle(QRectF(100, 23, 300, 18));
     static const quint32 colors[4] = {0xFF585858, 0xFF4E4E4E, 0xFF585858, 0xFF4E4E4E};
@@ -475,7 +462,7 @@ void TItemData::Paint(TCanvas& canvas) {
                   QStringLiteral("Item.File.Back.Hot"), QStringLiteral("Item.File.Back.Selected"),
                   QStringLiteral("Item.File.Back.HotSelected"), LocalRect());
     DrawIcon(canvas, idIconRect, 32);
-    drawText(canvas, QRectF(4, 44, Width() - 8, H - 48), idCaption, regularFont(), 0xFF000000,
+    drawText(canvas, QRectF(4, 44, Width() - 8, H - 48), Caption(), regularFont(), 0xFF000000,
              TTextAlign::Center, TTextAlign::Leading, true);
   }
   if (idStyle == vsTile || idStyle == vsList || (idStyle == vsThumb && idColumnStyle == vsTile))
@@ -499,7 +486,7 @@ void TItemData::PaintRow(TCanvas& canvas, bool FolderIcon) {
                           idState == isHot ? QStringLiteral("Item.Drive.Subitem.Hot")
                                            : QStringLiteral("Item.Drive.Subitem.Normal"),
                           canvas);
-  canvas.FillText(captionRect, idCaption, false, 1.0f, TTextAlign::Leading, TTextAlign::Center);
+  canvas.FillText(captionRect, Caption(), false, 1.0f, TTextAlign::Leading, TTextAlign::Center);
   if (!FolderIcon) DrawIcon(canvas, QRectF(0, 0, 16, 16), 16);
 }
 
@@ -606,7 +593,6 @@ void TFileItem::MouseDouble(controls::TMouseButton Button, controls::TShiftState
 // --- TAudioItem -----------------------------------------------------------
 
 TAudioItem::TAudioItem() {
-  idDefaultGroup = u"#Audio";
   idStyle = vsList;
 }
 
@@ -666,9 +652,7 @@ void TAudioItem::Paint(TCanvas& canvas) {
 
 // --- TExecutableItem --------------------------------------------------------
 
-TExecutableItem::TExecutableItem() {
-  idDefaultGroup = u"#Executable";
-}
+TExecutableItem::TExecutableItem() {}
 
 void TExecutableItem::Paint(TCanvas& canvas) {
   TFileItem::Paint(canvas);

@@ -48,14 +48,11 @@ class TItemData : public controls::TSmartCtrl {
   TFileRec idFileData;  // GUI thread, and the holder of the item
   // Preview rows (folder and drive cards); made on first use. GUI thread.
   std::unique_ptr<controls::TControlList> idSubItems;
-  QString idCaption;
   // Shared from the icon cache, or embedded (owned by the item). Written by
   // the icon worker, read by painting.
   std::atomic<skin::TIconData*> idIconData{nullptr};
   std::unique_ptr<skin::TIconData> idEmbeddedIcon;  // the owned entry when embedded
   shell::TShellRec idShell;  // GUI thread; workers read it while holding the item
-  // The group of the item's kind when its type names none; static text.
-  const char16_t* idDefaultGroup = u"#Files";
   TRectF idIconRect;
   // The GUI thread's own flags, together in one 4-byte word of their own:
   // the compiler may read neighbouring bytes in one load, and no worker
@@ -127,8 +124,15 @@ class TItemData : public controls::TSmartCtrl {
   // The entry's full path, or its URI for a location of another GIO file
   // system; empty without a record. Any thread that holds the item.
   QString Path() const { return idShell.srListR ? idShell.srListR->Path() : QString(); }
-  virtual void CreateCaption();
+  // The name as the user reads it (the record's display name). Any thread
+  // that holds the item.
+  const QString& Caption() const {
+    static const QString none;
+    return idShell.srListR ? idShell.srListR->DisplayName() : none;
+  }
   virtual void GetGroupID(QString& ID) const;
+  // The group of the item's kind when its type names none; static text.
+  virtual const char16_t* DefaultGroup() const { return u"#Files"; }
   QString GroupID() const {
     QString id;
     GetGroupID(id);
@@ -241,6 +245,7 @@ using TAudioInfo = shell::TAudioTags;
 
 class TAudioItem : public TFileItem {
  public:
+  const char16_t* DefaultGroup() const override { return u"#Audio"; }
   TAudioItem();
   void Paint(controls::TCanvas& canvas) override;
   void LoadSubitems() override;
@@ -255,6 +260,7 @@ class TAudioItem : public TFileItem {
 
 class TExecutableItem : public TFileItem {
  public:
+  const char16_t* DefaultGroup() const override { return u"#Executable"; }
   TExecutableItem();
   void Paint(controls::TCanvas& canvas) override;
 };

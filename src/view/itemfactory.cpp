@@ -41,7 +41,6 @@ TItemData* CreateShellItem(const shell::TShellFolderPtr& Folder,
   item->idShell.srFolder = Folder;
   item->idShell.srListR = shell::ILCombine(ParentAbsolute, Entry);
   item->ReadFileData();
-  item->CreateCaption();
   return item;
 }
 

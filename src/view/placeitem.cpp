@@ -2,17 +2,10 @@
 
 namespace dizad::view {
 
-TPlaceItem::TPlaceItem() {
-  idDefaultGroup = u"#Places";
-}
+TPlaceItem::TPlaceItem() {}
 
 void TPlaceItem::GetGroupID(QString& ID) const {
   ID = QStringLiteral("#Places");
-}
-
-void TPlaceItem::CreateCaption() {
-  const shell::TItemIdList& rec = idShell.srListR;
-  idCaption = rec && !rec->DisplayName().isEmpty() ? rec->DisplayName() : FileName();
 }
 
 }  // namespace dizad::view

@@ -10,10 +10,10 @@ namespace dizad::view {
 
 class TPlaceItem : public TFolderItem {
  public:
+  const char16_t* DefaultGroup() const override { return u"#Places"; }
   TPlaceItem();
   void GetGroupID(QString& ID) const override;
   // The folder's own name ("Home" for the home folder), dots and all.
-  void CreateCaption() override;
 };
 
 }  // namespace dizad::view

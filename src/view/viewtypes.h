@@ -30,7 +30,6 @@ enum class TActivation : quint8 { Open, NewTab };
 enum TAlignment { taTopLeft = 0, taTopRight = 1, taBottomLeft = 2, taBottomRight = 3 };
 
 // View constants, fixed for the run.
-constexpr bool HideFileExtensions = false;
 constexpr bool AnimateNavigation = true;
 constexpr int ItemSpacing = 15;
 constexpr int GroupItemOffset = 15;
@@ -39,13 +38,11 @@ constexpr int SubitemColumnSpacing = 20;
 // Cached folders per tab; the current folder is never dropped.
 constexpr int HolderFolderLimit = 10;
 
-// What an item works out from its shell record once: its type and the
-// type's description. Name, size, date and flags are read from the record
-// itself (TItemData::FileName and the others), so a folder of 100,000
-// entries keeps them once, not twice.
+// What an item works out from its shell record once: its type. Name, size,
+// date and flags are read from the record itself (TItemData::FileName and
+// the others), so a folder of 100,000 entries keeps them once, not twice.
 struct TFileRec {
   QString Extension;  // the type token (".jpg", "*Folder", "*File", drive tokens)
-  quint32 DescriptionID = 0;
 };
 
 // A rectangle kept in floats: what every item of a folder keeps, at half

@@ -242,7 +242,6 @@ class TestDrives : public QObject {
     TViewFixture fx;
     TCard card(TShellDriveKind::Fixed, QString(), QStringLiteral("/"));
     TDriveItem* d = card.Item;
-    d->idCaption = QStringLiteral("/");
     card.Layout();
     QCOMPARE(d->Width(), 1000.0f);
     QCOMPARE(d->Height(), 110.0f);
@@ -481,7 +480,6 @@ class TestDrives : public QObject {
     const QString root =
         QStringLiteral("/net/dead-share-%1").arg(QCoreApplication::applicationPid());
     TCard card(TShellDriveKind::Fixed, root, QStringLiteral("dead"));
-    card.Item->idCaption = QStringLiteral("dead");
     auto gone = std::make_unique<TCard>(TShellDriveKind::Fixed, root + QStringLiteral("-2"),
                                         QStringLiteral("dead2"));
     card.Layout();
@@ -632,7 +630,7 @@ class TestDrives : public QObject {
     QCOMPARE(places->gdID, QStringLiteral("#Places"));
     QCOMPARE(places->gdCaption.Text, QStringLiteral("Places"));
     QStringList captions;
-    for (const auto& pointer : places->gdPointers) captions << pointer.ItemData->idCaption;
+    for (const auto& pointer : places->gdPointers) captions << pointer.ItemData->Caption();
     QCOMPARE(captions, QStringList({QStringLiteral("Home"), QStringLiteral("Desktop"),
                                     QStringLiteral("Papers"), QStringLiteral("Music")}));
     auto* papers = dynamic_cast<TPlaceItem*>(places->gdPointers[2].ItemData);
