@@ -30,6 +30,11 @@ TSmartCtrl* TControlList::GetControl(int IDX) const {
   return FItems[size_t(IDX)];
 }
 
+void TControlList::ShrinkToFit() {
+  std::lock_guard lock(FLock);
+  FItems.shrink_to_fit();
+}
+
 void TControlList::Clear() {
   std::lock_guard<std::recursive_mutex> lock(FLock);
   std::vector<TSmartCtrl*> items;

@@ -46,6 +46,8 @@ class TControlList {
   // Raises EListError "List index out of bounds (%d)" for a bad index.
   TSmartCtrl* GetControl(int IDX) const;
   void Clear();
+  // Gives back the room kept for controls to come (after a big list is made).
+  void ShrinkToFit();
   void Delete(int Index);
   // Takes the control at Index out of the list without freeing it; the
   // caller (or, failing that, its parent) owns it from now on. Raises

@@ -161,7 +161,7 @@ void TVirtualFolder::AddEntries(std::vector<shell::TItemIdList> Entries, bool Fi
                    std::make_move_iterator(Entries.end()));
   // One growth for the whole batch instead of many rehashes and copies.
   const qsizetype coming = qsizetype(vfPending.size() - vfPendingPos);
-  vfNameIndex.reserve(vfNameIndex.size() + coming);
+  vfNameIndex.Reserve(vfNameIndex.Size() + size_t(coming));
   {
     std::lock_guard lock(vfPointerLock);
     vfPointers.reserve(vfPointers.size() + size_t(coming));
@@ -241,7 +241,14 @@ void TVirtualFolder::LoadingFinished() {
   // Listing and sorting a big folder leave many megabytes of freed memory
   // behind (sort keys, entry batches); give it back to the system. A small
   // folder leaves little, and the trim walks the whole heap: not for it.
-  if (vfItems.Count() >= TrimAfterItems) malloc_trim(0);
+  if (vfItems.Count() >= TrimAfterItems) {
+    // The lists grew by doubling while the entries came: what they kept for
+    // more is given back too.
+    vfItems.ShrinkToFit();
+    for (int i = 0; i < vfGroups.Count(); ++i)
+      static_cast<TGroupData*>(vfGroups.GetControl(i))->gdPointers.shrink_to_fit();
+    malloc_trim(0);
+  }
   // The workers exist before the task that signals them starts.
   Icons_Start(true);
   if (WantsFolderPreviews()) Folder_Start(true);
@@ -335,7 +342,7 @@ TItemData* TVirtualFolder::Item_Create(const shell::TItemIdList& ItemPIDL, bool 
   vfNameKeys.clear();
   vfItems.AddControl(item);
   item->SetFolder(this);
-  vfNameIndex.insert(item->FileName(), item);
+  vfNameIndex.Insert(item);
   Item_SetGroup(item);
   if (ArrangeItems) Arrange();
   if (!vfWaitName.isEmpty()) ItemShown(item->FileName());
@@ -410,7 +417,7 @@ bool TVirtualFolder::Item_Get(int IDX, TItemData*& ItemData) const {
 }
 
 TItemData* TVirtualFolder::Item_Find(const QString& FileName) const {
-  return vfNameIndex.value(FileName, nullptr);
+  return vfNameIndex.Find(FileName);
 }
 
 void TVirtualFolder::Item_Remove(const QString& FileName) {
@@ -466,8 +473,7 @@ void TVirtualFolder::TakeOut(const std::vector<TItemData*>& Items) {
   withSubItems(Items, all);
   for (TItemData* item : all) item->idDying = true;
   for (TItemData* item : Items) {
-    auto it = vfNameIndex.find(item->FileName());
-    if (it != vfNameIndex.end() && *it == item) vfNameIndex.erase(it);
+    vfNameIndex.RemoveItem(item);
     vfMarked.erase(item);
   }
   // The groups that lose items detach what they show.
@@ -495,7 +501,7 @@ void TVirtualFolder::Item_Rename(const QString& OldName, const QString& NewName,
   shell::TItemIdList rec = std::move(Record);
   if (!rec && vfShell.srFolder) rec = vfShell.srFolder->ParseDisplayName(NewName);
   if (!rec) return;
-  vfNameIndex.remove(OldName);
+  vfNameIndex.Remove(OldName);
   if (TItemData* other = Item_Find(NewName); other && other != item) {
     // The rename replaced an entry: the old item of that name goes.
     Items_Remove({other});
@@ -504,7 +510,7 @@ void TVirtualFolder::Item_Rename(const QString& OldName, const QString& NewName,
   const qint64 oldSize = item->FileSize();
   // Removed while the rename waited: it goes, under no name.
   if (!ChangeItem(item, [&] { item->Renamed(rec); })) return;
-  vfNameIndex.insert(item->FileName(), item);
+  vfNameIndex.Insert(item);
   if (!vfWaitName.isEmpty()) ItemShown(item->FileName());
   if (item->GroupID() != oldGroup) {
     Item_Regroup(item);
@@ -574,7 +580,7 @@ void TVirtualFolder::Folder_Clear() {
   vfNameKeys.clear();
   vfGroups.Clear();
   vfItems.Clear();
-  vfNameIndex.clear();
+  vfNameIndex.Clear();
   vfMarked.clear();
   std::lock_guard lock(vfPointerLock);
   vfPointers.clear();

@@ -40,6 +40,7 @@
 #include "toolkit/bitmap.h"
 #include "toolkit/signal.h"
 #include "toolkit/timer.h"
+#include "view/nameindex.h"
 #include "view/typeahead.h"
 #include "view/viewtypes.h"
 
@@ -591,7 +592,7 @@ class TVirtualFolder : public controls::TSmartCtrl {
   bool vfDoomPosted = false;
 
   // Items by file name, for monitor reports. GUI thread only.
-  QHash<QString, TItemData*> vfNameIndex;
+  TNameIndex<TItemData> vfNameIndex;
   // The items whose state is not isNormal (hot, selected, cut): selecting
   // and counting go through these, not through every item. GUI thread only.
   std::unordered_set<TItemData*> vfMarked;
