@@ -226,7 +226,6 @@ void TDriveItem::Paint(TCanvas& canvas) {
   TItemData::Paint(canvas);
   const float W = Width(), H = Height();
   if (idStyle == vsQDrive) {
-    idIconRect = QRectF(QPointF(14, 14), QPointF(H - 14, H - 14));
     DrawStateBack(canvas, kQuickDrive, QStringLiteral("Item.Drive.Back"),
                   QStringLiteral("Item.Drive.Back.Hot"), QStringLiteral("Item.Drive.Back.Selected"),
                   QStringLiteral("Item.Drive.Back.HotSelected"), LocalRect());
@@ -243,16 +242,15 @@ void TDriveItem::Paint(TCanvas& canvas) {
         SmartSkin->Draw(kQuickDrive, fill, canvas,
                         QRectF(QPointF(110, 70), QPointF(110 + width, 86)));
     }
-    DrawIcon(canvas, idIconRect, 256);
+    DrawIcon(canvas, QRectF(QPointF(14, 14), QPointF(H - 14, H - 14)), 256);
     StorageFreeLayout.RenderLayout(canvas);
   } else if (idStyle == vsButton) {
     if (idState == isHot && SmartSkin)
       SmartSkin->Draw(QStringLiteral("SmartButton"), QStringLiteral("SmartButton.Back.Normal"),
                       canvas, LocalRect());
     const float left = std::floor((W - 24) / 2), top = std::floor((H - 24) / 2);
-    idIconRect = QRectF(left, top, 24, 24);
     CaptionLayout.RenderLayout(canvas);
-    DrawIcon(canvas, idIconRect, 24);
+    DrawIcon(canvas, QRectF(left, top, 24, 24), 24);
   }
 }
 

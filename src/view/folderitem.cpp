@@ -276,8 +276,7 @@ void TGraphicItem::Paint(TCanvas& canvas) {
                 QStringLiteral("Item.Graphic.Tint.HotSelected"), LocalRect());
   SmartSkin->Draw(kItems, QStringLiteral("Item.Graphic.Bottom"), canvas,
                   QRectF(QPointF(0, H - 35), QPointF(W, H)));
-  idIconRect = QRectF(QPointF(5, H - 29), QPointF(29, H - 5));
-  DrawIcon(canvas, idIconRect, 32);
+  DrawIcon(canvas, BadgeRect(), 32);
   // The frame lies under the type badge, which overhangs the corner.
   DrawStateBack(canvas, kItems, QString(), QStringLiteral("Item.Graphic.Frame.Hot"),
                 QStringLiteral("Item.Graphic.Frame.Selected"),
@@ -296,6 +295,11 @@ void TGraphicItem::Paint(TCanvas& canvas) {
                   TTextAlign::Center, TTextAlign::Center);
 }
 
+QRectF TGraphicItem::BadgeRect() const {
+  const float H = Height();
+  return QRectF(QPointF(5, H - 29), QPointF(29, H - 5));
+}
+
 QRectF TGraphicItem::CaptionRect(bool* Centered) const {
   if (idStyle != vsThumb) return TItemData::CaptionRect(Centered);
   if (Centered) *Centered = true;
@@ -305,7 +309,7 @@ QRectF TGraphicItem::CaptionRect(bool* Centered) const {
 void TGraphicItem::MouseDown(controls::TMouseButton Button, controls::TShiftState Shift, float X,
                              float Y) {
   TFileItem::MouseDown(Button, Shift, X, Y);
-  if (idStyle == vsThumb && idIconRect.rect().contains(X, Y)) RequestContext();
+  if (idStyle == vsThumb && BadgeRect().contains(X, Y)) RequestContext();
 }
 
 void TGraphicItem::LoadImage(tasks::TImageThread*, const TItemSnapshot& Snapshot) {

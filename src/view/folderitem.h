@@ -87,6 +87,8 @@ class TGraphicItem : public TFileItem {
   void LoadImage(tasks::TImageThread* ImageThread, const TItemSnapshot& Snapshot) override;
   bool WantsImage() const override { return idParentItem == nullptr; }
   QRectF CaptionRect(bool* Centered = nullptr) const override;
+  // The type's icon on a thumbnail (local): a click on it opens the menu.
+  QRectF BadgeRect() const;
   // Where the thumbnail goes inside an item of W x H: cropped to its top
   // part when taller than the item, centred otherwise. Source is the part of
   // the image drawn.

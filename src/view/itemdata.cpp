@@ -158,19 +158,16 @@ void TItemData::ResizeToStyle(float WantedWidth, float WantedHeight, QRectF& Rec
       // Room for the icon and two lines of its name below it.
       SetSize(IconCellWidth, IconCellHeight);
       Rect = LocalRect();
-      idIconRect = QRectF((IconCellWidth - 32) / 2.0f, 8, 32, 32);
       idColumnStyle = vsIcon;
       break;
     case vsTile:
     case vsThumb:  // an entry without a picture of its own shows as a tile
       SetSize(270, 74);
       Rect = LocalRect();
-      idIconRect = QRectF(16, 8, 32, 32);
       idColumnStyle = vsTile;
       break;
     case vsList:
       SetSize(idGroup ? idGroup->Width() : Width(), 45);
-      idIconRect = QRectF(10, 10, 24, 24);
       idColumnStyle = vsList;
       break;
     default:
@@ -448,7 +445,7 @@ void TItemData::Paint(TCanvas& canvas) {
                   QStringLiteral("Item.File.Back.HotSelected"), LocalRect());
     if (SmartSkin)
       SmartSkin->Draw(kItems, QStringLiteral("Item.Tile.Left.Back"), canvas, QRectF(0, 0, 64, H));
-    DrawIcon(canvas, idIconRect, 32);
+    DrawIcon(canvas, QRectF(16, 8, 32, 32), 32);
   } else if (idStyle == vsList) {
     DrawStateBack(canvas, kItems, QStringLiteral("Item.File.List.Back"),
                   QStringLiteral("Item.File.Back.List.Hot"),
@@ -456,12 +453,12 @@ void TItemData::Paint(TCanvas& canvas) {
                   QStringLiteral("Item.File.Back.List.HotSelected"), LocalRect());
     if (SmartSkin)
       SmartSkin->Draw(kItems, QStringLiteral("Item.File.List.Left"), canvas, QRectF(0, 0, 90, H));
-    DrawIcon(canvas, idIconRect, 24);
+    DrawIcon(canvas, QRectF(10, 10, 24, 24), 24);
   } else if (idStyle == vsIcon) {
     DrawStateBack(canvas, kItems, QStringLiteral("Item.File.Back"),
                   QStringLiteral("Item.File.Back.Hot"), QStringLiteral("Item.File.Back.Selected"),
                   QStringLiteral("Item.File.Back.HotSelected"), LocalRect());
-    DrawIcon(canvas, idIconRect, 32);
+    DrawIcon(canvas, QRectF((IconCellWidth - 32) / 2.0f, 8, 32, 32), 32);
     drawText(canvas, QRectF(4, 44, Width() - 8, H - 48), Caption(), regularFont(), 0xFF000000,
              TTextAlign::Center, TTextAlign::Leading, true);
   }
@@ -474,10 +471,9 @@ void TItemData::PaintRow(TCanvas& canvas, bool FolderIcon) {
   if (idState == isHot && SmartSkin)
     SmartSkin->Draw(QStringLiteral("QuickDrive"), QStringLiteral("Item.Drive.Subitem.Back"), canvas,
                     LocalRect());
-  idIconRect = QRectF(QPointF(1, 1), QPointF(H - 1, H - 1));
+  const QRectF icon(QPointF(1, 1), QPointF(H - 1, H - 1));
   if (FolderIcon && SmartSkin)
-    SmartSkin->Draw(QStringLiteral("Icons:Icon.Folder.16"), canvas, idIconRect);
-  const QRectF icon = idIconRect.rect();
+    SmartSkin->Draw(QStringLiteral("Icons:Icon.Folder.16"), canvas, icon);
   const QRectF captionRect(QPointF(icon.right() + 8, icon.top()), QPointF(W - 8, icon.bottom()));
   canvas.Font = regularFont();
   canvas.FillColor = 0xFF000000;

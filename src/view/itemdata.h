@@ -53,7 +53,6 @@ class TItemData : public controls::TSmartCtrl {
   std::atomic<skin::TIconData*> idIconData{nullptr};
   std::unique_ptr<skin::TIconData> idEmbeddedIcon;  // the owned entry when embedded
   shell::TShellRec idShell;  // GUI thread; workers read it while holding the item
-  TRectF idIconRect;
   // The GUI thread's own flags, together in one 4-byte word of their own:
   // the compiler may read neighbouring bytes in one load, and no worker
   // writes any byte of this word.
