@@ -24,8 +24,8 @@
 #include "view/virtualfolder.h"
 
 #include <dirent.h>
-#include <malloc.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QBuffer>
