@@ -7,9 +7,7 @@
 #include "toolkit/glibholders.h"
 #include "toolkit/memo.h"
 
-#include <fcntl.h>
 #include <gio/gio.h>
-#include <sys/stat.h>
 
 namespace dizad::shell {
 
@@ -186,21 +184,11 @@ bool ShellFindData(const TShellFolderPtr& /*Folder*/, const TItemIdList& Pidl, T
   if (!Pidl || !Pidl->HasFindData) return false;
   Data.FileName = Pidl->Name;
   Data.Size = Pidl->Size;
-  // Few ask for these: the record does not keep them, a local entry's
-  // file is asked. A file system that keeps no creation time gives the
-  // modification time, as the listing's record did; 0 when unknown.
+  // Read from memory, as the rest: the record keeps no creation or access
+  // time (nothing shows them), so the creation time is the modification
+  // time, as for a file system that keeps none, and the access time unknown.
   Data.CreationTime = Pidl->Modified;
-  if (Pidl->Native) {
-    struct statx sx;
-    const QByteArray path = toolkit::EncodeFileName(Pidl->Path());
-    if (statx(AT_FDCWD, path.constData(), AT_NO_AUTOMOUNT, STATX_ATIME | STATX_BTIME, &sx) == 0) {
-      const auto msecs = [](const statx_timestamp& t) {
-        return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-      };
-      if (sx.stx_mask & STATX_ATIME) Data.LastAccessTime = msecs(sx.stx_atime);
-      if (sx.stx_mask & STATX_BTIME) Data.CreationTime = msecs(sx.stx_btime);
-    }
-  }
+  Data.LastAccessTime = 0;
   Data.LastWriteTime = Pidl->Modified;
   Data.Attributes = 0;
   if (Pidl->ReadOnly) Data.Attributes |= FILE_ATTRIBUTE_READONLY;

@@ -48,7 +48,10 @@ constexpr quint32 FILE_ATTRIBUTE_ARCHIVE = 0x20;
 struct TFindData {
   QString FileName;
   qint64 Size = 0;
-  // Milliseconds since 1970-01-01 UTC; 0 when unknown.
+  // Milliseconds since 1970-01-01 UTC; 0 when unknown. Records keep no
+  // creation or access time (a listing of 100,000 entries would carry them
+  // for nobody): the creation time is the modification time, as on a file
+  // system that keeps none, and the access time is unknown.
   qint64 CreationTime = 0;
   qint64 LastAccessTime = 0;
   qint64 LastWriteTime = 0;
