@@ -56,8 +56,8 @@ enum class TVolumeState : quint8 {
 
 class TDriveItem : public TItemData {
  public:
-  const char16_t* DefaultGroup() const override { return u"*Drives"; }
   TDriveItem();
+  const char16_t* DefaultGroup() const override { return u"*Drives"; }
   ~TDriveItem() override;
 
   TDriveRec diDriveData;  // GUI thread
@@ -142,16 +142,16 @@ class TDriveItem : public TItemData {
 // Fixed disks and RAM disks.
 class TLocalDrive : public TDriveItem {
  public:
-  const char16_t* DefaultGroup() const override { return u"#FixedDrives"; }
   TLocalDrive();
+  const char16_t* DefaultGroup() const override { return u"#FixedDrives"; }
   bool DriveReady() const override { return VolumeState() == TVolumeState::Ready; }
   QString CaptionPrefix() const override { return QStringLiteral("Local Disk "); }
 };
 
 class TRemovableDrive : public TDriveItem {
  public:
-  const char16_t* DefaultGroup() const override { return u"#RemovableDrives"; }
   TRemovableDrive();
+  const char16_t* DefaultGroup() const override { return u"#RemovableDrives"; }
   bool DriveReady() const override { return true; }
   QString CaptionPrefix() const override { return QStringLiteral("Removable Disk "); }
 };
@@ -159,24 +159,24 @@ class TRemovableDrive : public TDriveItem {
 // A phone, camera or player reached through GIO.
 class TMTPDevice : public TDriveItem {
  public:
-  const char16_t* DefaultGroup() const override { return u"#PortableDevices"; }
   TMTPDevice();
+  const char16_t* DefaultGroup() const override { return u"#PortableDevices"; }
   bool DriveReady() const override { return true; }
   QString CaptionPrefix() const override { return QStringLiteral("Portable Device "); }
 };
 
 class TCDROMDrive : public TDriveItem {
  public:
-  const char16_t* DefaultGroup() const override { return u"#CDROMDrives"; }
   TCDROMDrive();
+  const char16_t* DefaultGroup() const override { return u"#CDROMDrives"; }
   QString CaptionPrefix() const override { return QStringLiteral("CD-ROM "); }
   float LetterX() const override { return 34; }
 };
 
 class TRemoteDrive : public TDriveItem {
  public:
-  const char16_t* DefaultGroup() const override { return u"#RemoteDrives"; }
   TRemoteDrive();
+  const char16_t* DefaultGroup() const override { return u"#RemoteDrives"; }
   QString CaptionPrefix() const override { return QStringLiteral("Remote Drive "); }
   float LetterX() const override { return 34; }
 };

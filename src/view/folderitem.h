@@ -35,8 +35,8 @@ class TFolderNote : public TItemData {
 
 class TFolderItem : public TItemData {
  public:
-  const char16_t* DefaultGroup() const override { return u"#Folders"; }
   TFolderItem();
+  const char16_t* DefaultGroup() const override { return u"#Folders"; }
   toolkit::TBitmap fiBackground;        // GUI thread
   bool fiBackloaded = false;            // GUI thread
   TFolderNote* fiFolderNote = nullptr;  // child, owned by the tree
@@ -75,8 +75,8 @@ class TFolderItem : public TItemData {
 
 class TGraphicItem : public TFileItem {
  public:
-  const char16_t* DefaultGroup() const override { return u"#Graphics"; }
   TGraphicItem();
+  const char16_t* DefaultGroup() const override { return u"#Graphics"; }
   toolkit::TBitmap giImage;  // GUI thread
   std::atomic<bool> Loading{false};
 

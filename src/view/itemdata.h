@@ -244,8 +244,8 @@ using TAudioInfo = shell::TAudioTags;
 
 class TAudioItem : public TFileItem {
  public:
-  const char16_t* DefaultGroup() const override { return u"#Audio"; }
   TAudioItem();
+  const char16_t* DefaultGroup() const override { return u"#Audio"; }
   void Paint(controls::TCanvas& canvas) override;
   void LoadSubitems() override;
   bool WantsSubitems() const override { return true; }
@@ -259,8 +259,8 @@ class TAudioItem : public TFileItem {
 
 class TExecutableItem : public TFileItem {
  public:
-  const char16_t* DefaultGroup() const override { return u"#Executable"; }
   TExecutableItem();
+  const char16_t* DefaultGroup() const override { return u"#Executable"; }
   void Paint(controls::TCanvas& canvas) override;
 };
 

@@ -10,8 +10,8 @@ namespace dizad::view {
 
 class TPlaceItem : public TFolderItem {
  public:
-  const char16_t* DefaultGroup() const override { return u"#Places"; }
   TPlaceItem();
+  const char16_t* DefaultGroup() const override { return u"#Places"; }
   void GetGroupID(QString& ID) const override;
   // The folder's own name ("Home" for the home folder), dots and all.
 };

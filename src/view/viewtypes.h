@@ -45,20 +45,6 @@ struct TFileRec {
   QString Extension;  // the type token (".jpg", "*Folder", "*File", drive tokens)
 };
 
-// A rectangle kept in floats: what every item of a folder keeps, at half
-// the size of a QRectF.
-struct TRectF {
-  float Left = 0, Top = 0, Width = 0, Height = 0;
-  TRectF() = default;
-  TRectF(const QRectF& R)  // NOLINT: converts both ways on purpose
-      : Left(float(R.left())),
-        Top(float(R.top())),
-        Width(float(R.width())),
-        Height(float(R.height())) {}
-  operator QRectF() const { return QRectF(Left, Top, Width, Height); }  // NOLINT
-  QRectF rect() const { return *this; }
-};
-
 // A non-owning reference to an item, kept by folders and groups. The list
 // that holds it owns the pointer object, never the item.
 struct TItemPointer {
