@@ -82,10 +82,7 @@ bool TGroupData::FiledBefore(const TItemData* A, const TItemData* B) {
   const bool folderA = a && a->IsFolderLike();
   const bool folderB = b && b->IsFolderLike();
   if (folderA != folderB) return folderA;
-  const auto nameOf = [](const TItemData* item, const shell::TItemIdList& rec) {
-    return rec && !rec->DisplayName().isEmpty() ? rec->DisplayName() : item->FileName();
-  };
-  const int order = compareNames(nameOf(A, a), nameOf(B, b));
+  const int order = compareNames(A->Caption(), B->Caption());
   if (order != 0) return order < 0;
   // Names equal to a reader ("a" and "A") still keep one order.
   return A->FileName() < B->FileName();

@@ -417,9 +417,9 @@ void TItemData::PaintColumns(TCanvas& canvas) {
       drawText(canvas, QRectF(places[i], QSizeF(220, 17)), PropertyText(i), regularFont(),
                colors[i], TTextAlign::Leading, TTextAlign::Leading);
     }
-    if (FileModified().isValid())
+    if (const QDateTime modified = FileModified(); modified.isValid())
       drawText(canvas, QRectF(W - 92, 4, 85, 17),
-               FileModified().toLocalTime().toString(QStringLiteral("dd.MM.yyyy")), regularFont(),
+               modified.toLocalTime().toString(QStringLiteral("dd.MM.yyyy")), regularFont(),
                0xFF585858, TTextAlign::Trailing, TTextAlign::Leading);
     if (sized)
       drawText(canvas, QRectF(W - 92, 24, 85, 17), FormatFileSize(FileSize()), regularFont(),
