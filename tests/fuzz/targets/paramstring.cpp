@@ -29,19 +29,24 @@ bool plainName(const QString& name) {
     if (c.isSpace() || QStringLiteral("()[]=,").contains(c)) return false;
   return true;
 }
-// Every delimiter of both kinds is closed. In an unclosed text the last
-// character stands in for the closing one, so a sub-parameter written into
-// a value that runs to the end of the text does not read back whole: that is
-// the stored format's rule, not a fault.
+// Every delimiter is closed by its own kind, properly nested. In an unclosed
+// text the last character stands in for the closing one, so a sub-parameter
+// written into a value that runs to the end of the text does not read back
+// whole; and where the kinds cross ("A(B[1)2]") each kind is matched on its
+// own, so a value may hold half of the other kind's pair and writing it moves
+// where the outer value ends. Both are the stored format's rule, not a fault.
 bool balanced(const QString& text) {
-  int round = 0, square = 0;
+  QString open;
   for (QChar c : text) {
-    if (c == QLatin1Char('(')) ++round;
-    if (c == QLatin1Char(')') && --round < 0) return false;
-    if (c == QLatin1Char('[')) ++square;
-    if (c == QLatin1Char(']') && --square < 0) return false;
+    if (c == QLatin1Char('(') || c == QLatin1Char('[')) {
+      open += c;
+    } else if (c == QLatin1Char(')') || c == QLatin1Char(']')) {
+      const QChar want = c == QLatin1Char(')') ? QLatin1Char('(') : QLatin1Char('[');
+      if (open.isEmpty() || open.back() != want) return false;
+      open.chop(1);
+    }
   }
-  return round == 0 && square == 0;
+  return open.isEmpty();
 }
 bool plainValue(const QString& value) {
   if (value.isEmpty() || value == QLatin1String(" ")) return false;
