@@ -1,8 +1,8 @@
-// Start-up cost of the skin: loading the repository's default skin (every
-// picture decoded) as the main window does on creation, then its first paint
-// on a screen of the given ratio (every picture drawn once at natural size,
-// which rasterises each vector picture at that ratio), and the memory its
-// pictures then hold.
+// Start-up cost of the skin: loading the repository's default skin with every
+// picture decoded, and as the main window does on creation (each picture
+// decoded when first drawn), then a paint on a screen of the given ratio
+// (every picture drawn once at natural size, which rasterises each vector
+// picture at that ratio), and the memory its pictures then hold.
 //
 //   bench_skin_load [ROUNDS] [RATIO]   (run from the repository root; 20, 1)
 
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   // One surface for the first paint, big enough for the largest picture.
   dizad::toolkit::TBitmap surface(int(400 * ratio), int(120 * ratio));
   surface.SetDevicePixelRatio(ratio);
-  std::vector<double> ms, paintMs;
+  std::vector<double> ms, lazyMs, paintMs;
   size_t elements = 0, pictures = 0;
   qint64 bytes1x = 0, bytesAtRatio = 0;
   for (int i = 0; i < rounds + 1; ++i) {
@@ -45,20 +45,23 @@ int main(int argc, char** argv) {
     const dizad::skin::TSmartSkin skin;
     const double took = double(timer.nsecsElapsed()) / 1e6;
     timer.restart();
+    { const dizad::skin::TSmartSkin lazy(dizad::skin::TSkinLoad::OnFirstUse); }
+    const double lazyTook = double(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
     dizad::toolkit::TCanvas& canvas = surface.Canvas();
     canvas.BeginScene();
     for (const auto& g : skin.ssDataList)
       for (const auto& d : g->sgDataList)
-        if (!d->sdImage.IsEmpty())
-          d->DrawTo(canvas, QRectF(0, 0, d->sdImage.Width(), d->sdImage.Height()));
+        if (!d->Picture().IsEmpty())
+          d->DrawTo(canvas, QRectF(0, 0, d->Picture().Width(), d->Picture().Height()));
     canvas.EndScene();
     const double paint = double(timer.nsecsElapsed()) / 1e6;
     if (i == 0) {
       for (const auto& g : skin.ssDataList)
         for (const auto& d : g->sgDataList) {
-          bytes1x += d->sdImage.Image().sizeInBytes();
+          bytes1x += d->Picture().Image().sizeInBytes();
           const auto& p = d->PictureAt(ratio);
-          if (&p != &d->sdImage) bytesAtRatio += p.Image().sizeInBytes();
+          if (&p != &d->Picture()) bytesAtRatio += p.Image().sizeInBytes();
         }
     }
     if (i == 0) {
@@ -67,19 +70,23 @@ int main(int argc, char** argv) {
       for (const auto& g : skin.ssDataList)
         for (const auto& d : g->sgDataList) {
           ++elements;
-          if (!d->sdImage.IsEmpty()) ++pictures;
+          if (!d->Picture().IsEmpty()) ++pictures;
         }
       continue;
     }
     ms.push_back(took);
+    lazyMs.push_back(lazyTook);
     paintMs.push_back(paint);
   }
   std::sort(ms.begin(), ms.end());
+  std::sort(lazyMs.begin(), lazyMs.end());
   std::sort(paintMs.begin(), paintMs.end());
   std::printf(
       "skin load: %zu elements, %zu pictures; %d rounds: min %.2f ms, median %.2f ms, max %.2f "
       "ms\n",
       elements, pictures, rounds, ms.front(), ms[ms.size() / 2], ms.back());
+  std::printf("skin load, pictures decoded on first use: min %.2f ms, median %.2f ms\n",
+              lazyMs.front(), lazyMs[lazyMs.size() / 2]);
   std::printf("first paint at ratio %.2f: min %.2f ms, median %.2f ms, max %.2f ms\n", ratio,
               paintMs.front(), paintMs[paintMs.size() / 2], paintMs.back());
   std::printf("picture memory: %.1f KiB at 1x, %.1f KiB more for ratio %.2f\n", bytes1x / 1024.0,

@@ -72,7 +72,7 @@ void TZR_Main::FormCreate(const QStringList& StartPaths, int ActiveTab) {
   // AppDir ("AppPath:\") was set by the program's start from where its
   // data lies (core/datadir.h); tools and tests set it themselves.
   // The skin comes before any control: every control draws through it.
-  SmartSkin = new skin::TSmartSkin;
+  SmartSkin = new skin::TSmartSkin(skin::TSkinLoad::OnFirstUse);
 
   Panel1 = new toolkit::TControl;
   Panel1->SetHeight(168);

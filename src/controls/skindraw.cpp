@@ -23,7 +23,7 @@ QFont uiFont(int PixelSize, bool Bold) {
 const skin::TSkinData* skinPicture(const QString& Group, const QString& Element) {
   if (!SmartSkin) return nullptr;
   const skin::TSkinData* data = SmartSkin->FindData(Group, Element);
-  if (!data || (data->sdImage.IsEmpty() && data->sdVector.isEmpty())) return nullptr;
+  if (!data || data->Picture().IsEmpty()) return nullptr;
   return data;
 }
 

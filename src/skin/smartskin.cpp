@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <cmath>
+#include <utility>
 
 namespace dizad {
 
@@ -99,11 +100,72 @@ bool isPictureFile(const QString& file) {
   return ::stat(toolkit::EncodeFileName(file).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// A skin picture decoded, with the bytes a vector picture is rasterised from
+// again at other ratios.
+struct TDecodedPicture {
+  TBitmap Image;
+  QByteArray Vector;
+  QByteArray VectorFormat;
+};
+
+// Decodes a picture file for a skin whose other pictures hold heldPixels.
+// Raises EFileError for a file that cannot be read, a damaged or undecodable
+// picture, and one refused by refuseHugePicture.
+TDecodedPicture decodePicture(const QString& file, qint64 heldPixels) {
+  // The file is opened once: its header's size is checked before anything
+  // is decoded, and a vector picture keeps its bytes to be rasterised again
+  // at the ratio of the screen it is shown on.
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly))
+    throw toolkit::EFileError(
+        QStringLiteral("Cannot read image %1: %2").arg(file, f.errorString()));
+  QString error;
+  if (toolkit::damagedPng(f, &error))
+    throw toolkit::EFileError(QStringLiteral("Cannot read image %1: %2").arg(file, error));
+  // One reader for the header and the pixels: a vector picture is parsed
+  // once.
+  QImageReader reader(&f);
+  const QByteArray format = reader.format();
+  refuseHugePicture(file, reader.size(), heldPixels);
+  TDecodedPicture picture;
+  if (!picture.Image.LoadFromReader(reader, &error))
+    throw toolkit::EFileError(QStringLiteral("Cannot read image %1: %2").arg(file, error));
+  refuseHugePicture(file, QSize(picture.Image.Width(), picture.Image.Height()), heldPixels);
+  if (TBitmap::IsScalableFormat(format) && f.seek(0)) picture.Vector = f.readAll();
+  if (!picture.Vector.isEmpty()) picture.VectorFormat = format;
+  return picture;
+}
+
+QString pictureFile(const QString& Path) {
+  return core::ExpandVirtualPath(QStringLiteral("ThemeDir:\\") + Path);
+}
+
 }  // namespace
 
 // --- TSkinData -------------------------------------------------------------
 
+void TSkinData::resolve() const {
+  if (sdPendingFile.isEmpty()) return;
+  // Taken first: a picture that fails is tried once.
+  const QString file = std::exchange(sdPendingFile, QString());
+  if (sdSkin) sdSkin->decodeInto(*this, file);
+}
+
+const TBitmap& TSkinData::Picture() const {
+  resolve();
+  return sdImage;
+}
+
+void TSkinData::SetPicture(const TBitmap& Picture) {
+  sdPendingFile.clear();
+  sdImage = Picture;
+  sdVector.clear();
+  sdVectorFormat.clear();
+  ClearScaled();
+}
+
 const TBitmap& TSkinData::PictureAt(qreal Ratio) const {
+  resolve();
   if (sdVector.isEmpty() || sdImage.IsEmpty() || !(Ratio > 0) || Ratio == 1) return sdImage;
   for (const auto& [ratio, picture] : sdScaled)
     if (ratio == Ratio) return picture.IsEmpty() ? sdImage : picture;
@@ -169,7 +231,7 @@ void TSkinData::DrawTo(TCanvas& Canvas, const QRectF& ARect, bool /*UpdateScene*
 }
 
 void TSkinData::DrawTo(TCanvas& Canvas, const QRectF& ARect, TBitmap& CachedImage) const {
-  if (sdImage.IsEmpty()) return;
+  if (Picture().IsEmpty()) return;
   const qreal ratio = Canvas.DevicePixelRatio();
   const double w = ARect.width() * ratio, h = ARect.height() * ratio;
   if (!(w > 0 && h > 0 && w <= kMaxCacheSide && h <= kMaxCacheSide)) return;
@@ -211,7 +273,7 @@ bool TSkinGroup::DataFind(const QString& DataID, TSkinData*& SkinData) const {
 
 // --- TSmartSkin ------------------------------------------------------------
 
-TSmartSkin::TSmartSkin() {
+TSmartSkin::TSmartSkin(TSkinLoad When) : ssLoad(When) {
   Load(QStringLiteral("ThemeData.dez:\\"));
 }
 
@@ -269,41 +331,41 @@ TSkinData* TSmartSkin::findOrAdd(const QString& GroupID, const QString& DataID) 
   return data;
 }
 
-TSkinData* TSmartSkin::AddImage(const QString& GroupID, const QString& DataID,
-                                const QString& Path) {
-  const QString file = core::ExpandVirtualPath(QStringLiteral("ThemeDir:\\") + Path);
-  if (!isPictureFile(file)) return nullptr;
-  // What the skin holds besides the picture this one would replace.
+qint64 TSmartSkin::heldPixels(const TSkinData* Except) const {
   qint64 held = 0;
   for (const auto& group : ssDataList)
     for (const auto& data : group->sgDataList)
-      if (group->sgID != GroupID || data->sdID != DataID)
+      if (data.get() != Except)
         held += pixelsOf(QSize(data->sdImage.Width(), data->sdImage.Height()));
-  // The file is opened once: its header's size is checked before anything
-  // is decoded, and a vector picture keeps its bytes to be rasterised again
-  // at the ratio of the screen it is shown on.
-  QFile f(file);
-  if (!f.open(QIODevice::ReadOnly))
-    throw toolkit::EFileError(
-        QStringLiteral("Cannot read image %1: %2").arg(file, f.errorString()));
-  QString error;
-  if (toolkit::damagedPng(f, &error))
-    throw toolkit::EFileError(QStringLiteral("Cannot read image %1: %2").arg(file, error));
-  // One reader for the header and the pixels: a vector picture is parsed
-  // once.
-  QImageReader reader(&f);
-  const QByteArray format = reader.format();
-  refuseHugePicture(file, reader.size(), held);
-  TBitmap image;
-  if (!image.LoadFromReader(reader, &error))
-    throw toolkit::EFileError(QStringLiteral("Cannot read image %1: %2").arg(file, error));
-  refuseHugePicture(file, QSize(image.Width(), image.Height()), held);
-  QByteArray vector;
-  if (TBitmap::IsScalableFormat(format) && f.seek(0)) vector = f.readAll();
+  return held;
+}
+
+void TSmartSkin::decodeInto(const TSkinData& Data, const QString& File) const {
+  try {
+    TDecodedPicture picture = decodePicture(File, heldPixels(&Data));
+    Data.sdImage = std::move(picture.Image);
+    Data.sdVector = std::move(picture.Vector);
+    Data.sdVectorFormat = std::move(picture.VectorFormat);
+  } catch (const toolkit::TError& e) {
+    toolkit::logLine(QStringLiteral("Skin picture %1: %2 (not drawn)").arg(Data.sdID, e.Message()));
+  }
+  Data.sdScaled.clear();
+}
+
+TSkinData* TSmartSkin::AddImage(const QString& GroupID, const QString& DataID,
+                                const QString& Path) {
+  const QString file = pictureFile(Path);
+  if (!isPictureFile(file)) return nullptr;
+  // What the skin holds besides the picture this one would replace.
+  TSkinGroup* group = nullptr;
+  TSkinData* replaced = nullptr;
+  if (GroupFind(GroupID, group)) group->DataFind(DataID, replaced);
+  TDecodedPicture picture = decodePicture(file, heldPixels(replaced));
   TSkinData* data = findOrAdd(GroupID, DataID);
-  data->sdImage = image;
-  data->sdVector = vector;
-  data->sdVectorFormat = vector.isEmpty() ? QByteArray() : format;
+  data->sdPendingFile.clear();
+  data->sdImage = std::move(picture.Image);
+  data->sdVector = std::move(picture.Vector);
+  data->sdVectorFormat = std::move(picture.VectorFormat);
   data->ClearScaled();
   return data;
 }
@@ -323,7 +385,17 @@ void TSmartSkin::LoadImage(const QString& GroupID, const QString& SkinID,
   if (hasOffset) offset = readBounds(Params, QStringLiteral("Offset"));
   const QString path = Params.GetParam(QStringLiteral("Path"), QString());
 
-  TSkinData* data = AddImage(GroupID, SkinID, path);
+  TSkinData* data = nullptr;
+  if (ssLoad == TSkinLoad::OnFirstUse) {
+    const QString file = pictureFile(path);
+    if (!isPictureFile(file)) return;
+    data = findOrAdd(GroupID, SkinID);
+    data->SetPicture(TBitmap());
+    data->sdPendingFile = file;
+    data->sdSkin = this;
+  } else {
+    data = AddImage(GroupID, SkinID, path);
+  }
   if (!data) return;
   if (hasMargins) {
     data->sdMode = rmFull;

@@ -17,6 +17,15 @@
 // is skipped and named in the log; the rest of the skin still loads, so a
 // damaged skin file never keeps the program from starting.
 //
+// Loading on first use (TSkinLoad::OnFirstUse, the program's own skin): the
+// file is read and every entry checked as above, but a picture is decoded
+// only when something first draws it or asks for it (Picture()), so the
+// window's first paint decodes the few dozen pictures it shows instead of all
+// of them. A picture that then turns out broken, too large, or past the
+// skin's budget is named in the log once and draws nothing; its element
+// stays (empty), and it no longer falls back to a picture an earlier entry
+// gave the same element.
+//
 // Display scale: all geometry (rectangles, margins, outsets, font sizes) is
 // logical. A vector picture (SVG) keeps its bytes and is rasterised again at
 // the device pixel ratio of whatever canvas it is drawn on, once per ratio
@@ -62,24 +71,34 @@ struct TSkinBounds {
   bool operator==(const TSkinBounds&) const = default;
 };
 
+class TSmartSkin;
+
 // One skin element: an image, a font, or both.
 class TSkinData {
  public:
   QString sdID;
-  toolkit::TBitmap sdImage;  // natural size, ratio 1; empty until an Image() entry loads it
   // The picture's own bytes when it is drawn from vectors (empty for raster
   // pictures), and the decoder that reads them.
-  QByteArray sdVector;
-  QByteArray sdVectorFormat;
+  mutable QByteArray sdVector;
+  mutable QByteArray sdVectorFormat;
   QFont sdFont;  // the toolkit's default until a Font() entry
   quint32 sdFontColor = 0xFFFFFFFF;
   TSkinBounds sdMargins{10, 10, 10, 10};  // used in rmFull mode only
   TSkinBounds sdOffset;                   // outset of every destination rectangle
   TResizeMode sdMode = rmStretch;
 
+  // The picture at natural size and ratio 1, decoded now when its skin loads
+  // on first use and this is the first time it is needed; empty when the
+  // element has none (or it could not be decoded).
+  const toolkit::TBitmap& Picture() const;
+  // Replaces the picture (a raster one: the vector bytes are dropped).
+  void SetPicture(const toolkit::TBitmap& Picture);
+  // Whether the element has a picture or one waiting to be decoded.
+  bool HasPicture() const { return !sdPendingFile.isEmpty() || !sdImage.IsEmpty(); }
+
   // The picture to draw on a surface of the given device pixel ratio: for a
   // vector picture its rasterisation at natural size x ratio (made on first
-  // use, then kept); sdImage for ratio 1, for raster pictures, and when the
+  // use, then kept); Picture() for ratio 1, for raster pictures, and when the
   // vector picture cannot be rasterised (logged once).
   const toolkit::TBitmap& PictureAt(qreal Ratio) const;
   // How many rasterised forms are kept (for measuring memory).
@@ -105,6 +124,16 @@ class TSkinData {
   void DrawTo(toolkit::TCanvas& Canvas, const QRectF& ARect, toolkit::TBitmap& CachedImage) const;
 
  private:
+  friend class TSmartSkin;
+  // Decodes the waiting picture, if any (GUI thread; the members are filled
+  // from const calls).
+  void resolve() const;
+
+  mutable toolkit::TBitmap sdImage;  // natural size, ratio 1; empty until a picture loads
+  // A picture file checked but not yet decoded, and the skin whose budget it
+  // counts against.
+  mutable QString sdPendingFile;
+  const TSmartSkin* sdSkin = nullptr;
   // Rasterised forms of sdVector by ratio; a failed one is kept empty so it
   // is tried once. A deque, so a picture handed out stays where it is when
   // another ratio is added. GUI thread only (filled from const drawing calls).
@@ -123,11 +152,15 @@ class TSkinGroup {
   bool DataFind(const QString& DataID, TSkinData*& SkinData) const;
 };
 
+// When a skin's pictures are decoded: all while the file is read, or each
+// when first needed.
+enum class TSkinLoad : quint8 { Now, OnFirstUse };
+
 class TSmartSkin {
  public:
   // Loads "ThemeData.dez:\" (the default skin under AppDir); a missing file
   // leaves the skin empty: every draw then draws nothing.
-  TSmartSkin();
+  explicit TSmartSkin(TSkinLoad When = TSkinLoad::Now);
   ~TSmartSkin();
   TSmartSkin(const TSmartSkin&) = delete;
   TSmartSkin& operator=(const TSmartSkin&) = delete;
@@ -182,7 +215,14 @@ class TSmartSkin {
   void AssignFont(const QString& GroupID, const QString& FontID, toolkit::TCanvas& Dest) const;
 
  private:
+  friend class TSkinData;
   TSkinData* findOrAdd(const QString& GroupID, const QString& DataID);
+  // Pixels the decoded pictures hold, but Except's.
+  qint64 heldPixels(const TSkinData* Except) const;
+  // Decodes File into Data, after the checks AddImage names.
+  void decodeInto(const TSkinData& Data, const QString& File) const;
+
+  TSkinLoad ssLoad;
 };
 
 }  // namespace dizad::skin

@@ -149,8 +149,8 @@ class TestDefaultSkin : public QObject {
       // A font entry sets a pixel size; the toolkit default has none.
       QVERIFY2(data->sdFont.pixelSize() > 0, "no Font() entry");
     } else {
-      QVERIFY2(!data->sdImage.IsEmpty(), "no picture");
-      QVERIFY(data->sdImage.Width() > 0 && data->sdImage.Height() > 0);
+      QVERIFY2(!data->Picture().IsEmpty(), "no picture");
+      QVERIFY(data->Picture().Width() > 0 && data->Picture().Height() > 0);
     }
   }
 };

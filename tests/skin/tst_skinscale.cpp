@@ -165,7 +165,7 @@ class TestSkinScale : public QObject {
     TSmartSkin skin;
     const TSkinData* e = skin.FindData(QStringLiteral("G"), QStringLiteral("E"));
     QVERIFY(e && !e->sdVector.isEmpty());
-    QCOMPARE(&e->PictureAt(1), &e->sdImage);
+    QCOMPARE(&e->PictureAt(1), &e->Picture());
     const TBitmap* two = &e->PictureAt(2);
     QCOMPARE(two->Width(), 12);
     QCOMPARE(two->DevicePixelRatio(), 2.0);
@@ -197,7 +197,7 @@ class TestSkinScale : public QObject {
     TSmartSkin skin;
     const TSkinData* e = skin.FindData(QStringLiteral("G"), QStringLiteral("E"));
     QVERIFY(e && e->sdVector.isEmpty());
-    QCOMPARE(&e->PictureAt(2), &e->sdImage);
+    QCOMPARE(&e->PictureAt(2), &e->Picture());
     const TBitmap out =
         renderAt(2, 10, 10, [&](TCanvas& c) { e->DrawTo(c, QRectF(0, 0, 10, 10)); });
     QCOMPARE(out.Width(), 20);
@@ -245,12 +245,13 @@ class TestSkinScale : public QObject {
     toolkit::LogMemo().Clear();
     TSkinData data;
     data.sdID = QStringLiteral("Broken");
-    data.sdImage = TBitmap(4, 4);
-    data.sdImage.Clear(0xFF00FF00);
+    TBitmap green(4, 4);
+    green.Clear(0xFF00FF00);
+    data.SetPicture(green);
     data.sdVector = "<svg this is not";
     data.sdVectorFormat = "svg";
-    QCOMPARE(&data.PictureAt(2), &data.sdImage);
-    QCOMPARE(&data.PictureAt(2), &data.sdImage);
+    QCOMPARE(&data.PictureAt(2), &data.Picture());
+    QCOMPARE(&data.PictureAt(2), &data.Picture());
     QCOMPARE(toolkit::LogMemo().Lines().size(), 1);
     QVERIFY(toolkit::LogMemo().Lines().first().contains(QStringLiteral("Broken")));
     const TBitmap out = renderAt(2, 4, 4, [&](TCanvas& c) { data.DrawTo(c, QRectF(0, 0, 4, 4)); });

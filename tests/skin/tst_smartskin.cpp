@@ -100,8 +100,8 @@ class TestSmartSkin : public QObject {
     TSmartSkin skin;
     const TSkinData* data = skin.FindData(QStringLiteral("TabBar"), QStringLiteral("Tab.Normal"));
     QVERIFY(data);
-    QCOMPARE(data->sdImage.Width(), 6);
-    QCOMPARE(data->sdImage.Height(), 4);
+    QCOMPARE(data->Picture().Width(), 6);
+    QCOMPARE(data->Picture().Height(), 4);
     QCOMPARE(data->sdMode, nineSlice ? skin::rmFull : skin::rmStretch);
     QCOMPARE(data->sdMargins, margins);
     QCOMPARE(data->sdOffset, offset);
@@ -147,14 +147,14 @@ class TestSmartSkin : public QObject {
     QVERIFY(skin.GroupFind(QStringLiteral("TabBar"), tabBar));
     TSkinData* tab = nullptr;
     QVERIFY(tabBar->DataFind(QStringLiteral("Tab.Normal"), tab));
-    QCOMPARE(tab->sdImage.Width(), 4);
+    QCOMPARE(tab->Picture().Width(), 4);
     QCOMPARE(tab->sdFont.pixelSize(), 14);
     QCOMPARE(
         skin.FindFont(QStringLiteral("Items"), QStringLiteral("Tab.Normal"))->sdFont.pixelSize(),
         16);
     TSkinData* withFont = nullptr;
     QVERIFY(tabBar->DataFind(QStringLiteral("Missing.With.Font"), withFont));
-    QVERIFY(withFont->sdImage.IsEmpty());
+    QVERIFY(withFont->Picture().IsEmpty());
 
     // The find operations compare exactly.
     skin::TSkinGroup* group = nullptr;
@@ -359,8 +359,8 @@ class TestSmartSkin : public QObject {
                      "Again Image(S)=Path(second.png) Margins(Left[1])\n"));
     TSmartSkin skin;
     const TSkinData* e = skin.FindData(QStringLiteral("G"), QStringLiteral("E"));
-    QCOMPARE(e->sdImage.Width(), 20);
-    QCOMPARE(e->sdImage.Height(), 12);
+    QCOMPARE(e->Picture().Width(), 20);
+    QCOMPARE(e->Picture().Height(), 12);
     QCOMPARE(e->sdMode, skin::rmFull);
     QCOMPARE(e->sdMargins, (TSkinBounds{5, 6, 7, 8}));
     const TSkinData* s = skin.FindData(QStringLiteral("G"), QStringLiteral("S"));
@@ -434,7 +434,7 @@ class TestSmartSkin : public QObject {
                      "Again Image(E)=Path(other.png) Margins(Left[x])\n"));
     TSmartSkin skin;
     const TSkinData* e = skin.FindData(QStringLiteral("G"), QStringLiteral("E"));
-    QCOMPARE(e->sdImage.Width(), 5);
+    QCOMPARE(e->Picture().Width(), 5);
     QCOMPARE(e->sdMargins, (TSkinBounds{1, 1, 1, 1}));
     QCOMPARE(skinLogLines().size(), 1);
   }
@@ -514,7 +514,7 @@ class TestSmartSkin : public QObject {
     const TSkinData* e =
         skin.AddImage(QStringLiteral("G"), QStringLiteral("E"), QStringLiteral("rule.png"));
     QVERIFY(e);
-    QCOMPARE(e->sdImage.Width(), 16384);
+    QCOMPARE(e->Picture().Width(), 16384);
   }
 
   // A skin naming a pipe or a folder must not hang or break the start.
@@ -535,6 +535,68 @@ class TestSmartSkin : public QObject {
     QVERIFY(skinLogLines().isEmpty());
   }
 
+  // The program's own skin decodes a picture when it is first drawn: what is
+  // on disk then is what shows, and nothing is decoded before.
+  void firstUseDecodesWhenFirstDrawn() {
+    TSkinFixture fx;
+    QVERIFY(fx.writeSolid(QStringLiteral("a.png"), 4, 4, kRed));
+    QVERIFY(
+        fx.writeSkin("[G]\nImage(E)=Path(a.png) Margins(Left[1] Top[1] Right[1] Bottom[1])\n"
+                     "Image(Missing)=Path(none.png)\n"));
+    const TSmartSkin skin(skin::TSkinLoad::OnFirstUse);
+    // Checked with the file: a picture that does not exist makes no element.
+    QCOMPARE(elementIds(*skin.ssDataList[0]), QStringList({QStringLiteral("E")}));
+    const TSkinData* e = skin.FindData(QStringLiteral("G"), QStringLiteral("E"));
+    QVERIFY(e->HasPicture());
+    QCOMPARE(e->sdMargins, (TSkinBounds{1, 1, 1, 1}));
+    QVERIFY(fx.writeSolid(QStringLiteral("a.png"), 6, 6, kGreen));
+    const TBitmap drawn = renderInto(
+        6, 6, [&](TCanvas& c) { skin.Draw(QStringLiteral("G:E"), c, QRectF(0, 0, 6, 6)); });
+    QCOMPARE(pixelAt(drawn, 3, 3), kGreen);
+    QCOMPARE(e->Picture().Width(), 6);
+    QVERIFY(skinLogLines().isEmpty());
+  }
+
+  // A picture that turns out broken or too much on its first draw is named
+  // in the log once and draws nothing; the others still draw, and the skin's
+  // budget counts the pictures decoded so far.
+  void firstUseRefusesBrokenPicturesOnce() {
+    TSkinFixture fx;
+    QVERIFY(fx.writeSolid(QStringLiteral("big.png"), 4096, 2048, kBlue));
+    QVERIFY(fx.writeSolid(QStringLiteral("good.png"), 3, 3, kRed));
+    QVERIFY(fx.writeFile(QStringLiteral("corrupt.png"), "\x89PNG\r\n\x1a\nthis is no picture"));
+    QVERIFY(
+        fx.writeSkin("[G]\n"
+                     "Image(Corrupt)=Path(corrupt.png)\n"
+                     "Image(Good)=Path(good.png)\n"
+                     "Image(B1)=Path(big.png)\nImage(B2)=Path(big.png)\n"
+                     "Image(B3)=Path(big.png)\nImage(B4)=Path(big.png)\n"));
+    const TSmartSkin skin(skin::TSkinLoad::OnFirstUse);
+    QVERIFY(skinLogLines().isEmpty());
+    QStringList drawnIds;
+    for (int round = 0; round < 2; ++round) {
+      drawnIds.clear();
+      for (const QString& id : elementIds(*skin.ssDataList[0])) {
+        const TBitmap out = renderInto(
+            4, 4, [&](TCanvas& c) { skin.Draw(QStringLiteral("G"), id, c, QRectF(0, 0, 4, 4)); });
+        if (qAlpha(pixelAt(out, 2, 2)) != 0) drawnIds.append(id);
+      }
+    }
+    // The small picture decoded first leaves room for three of the big ones.
+    QCOMPARE(drawnIds, QStringList({QStringLiteral("Good"), QStringLiteral("B1"),
+                                    QStringLiteral("B2"), QStringLiteral("B3")}));
+    const QStringList lines = skinLogLines();
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].contains(QStringLiteral("Corrupt")) &&
+                 lines[0].contains(fx.themeFile(QStringLiteral("corrupt.png"))) &&
+                 lines[0].contains(QStringLiteral("not drawn")),
+             qPrintable(lines[0]));
+    QVERIFY2(lines[1].contains(QStringLiteral("B4")) &&
+                 lines[1].contains(QStringLiteral("the skin's pictures would hold more than")),
+             qPrintable(lines[1]));
+    QVERIFY(!skin.FindData(QStringLiteral("G"), QStringLiteral("B4"))->HasPicture());
+  }
+
   // The cached form resamples once per width and draws on every call.
   void cachedDrawResamplesOncePerWidth() {
     TSkinFixture fx;
@@ -553,7 +615,7 @@ class TestSmartSkin : public QObject {
     QCOMPARE(cache.Width(), 20);
     QCOMPARE(cache.Height(), 10);
     TBitmap expected(20, 10);
-    shell::Stretch(e->sdImage, expected, shell::Lanczos3Filter, 3.0f);
+    shell::Stretch(e->Picture(), expected, shell::Lanczos3Filter, 3.0f);
     QCOMPARE(cache.Image(), expected.Image());
     // Drawn on the first call already, into the rectangle itself (no outset).
     QVERIFY(qAlpha(pixelAt(first, 10, 8)) == 255);

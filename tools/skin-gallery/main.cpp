@@ -124,7 +124,7 @@ float paintImages(const TSmartSkin& skin, TCanvas* canvas, float top, float widt
   for (const auto& group : skin.ssDataList) {
     bool any = false;
     for (const auto& data : group->sgDataList) {
-      if (data->sdImage.IsEmpty()) continue;
+      if (data->Picture().IsEmpty()) continue;
       if (!any) {
         flow.NewRow();
         const QRectF heading = flow.Place(width - 2 * kPadding, 20);
@@ -142,7 +142,7 @@ float paintImages(const TSmartSkin& skin, TCanvas* canvas, float top, float widt
         const auto [compact, wide] = nineSliceSizes(*data);
         shapes = {compact, wide};
       } else {
-        shapes = {shownSize(data->sdImage)};
+        shapes = {shownSize(data->Picture())};
       }
       float picturesWidth = -kGap, picturesHeight = 0;
       for (const QSizeF& s : shapes) {
