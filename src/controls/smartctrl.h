@@ -62,6 +62,15 @@ class TControlList {
   int Count() const { return FCount.load(std::memory_order_acquire); }
   // The first control whose scID equals ControlID.
   bool FindControl(const QString& ControlID, TSmartCtrl*& Control) const;
+  // The first control Match accepts, or nullptr; one lock for the walk.
+  // Match must not change the list.
+  template <typename TMatch>
+  TSmartCtrl* FindIf(TMatch Match) const {
+    std::lock_guard<std::recursive_mutex> lock(FLock);
+    for (TSmartCtrl* control : FItems)
+      if (Match(control)) return control;
+    return nullptr;
+  }
   int IndexOf(const TSmartCtrl* control) const;
 
   QString clID;

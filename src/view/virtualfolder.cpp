@@ -381,10 +381,10 @@ bool TVirtualFolder::GroupShown(const TGroupData* Group) {
 
 TGroupData* TVirtualFolder::GroupFind(TItemData* ItemData, bool CreateIfNotFound) {
   const QString id = ItemData->GroupID();
-  for (int i = 0; i < vfGroups.Count(); ++i) {
-    auto* group = static_cast<TGroupData*>(vfGroups.GetControl(i));
-    if (group->gdID == id) return group;
-  }
+  if (controls::TSmartCtrl* found = vfGroups.FindIf([&id](controls::TSmartCtrl* Group) {
+        return static_cast<TGroupData*>(Group)->gdID == id;
+      }))
+    return static_cast<TGroupData*>(found);
   if (!CreateIfNotFound) return nullptr;
   TGroupData* group = CreateGroupForID(id);
   core::TParamString params;
