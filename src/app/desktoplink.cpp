@@ -126,12 +126,23 @@ void TDesktopLink::RestoreWindow(const TSession& Session) {
   QRect frame = Session.Geometry;
   frame.setWidth(std::max(frame.width(), int(TZR_Main::MinWidth)));
   frame.setHeight(std::max(frame.height(), int(TZR_Main::MinHeight)));
-  // A screen that is gone (a monitor unplugged) would leave the window out
-  // of reach: it then opens where it would on a first start.
-  bool fits = false;
-  for (const QScreen* screen : QGuiApplication::screens())
-    if (screen->availableGeometry().intersects(frame)) fits = true;
-  if (fits) {
+  // The window comes back on the screen that held most of it, all of it
+  // inside that screen's free area: a screen made smaller or set to a larger
+  // scale since would otherwise leave part of it out of reach. A screen that
+  // is gone (a monitor unplugged) leaves it where it would open on a first
+  // start.
+  const QScreen* home = nullptr;
+  qint64 most = 0;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect shared = screen->availableGeometry().intersected(frame);
+    const qint64 area = qint64(shared.width()) * shared.height();
+    if (!shared.isEmpty() && area > most) {
+      most = area;
+      home = screen;
+    }
+  }
+  if (home) {
+    frame = TZR_Main::FitGeometry(frame, home->availableGeometry());
     dlWindow->SetClientSize(frame.width(), frame.height());
     dlWindow->move(frame.topLeft());
   }

@@ -61,6 +61,15 @@ QRect TZR_Main::FirstGeometry(const QRect& Available) {
   return frame;
 }
 
+QRect TZR_Main::FitGeometry(const QRect& Saved, const QRect& Available) {
+  if (Available.isEmpty()) return Saved;
+  QRect frame(Saved.topLeft(), QSize(std::min(Saved.width(), Available.width()),
+                                     std::min(Saved.height(), Available.height())));
+  frame.moveLeft(std::clamp(frame.left(), Available.left(), Available.right() + 1 - frame.width()));
+  frame.moveTop(std::clamp(frame.top(), Available.top(), Available.bottom() + 1 - frame.height()));
+  return frame;
+}
+
 TZR_Main::~TZR_Main() {
   FormDestroy();
 }

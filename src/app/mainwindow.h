@@ -60,6 +60,9 @@ class TZR_Main : public toolkit::THostForm, public chrome::TCaptionWindow {
   // Where the window opens on a screen whose free area is Available: its
   // own size, cut to what the area holds, centred in the area.
   static QRect FirstGeometry(const QRect& Available);
+  // A saved place brought inside the free area Available: cut to the area's
+  // size where it is larger, then moved the least that puts it inside.
+  static QRect FitGeometry(const QRect& Saved, const QRect& Available);
 
   // True while the user drags the window by the tab bar.
   bool zrFormDragging = false;

@@ -166,6 +166,26 @@ class TestDesktopLink : public QObject {
     QVERIFY(!Explorer->HolderManager->HolderGet(1)->dhFolder->vfChanged);
   }
 
+  // A place that hangs over the screen's edge comes back inside it.
+  void placePartlyOffTheScreenComesInside() {
+    app::TZR_Main window;
+    window.ConnectDesktop(nullptr, QString());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    app::TSession session;
+    session.Geometry = QRect(area.right() - 200, area.top() + 10, app::TZR_Main::MinWidth + 50,
+                             app::TZR_Main::MinHeight + 50);
+    window.zrDesktop->RestoreWindow(session);
+    QCOMPARE(window.size(), session.Geometry.size());
+    QVERIFY2(area.contains(QRect(window.pos(), window.size())),
+             qPrintable(QStringLiteral("%1,%2 in %3,%4 %5x%6")
+                            .arg(window.x())
+                            .arg(window.y())
+                            .arg(area.x())
+                            .arg(area.y())
+                            .arg(area.width())
+                            .arg(area.height())));
+  }
+
   // A place on a screen that is not there any more is not used.
   void placeOffEveryScreenIsIgnored() {
     app::TZR_Main window;

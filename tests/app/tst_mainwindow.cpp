@@ -60,6 +60,31 @@ class TestMainWindow : public QObject {
     QCOMPARE(app::TZR_Main::FirstGeometry(available), window);
   }
 
+  // A saved place comes back inside the free area: as it was when it fits,
+  // cut and moved the least otherwise (the screen got smaller, or its scale
+  // larger, since the window was closed).
+  void fitGeometryBringsASavedPlaceInside_data() {
+    QTest::addColumn<QRect>("saved");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("window");
+    QTest::newRow("fits") << QRect(30, 40, 900, 600) << QRect(0, 0, 1600, 1000)
+                          << QRect(30, 40, 900, 600);
+    QTest::newRow("scale 2 since")
+        << QRect(207, 173, 1185, 654) << QRect(0, 0, 1200, 800) << QRect(15, 146, 1185, 654);
+    QTest::newRow("larger than the screen")
+        << QRect(100, 50, 1600, 1000) << QRect(0, 32, 1366, 736) << QRect(0, 32, 1366, 736);
+    QTest::newRow("above and left")
+        << QRect(-300, -40, 800, 500) << QRect(0, 32, 1600, 968) << QRect(0, 32, 800, 500);
+    QTest::newRow("second screen")
+        << QRect(3000, 900, 800, 500) << QRect(1600, 0, 1920, 1080) << QRect(2720, 580, 800, 500);
+  }
+  void fitGeometryBringsASavedPlaceInside() {
+    QFETCH(QRect, saved);
+    QFETCH(QRect, available);
+    QFETCH(QRect, window);
+    QCOMPARE(app::TZR_Main::FitGeometry(saved, available), window);
+  }
+
   // Created on this screen, the window lies inside its free area, centred.
   void opensInsideTheScreen() {
     app::TZR_Main window;
