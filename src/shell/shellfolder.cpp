@@ -18,8 +18,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <thread>
 #include <unordered_set>
 
@@ -97,7 +101,7 @@ std::unordered_set<std::string> readHiddenList(int dfd) {
 }
 
 struct TRawName {
-  size_t Offset;  // into the name buffer, NUL-terminated there
+  size_t Offset;  // into the chunk's name buffer, NUL-terminated there
   unsigned char Type;
 };
 
@@ -105,7 +109,6 @@ struct TScanContext {
   int Dfd;
   QString DirPath;
   bool ReadOnlyVolume;
-  const std::vector<char>* Buffer;
   const std::unordered_set<std::string>* HiddenNames;
 };
 
@@ -152,17 +155,55 @@ std::shared_ptr<TItemIdData> makeRecord(const TScanContext& ctx, const char* nam
   return rec;
 }
 
-void statRange(const TScanContext& ctx, const std::vector<TRawName>& names, size_t begin,
-               size_t end, std::vector<TItemIdList>& out, TStatFailures& failures) {
-  out.reserve(out.size() + (end - begin));
-  for (size_t i = begin; i < end; ++i) {
-    const char* name = ctx.Buffer->data() + names[i].Offset;
-    if (auto rec = makeRecord(ctx, name, names[i].Type, &failures)) out.push_back(std::move(rec));
+// Names of one stretch of a listing and the records made from them. The
+// reading thread fills a chunk, then publishes it by linking it after the
+// last published one; from then on only the thread that claimed it touches
+// its records, and nobody its names.
+struct TNameChunk {
+  std::vector<char> Buffer;
+  std::vector<TRawName> Names;
+  std::vector<TItemIdList> Records;
+  std::atomic<bool> Claimed{false};
+  std::atomic<TNameChunk*> Next{nullptr};
+};
+constexpr size_t ChunkNames = 1024;
+
+// The published chunks of a listing, for the threads that stat them.
+struct TChunkFeed {
+  std::mutex Lock;
+  std::condition_variable Published;
+  bool Done = false;  // no chunk will follow; guarded by Lock
+};
+
+void statChunk(const TScanContext& ctx, TNameChunk& chunk, TStatFailures& failures) {
+  chunk.Records.reserve(chunk.Names.size());
+  for (const TRawName& name : chunk.Names)
+    if (auto rec = makeRecord(ctx, chunk.Buffer.data() + name.Offset, name.Type, &failures))
+      chunk.Records.push_back(std::move(rec));
+}
+
+// Stats every published chunk from First on that no other thread claimed,
+// waiting for more until the reading is done.
+void statChunks(const TScanContext& ctx, TNameChunk* First, TChunkFeed& feed,
+                TStatFailures& failures) {
+  for (TNameChunk* chunk = First; chunk;) {
+    if (!chunk->Claimed.exchange(true, std::memory_order_acq_rel)) statChunk(ctx, *chunk, failures);
+    TNameChunk* next = chunk->Next.load(std::memory_order_acquire);
+    if (!next) {
+      std::unique_lock lock(feed.Lock);
+      feed.Published.wait(lock, [&] {
+        next = chunk->Next.load(std::memory_order_acquire);
+        return next || feed.Done;
+      });
+    }
+    chunk = next;
   }
 }
 
 // Lists the directory open on dfd (which stays open). False, with error set,
 // when the listing cannot begin; true with error set when it is incomplete.
+// In a big directory a second thread stats the names while they are still
+// being read, and both stat what is left once the reading ends.
 bool scanLocalFd(int dfd, const QString& dirPath, std::vector<TItemIdList>& entries,
                  QString& error) {
   entries.clear();
@@ -176,9 +217,34 @@ bool scanLocalFd(int dfd, const QString& dirPath, std::vector<TItemIdList>& entr
     return false;
   }
   listFd.release();  // closedir closes it
-  std::vector<char> buffer;
-  std::vector<TRawName> names;
-  buffer.reserve(1 << 16);
+
+  struct statvfs vfs;
+  const bool readOnlyVolume = fstatvfs(dfd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+  const auto hidden = readHiddenList(dfd);
+  const TScanContext ctx{dfd, dirPath, readOnlyVolume, &hidden};
+
+  std::deque<TNameChunk> chunks;  // a deque: a chunk stays where it is while others are added
+  TNameChunk* lastPublished = nullptr;
+  TChunkFeed feed;
+  std::thread helper;
+  TStatFailures failures, helperFailures;
+  size_t published = 0;
+  const bool twoCores = std::thread::hardware_concurrency() >= 2;
+  auto publish = [&](TNameChunk& chunk) {
+    if (lastPublished) {
+      std::lock_guard lock(feed.Lock);
+      lastPublished->Next.store(&chunk, std::memory_order_release);
+    }
+    feed.Published.notify_one();
+    lastPublished = &chunk;
+    published += chunk.Names.size();
+    if (!helper.joinable() && twoCores && published >= ParallelStatThreshold)
+      helper = std::thread([&ctx, first = &chunks.front(), &feed, &helperFailures] {
+        statChunks(ctx, first, feed, helperFailures);
+      });
+  };
+
+  TNameChunk* filling = &chunks.emplace_back();
   int readError = 0;
   for (;;) {
     // readdir tells the end from a failure only through errno.
@@ -190,42 +256,38 @@ bool scanLocalFd(int dfd, const QString& dirPath, std::vector<TItemIdList>& entr
     }
     const char* n = d->d_name;
     if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-    names.push_back({buffer.size(), d->d_type});
-    buffer.insert(buffer.end(), n, n + strlen(n) + 1);
+    filling->Names.push_back({filling->Buffer.size(), d->d_type});
+    filling->Buffer.insert(filling->Buffer.end(), n, n + strlen(n) + 1);
+    if (filling->Names.size() == ChunkNames) {
+      publish(*filling);
+      filling = &chunks.emplace_back();
+    }
   }
   closedir(dir);
-
-  struct statvfs vfs;
-  const bool readOnlyVolume = fstatvfs(dfd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
-  const auto hidden = readHiddenList(dfd);
-  const TScanContext ctx{dfd, dirPath, readOnlyVolume, &buffer, &hidden};
-
-  TStatFailures failures;
-  if (names.size() < ParallelStatThreshold || std::thread::hardware_concurrency() < 2) {
-    statRange(ctx, names, 0, names.size(), entries, failures);
-  } else {
-    // The stat calls dominate; the second core takes the second half.
-    const size_t half = names.size() / 2;
-    std::vector<TItemIdList> tail;
-    TStatFailures tailFailures;
-    std::thread helper([&] { statRange(ctx, names, half, names.size(), tail, tailFailures); });
-    statRange(ctx, names, 0, half, entries, failures);
-    helper.join();
-    entries.insert(entries.end(), std::make_move_iterator(tail.begin()),
-                   std::make_move_iterator(tail.end()));
-    if (failures.Count == 0) failures.FirstError = tailFailures.FirstError;
-    failures.Count += tailFailures.Count;
+  if (!filling->Names.empty()) publish(*filling);
+  {
+    std::lock_guard lock(feed.Lock);
+    feed.Done = true;
   }
+  feed.Published.notify_one();
+  if (published != 0) statChunks(ctx, &chunks.front(), feed, failures);
+  if (helper.joinable()) helper.join();
+
+  entries.reserve(published);
+  for (TNameChunk& chunk : chunks)
+    entries.insert(entries.end(), std::make_move_iterator(chunk.Records.begin()),
+                   std::make_move_iterator(chunk.Records.end()));
+  if (failures.Count == 0) failures.FirstError = helperFailures.FirstError;
+  failures.Count += helperFailures.Count;
 
   if (readError != 0)
-    error = QStringLiteral("the listing broke off after %1 entries: ").arg(names.size()) +
+    error = QStringLiteral("the listing broke off after %1 entries: ").arg(published) +
             toolkit::SystemErrorText(readError);
   if (failures.Count != 0) {
     if (!error.isEmpty()) error += QStringLiteral("; ");
-    error += QStringLiteral("%1 of %2 entries without their data: ")
-                 .arg(failures.Count)
-                 .arg(names.size()) +
-             toolkit::SystemErrorText(failures.FirstError);
+    error +=
+        QStringLiteral("%1 of %2 entries without their data: ").arg(failures.Count).arg(published) +
+        toolkit::SystemErrorText(failures.FirstError);
   }
   return true;
 }
@@ -423,7 +485,7 @@ bool scanLocalDirectory(const QString& dirPath, std::vector<TItemIdList>& entrie
 
 TItemIdList localRecordAt(int Dfd, const QString& DirPath, const char* Name, unsigned char Type) {
   static const std::unordered_set<std::string> noHiddenList;
-  const TScanContext ctx{Dfd, DirPath, false, nullptr, &noHiddenList};
+  const TScanContext ctx{Dfd, DirPath, false, &noHiddenList};
   return makeRecord(ctx, Name, Type, nullptr);
 }
 
@@ -454,13 +516,12 @@ TItemIdList localEntry(const QString& path) {
   struct statvfs vfs;
   const bool readOnlyVolume = fstatvfs(dfd.get(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
   const auto hidden = readHiddenList(dfd.get());
-  std::vector<char> buffer(name.constData(), name.constData() + name.size() + 1);
-  const TScanContext ctx{dfd.get(), parent, readOnlyVolume, &buffer, &hidden};
+  const TScanContext ctx{dfd.get(), parent, readOnlyVolume, &hidden};
   struct stat lst;
   const bool isLink =
       fstatat(dfd.get(), name.constData(), &lst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(lst.st_mode);
   // One entry asked for by name: without its data it is still the entry.
-  return makeRecord(ctx, buffer.data(), isLink ? DT_LNK : DT_UNKNOWN, nullptr);
+  return makeRecord(ctx, name.constData(), isLink ? DT_LNK : DT_UNKNOWN, nullptr);
 }
 
 std::vector<TItemIdList> localEntries(const QString& dirPath,
@@ -475,8 +536,7 @@ std::vector<TItemIdList> localEntries(const QString& dirPath,
   struct statvfs vfs;
   const bool readOnlyVolume = fstatvfs(dfd.get(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
   const auto hidden = readHiddenList(dfd.get());
-  std::vector<char> buffer;
-  const TScanContext ctx{dfd.get(), parent, readOnlyVolume, &buffer, &hidden};
+  const TScanContext ctx{dfd.get(), parent, readOnlyVolume, &hidden};
   for (size_t i = 0; i < names.size(); ++i) {
     const QByteArray& name = names[i];
     if (name.isEmpty() || name.contains('/')) continue;

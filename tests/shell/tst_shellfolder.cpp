@@ -8,6 +8,7 @@
 #include "toolkit/memo.h"
 #include "toolkit/sync.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
@@ -313,23 +314,39 @@ class TestShellFolder : public QObject {
     QCOMPARE(names(folder->EnumAll(SHCONTF_FOLDERS)), QSet<QString>{QStringLiteral("three")});
   }
 
-  // Large folders are read on two threads: every entry exactly once, with its own data.
-  void largeFolder() {
+  // Folders are read in stretches of names, large ones stat'ed on two
+  // threads while the reading goes on: every entry exactly once, with its
+  // own data, in the order the directory gives them.
+  void foldersOfEverySize_data() {
+    QTest::addColumn<int>("count");
+    for (const int count : {0, 1, 1023, 1024, 1025, 2047, 2048, 5000})
+      QTest::addRow("%d", count) << count;
+  }
+  void foldersOfEverySize() {
+    QFETCH(int, count);
     QTemporaryDir dir;
-    const int count = 5000;
     for (int i = 0; i < count; ++i)
       writeFile(dir.path() + QStringLiteral("/f%1.dat").arg(i), QByteArray(i % 17, 'x'));
+    QStringList readdirOrder;
+    if (DIR* d = opendir(QFile::encodeName(dir.path()).constData())) {
+      while (const dirent* e = readdir(d))
+        if (e->d_name[0] != '.') readdirOrder.append(QFile::decodeName(e->d_name));
+      closedir(d);
+    }
     TItemIdList self;
     TShellFolderPtr folder;
     QVERIFY(ShellFolderFromPath(nullptr, dir.path(), self, folder));
-    const auto entries = folder->EnumAll(SHCONTF_NONFOLDERS);
-    QCOMPARE(int(entries.size()), count);
-    QCOMPARE(names(entries).size(), count);
+    QString error = QStringLiteral("unset");
+    const auto entries = folder->EnumAll(SHCONTF_NONFOLDERS, &error);
+    QCOMPARE(error, QString());
+    QStringList listed;
     for (const TItemIdList& e : entries) {
+      listed.append(e->Name);
       const int i = e->Name.mid(1, e->Name.size() - 5).toInt();
       QCOMPARE(e->Size, qint64(i % 17));
       QCOMPARE(e->Path(), dir.path() + QLatin1Char('/') + e->Name);
     }
+    QCOMPARE(listed, readdirOrder);
   }
 
   // A folder that is not there gives no listing; the caller and the log
