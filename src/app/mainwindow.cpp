@@ -52,13 +52,13 @@ TZR_Main::TZR_Main(const QStringList& StartPaths, int ActiveTab)
 
 QRect TZR_Main::FirstGeometry(const QRect& Available) {
   if (Available.isEmpty()) return QRect(0, 0, ClientWidth, ClientHeight);
-  QRect frame(QPoint(0, 0), QSize(std::min(ClientWidth, Available.width()),
-                                  std::min(ClientHeight, Available.height())));
-  // Halves of odd leftovers go to the right and bottom, so the window never
-  // starts before the area.
-  frame.moveTopLeft(Available.topLeft() + QPoint((Available.width() - frame.width()) / 2,
-                                                 (Available.height() - frame.height()) / 2));
-  return frame;
+  // Centred at its own size, then fitted: where the area is smaller the
+  // window fills it. Halves of odd leftovers go to the right and bottom.
+  const QRect centred(
+      Available.topLeft() + QPoint(std::max(0, Available.width() - ClientWidth) / 2,
+                                   std::max(0, Available.height() - ClientHeight) / 2),
+      QSize(ClientWidth, ClientHeight));
+  return FitGeometry(centred, Available);
 }
 
 QRect TZR_Main::FitGeometry(const QRect& Saved, const QRect& Available) {

@@ -156,12 +156,16 @@ const TBitmap& TSkinData::Picture() const {
   return sdImage;
 }
 
-void TSkinData::SetPicture(const TBitmap& Picture) {
+void TSkinData::takePicture(TBitmap Image, QByteArray Vector, QByteArray VectorFormat) const {
   sdPendingFile.clear();
-  sdImage = Picture;
-  sdVector.clear();
-  sdVectorFormat.clear();
-  ClearScaled();
+  sdImage = std::move(Image);
+  sdVector = std::move(Vector);
+  sdVectorFormat = std::move(VectorFormat);
+  sdScaled.clear();
+}
+
+void TSkinData::SetPicture(const TBitmap& Picture) {
+  takePicture(Picture, QByteArray(), QByteArray());
 }
 
 const TBitmap& TSkinData::PictureAt(qreal Ratio) const {
@@ -343,13 +347,11 @@ qint64 TSmartSkin::heldPixels(const TSkinData* Except) const {
 void TSmartSkin::decodeInto(const TSkinData& Data, const QString& File) const {
   try {
     TDecodedPicture picture = decodePicture(File, heldPixels(&Data));
-    Data.sdImage = std::move(picture.Image);
-    Data.sdVector = std::move(picture.Vector);
-    Data.sdVectorFormat = std::move(picture.VectorFormat);
+    Data.takePicture(std::move(picture.Image), std::move(picture.Vector),
+                     std::move(picture.VectorFormat));
   } catch (const toolkit::TError& e) {
     toolkit::logLine(QStringLiteral("Skin picture %1: %2 (not drawn)").arg(Data.sdID, e.Message()));
   }
-  Data.sdScaled.clear();
 }
 
 TSkinData* TSmartSkin::AddImage(const QString& GroupID, const QString& DataID,
@@ -362,11 +364,8 @@ TSkinData* TSmartSkin::AddImage(const QString& GroupID, const QString& DataID,
   if (GroupFind(GroupID, group)) group->DataFind(DataID, replaced);
   TDecodedPicture picture = decodePicture(file, heldPixels(replaced));
   TSkinData* data = findOrAdd(GroupID, DataID);
-  data->sdPendingFile.clear();
-  data->sdImage = std::move(picture.Image);
-  data->sdVector = std::move(picture.Vector);
-  data->sdVectorFormat = std::move(picture.VectorFormat);
-  data->ClearScaled();
+  data->takePicture(std::move(picture.Image), std::move(picture.Vector),
+                    std::move(picture.VectorFormat));
   return data;
 }
 

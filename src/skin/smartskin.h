@@ -128,6 +128,9 @@ class TSkinData {
   // Decodes the waiting picture, if any (GUI thread; the members are filled
   // from const calls).
   void resolve() const;
+  // Takes a decoded picture, with the bytes of a vector one and their format
+  // (both empty for a raster picture); nothing waits to be decoded after.
+  void takePicture(toolkit::TBitmap Image, QByteArray Vector, QByteArray VectorFormat) const;
 
   mutable toolkit::TBitmap sdImage;  // natural size, ratio 1; empty until a picture loads
   // A picture file checked but not yet decoded, and the skin whose budget it
