@@ -240,7 +240,15 @@ bool scanLocalFd(int dfd, const QString& dirPath, std::vector<TItemIdList>& entr
     published += chunk.Names.size();
     if (!helper.joinable() && twoCores && published >= ParallelStatThreshold)
       helper = std::thread([&ctx, first = &chunks.front(), &feed, &helperFailures] {
-        statChunks(ctx, first, feed, helperFailures);
+        // The helper's stat calls go through a descriptor of its own and its
+        // records share a path of their own: both threads taking and
+        // dropping references on one open file and one string would bounce
+        // those counters between the cores on every entry.
+        TScanContext own = ctx;
+        const TFileHandle ownFd(openat(ctx.Dfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (ownFd) own.Dfd = ownFd.get();
+        own.DirPath = QString(ctx.DirPath.constData(), ctx.DirPath.size());
+        statChunks(own, first, feed, helperFailures);
       });
   };
 
