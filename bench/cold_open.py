@@ -12,9 +12,11 @@ after one run that is not counted.
 This is how a user sees it: start-up, listing, layout and every background
 pass together, so it also measures other file browsers the same way.
 It also prints when the program's first window was mapped on the display
-(any program, read from the X server), and for dizad when that window first
-painted (DIZAD_TRACE_START=1 makes dizad print that moment on standard
-error).
+and when something was first drawn into it ("shown"), both read from the X
+server (DAMAGE extension), so the same for any program; and for dizad when
+its window first painted (DIZAD_TRACE_START=1 makes dizad print the moment
+its paint handler ran on standard error, a little before the picture
+reaches the display).
 
   bench/cold_open.py FOLDER [COMMAND ...]   (default command: build/dizad)
   RUNS=3 bench/cold_open.py /tmp/dizad-bench/entries-10000
@@ -85,10 +87,16 @@ def start_bus():
 
 class MapWatch:
     """Notes the moment the first ordinary (not override-redirect) window is
-    mapped on the display, from a thread that reads the X server's events."""
+    mapped on the display, and the first moment after that something is drawn
+    inside it, from a thread that reads the X server's events. Drawing is seen
+    through a DAMAGE object on the root window, which reports every rectangle
+    drawn on the screen (no window manager or compositor runs here). Qt's
+    windows have no background the server paints at mapping, so the first
+    rectangle drawn inside the window is the program's first frame."""
 
     MAP_NOTIFY = 19
     SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+    DAMAGE_REPORT_RAW_RECTANGLES = 0
 
     def __init__(self, display):
         self.x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
@@ -102,6 +110,12 @@ class MapWatch:
         self.x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
         self.x.XConnectionNumber.argtypes = [ctypes.c_void_p]
         self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        uint = ctypes.c_uint
+        self.x.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                        ctypes.POINTER(ctypes.c_ulong),
+                                        ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
+                                        ctypes.POINTER(uint), ctypes.POINTER(uint),
+                                        ctypes.POINTER(uint), ctypes.POINTER(uint)]
         # The socket can appear a moment before the server answers on it.
         deadline = time.monotonic() + 5
         self.dpy = self.x.XOpenDisplay(display.encode())
@@ -110,13 +124,47 @@ class MapWatch:
             self.dpy = self.x.XOpenDisplay(display.encode())
         if not self.dpy:
             sys.exit("cold_open: cannot open the display to watch it")
-        self.x.XSelectInput(self.dpy, self.x.XDefaultRootWindow(self.dpy),
-                            self.SUBSTRUCTURE_NOTIFY_MASK)
+        root = self.x.XDefaultRootWindow(self.dpy)
+        self.x.XSelectInput(self.dpy, root, self.SUBSTRUCTURE_NOTIFY_MASK)
+        self.damage_event = None
+        name = ctypes.util.find_library("Xdamage")
+        if name:
+            damage = ctypes.CDLL(name)
+            damage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                                     ctypes.POINTER(ctypes.c_int)]
+            damage.XDamageCreate.restype = ctypes.c_ulong
+            damage.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+            event_base, error_base = ctypes.c_int(), ctypes.c_int()
+            if damage.XDamageQueryExtension(self.dpy, ctypes.byref(event_base),
+                                            ctypes.byref(error_base)):
+                damage.XDamageCreate(self.dpy, root, self.DAMAGE_REPORT_RAW_RECTANGLES)
+                self.damage_event = event_base.value  # XDamageNotify
         self.x.XSync(self.dpy, 1)
         self.mapped = None
+        self.shown = None
+        self.window = None  # (x, y, width, height) of the mapped window
         self.stop = False
         self.thread = threading.Thread(target=self.run, daemon=True)
         self.thread.start()
+
+    def geometry(self, window):
+        root = ctypes.c_ulong()
+        x, y = ctypes.c_int(), ctypes.c_int()
+        w, h, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+        if not self.x.XGetGeometry(self.dpy, window, ctypes.byref(root), ctypes.byref(x),
+                                   ctypes.byref(y), ctypes.byref(w), ctypes.byref(h),
+                                   ctypes.byref(border), ctypes.byref(depth)):
+            return None
+        return (x.value, y.value, w.value, h.value)
+
+    def inside_window(self, raw):
+        # XDamageNotifyEvent.area: x, y (short), width, height (unsigned short)
+        x = int.from_bytes(raw[64:66], "little", signed=True)
+        y = int.from_bytes(raw[66:68], "little", signed=True)
+        w = int.from_bytes(raw[68:70], "little")
+        h = int.from_bytes(raw[70:72], "little")
+        wx, wy, ww, wh = self.window
+        return w > 0 and h > 0 and x < wx + ww and wx < x + w and y < wy + wh and wy < y + h
 
     def run(self):
         event = ctypes.create_string_buffer(192)  # XEvent
@@ -124,10 +172,16 @@ class MapWatch:
         while not self.stop:
             while self.x.XPending(self.dpy):
                 self.x.XNextEvent(self.dpy, event)
+                now = time.monotonic()
                 kind = int.from_bytes(event.raw[0:4], "little")
-                override = int.from_bytes(event.raw[48:52], "little")  # XMapEvent
-                if kind == self.MAP_NOTIFY and not override and self.mapped is None:
-                    self.mapped = time.monotonic()
+                if kind == self.MAP_NOTIFY and self.mapped is None:
+                    override = int.from_bytes(event.raw[48:52], "little")  # XMapEvent
+                    if not override:
+                        self.mapped = now
+                        self.window = self.geometry(int.from_bytes(event.raw[40:48], "little"))
+                elif (kind == self.damage_event and self.window and self.shown is None
+                      and self.inside_window(event.raw)):
+                    self.shown = now
             select.select([fd], [], [], 0.05)
 
     def close(self):
@@ -169,8 +223,9 @@ def measure(command, folder, display, bus):
                 last_cpu, last_change = cpu, now
             elif now - last_change >= QUIET_S:
                 mapped = (watch.mapped - begin) * 1000.0 if watch.mapped else float("nan")
+                shown = (watch.shown - begin) * 1000.0 if watch.shown else float("nan")
                 return ((last_change - begin) * 1000.0, last_cpu * 1000.0, resident_mib(proc.pid),
-                        first_paint_ms(errors, begin), mapped)
+                        first_paint_ms(errors, begin), mapped, shown)
             if now - begin > LIMIT_S:
                 sys.exit(f"cold_open: {command[0]} did not settle in {LIMIT_S:.0f} s")
     finally:
@@ -195,14 +250,16 @@ def main():
         measure(command, folder, display, address)
         results = []
         for run in range(runs):
-            settled, cpu, rss, paint, mapped = measure(command, folder, display, address)
-            print(f"  run {run + 1}: window mapped {mapped:.0f} ms, first paint {paint:.0f} ms, "
+            settled, cpu, rss, paint, mapped, shown = measure(command, folder, display, address)
+            print(f"  run {run + 1}: window mapped {mapped:.0f} ms, shown {shown:.0f} ms, "
+                  f"first paint {paint:.0f} ms, "
                   f"settled {settled:.0f} ms, processor {cpu:.0f} ms, resident {rss:.1f} MiB",
                   flush=True)
-            results.append((settled, cpu, rss, paint, mapped))
-        med = [statistics.median(r[i] for r in results) for i in range(5)]
+            results.append((settled, cpu, rss, paint, mapped, shown))
+        med = [statistics.median(r[i] for r in results) for i in range(6)]
         print(f"{os.path.basename(command[0])} {folder}, median of {runs}: window mapped "
-              f"{med[4]:.0f} ms, first paint {med[3]:.0f} ms, settled {med[0]:.0f} ms, "
+              f"{med[4]:.0f} ms, shown {med[5]:.0f} ms, first paint {med[3]:.0f} ms, "
+              f"settled {med[0]:.0f} ms, "
               f"processor {med[1]:.0f} ms, resident {med[2]:.1f} MiB")
     finally:
         # Asked to end, Xvfb removes its socket and lock, so that runs do
