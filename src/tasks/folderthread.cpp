@@ -3,6 +3,8 @@
 #include "toolkit/errors.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <algorithm>
 #include <thread>
 
@@ -63,6 +65,9 @@ void TWorkerPool::SpawnLocked() {
   ++wpLive;
   std::thread([this] {
     pthread_setname_np(pthread_self(), "dizad-worker");
+    // Icons, thumbnails and sub-items are made for the GUI thread's next
+    // frames: when the cores are short, the frame being drawn goes first.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), WorkerNice);
     RunThread();
   }).detach();
 }

@@ -65,6 +65,7 @@ class TWorkerClient {
 class TWorkerPool {
  public:
   static constexpr int BaseThreads = 4;
+  static constexpr int WorkerNice = 5;  // below the GUI thread, as the monitor
   static constexpr int MaxExtraThreads = 4;
   // How long every thread must have been inside a pass, while other work is
   // due, before the pool adds a thread.

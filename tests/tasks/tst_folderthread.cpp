@@ -6,6 +6,8 @@
 #include "toolkit/memo.h"
 #include "toolkit/sync.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -287,6 +289,21 @@ class TestFolderThread : public QObject {
     QVERIFY(threadsNamed("dizad-worker") <= limit);
     QVERIFY(mostAtOnce.load() <= limit);
     QVERIFY(TWorkerPool::Shared().Threads() <= limit);
+  }
+
+  // Passes run below the GUI thread's priority, so that on a busy machine
+  // the frame being drawn gets the core before the icons for the next one.
+  void passesRunBelowTheGuiThread() {
+    TTestFolder folder;
+    std::atomic<int> nice{-100};
+    folder.Step = [&](TWorkerThread*, int) {
+      nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    };
+    TIconThread worker(&folder);
+    worker.ResetNow();
+    QTRY_COMPARE(folder.Passes.load(), 1);
+    QCOMPARE(nice.load(), TWorkerPool::WorkerNice);
+    QCOMPARE(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), 0);
   }
 
   // Passes stuck on devices that never answer hold every thread of the
