@@ -1,6 +1,6 @@
 # Removes every file the last "cmake --install" wrote, as listed in
-# install_manifest.txt of the build folder, then the program's data folder
-# if it is left empty. Run as "cmake --build build --target uninstall".
+# install_manifest.txt of the build folder, then the program's data and
+# module folders if they are left empty. Run as "cmake --build build --target uninstall".
 set(manifest "${CMAKE_CURRENT_BINARY_DIR}/install_manifest.txt")
 if(NOT EXISTS "${manifest}")
   message(FATAL_ERROR "Nothing to uninstall: ${manifest} does not exist (install first).")
@@ -19,7 +19,7 @@ endforeach()
 list(REMOVE_DUPLICATES dirs)
 list(SORT dirs ORDER DESCENDING)
 foreach(dir IN LISTS dirs)
-  if(dir MATCHES "/share/dizad(/|$)")
+  if(dir MATCHES "/share/dizad(/|$)" OR dir MATCHES "/lib(/[^/]+)?/dizad$")
     file(GLOB left "${dir}/*")
     if(NOT left)
       file(REMOVE_RECURSE "${dir}")

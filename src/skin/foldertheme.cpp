@@ -5,6 +5,7 @@
 #include "toolkit/filehandle.h"
 #include "toolkit/filename.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,11 +23,73 @@ namespace dizad::skin {
 
 namespace {
 
+// libzip, loaded when a theme is first opened rather than at start: most
+// starts open none, and the library brings libcrypto with it (about 1.5 MiB
+// resident and its relocations). Loaded once, never unloaded; any thread.
+// clang-format off
+#define DIZAD_ZIP_FUNCTIONS(X) \
+  X(zip_close) \
+  X(zip_compression_method_supported) \
+  X(zip_delete) \
+  X(zip_discard) \
+  X(zip_error_fini) \
+  X(zip_error_init) \
+  X(zip_error_init_with_code) \
+  X(zip_error_strerror) \
+  X(zip_fclose) \
+  X(zip_file_add) \
+  X(zip_file_strerror) \
+  X(zip_fopen_index) \
+  X(zip_fread) \
+  X(zip_get_archive_comment) \
+  X(zip_get_name) \
+  X(zip_get_num_entries) \
+  X(zip_name_locate) \
+  X(zip_open) \
+  X(zip_open_from_source) \
+  X(zip_set_archive_comment) \
+  X(zip_set_file_compression) \
+  X(zip_source_buffer) \
+  X(zip_source_filep_create) \
+  X(zip_source_free) \
+  X(zip_stat_index) \
+  X(zip_stat_init) \
+  X(zip_strerror)
+// clang-format on
+
+struct TZipLib {
+#define DIZAD_ZIP_MEMBER(f) decltype(&::f) f = nullptr;
+  DIZAD_ZIP_FUNCTIONS(DIZAD_ZIP_MEMBER)
+#undef DIZAD_ZIP_MEMBER
+  QString Error;  // why the library is not there; empty once it is
+};
+
+TZipLib loadZipLib() {
+  TZipLib lib;
+  void* handle = ::dlopen(DIZAD_LIBZIP_SONAME, RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    lib.Error = QString::fromLocal8Bit(::dlerror());
+    return lib;
+  }
+#define DIZAD_ZIP_RESOLVE(f)                                     \
+  lib.f = reinterpret_cast<decltype(&::f)>(::dlsym(handle, #f)); \
+  if (!lib.f && lib.Error.isEmpty())                             \
+    lib.Error = QStringLiteral(DIZAD_LIBZIP_SONAME " has no ") + QLatin1String(#f);
+  DIZAD_ZIP_FUNCTIONS(DIZAD_ZIP_RESOLVE)
+#undef DIZAD_ZIP_RESOLVE
+  return lib;
+}
+
+const TZipLib& Zip() {
+  static const TZipLib lib = loadZipLib();
+  return lib;
+}
+
 QString zipErrorText(int code) {
   zip_error_t error;
-  zip_error_init_with_code(&error, code);
-  const QString text = QString::fromUtf8(zip_error_strerror(&error));
-  zip_error_fini(&error);
+  Zip().zip_error_init_with_code(&error, code);
+  const QString text = QString::fromUtf8(Zip().zip_error_strerror(&error));
+  Zip().zip_error_fini(&error);
   return text;
 }
 
@@ -177,7 +240,7 @@ TFolderTheme::~TFolderTheme() {
 }
 
 void TFolderTheme::Close() {
-  if (ZipFile) zip_discard(ZipFile);  // read-only: nothing to write
+  if (ZipFile) Zip().zip_discard(ZipFile);  // read-only: nothing to write
   ZipFile = nullptr;
   StringList.clear();
 }
@@ -193,6 +256,8 @@ bool TFolderTheme::Open(const QString& Path, bool CreateNew) {
   ftPath = Path;
   ftPathBytes = pathBytes(Path);
   if (ftPathBytes.isEmpty()) return Fail(QStringLiteral("no file name"));
+  if (!Zip().Error.isEmpty())
+    return Fail(QStringLiteral("themes cannot be read without libzip: ") + Zip().Error);
   if (CreateNew) {
     QString error;
     if (!replaceFile(ftPathBytes, emptyArchive({}), error))
@@ -213,49 +278,50 @@ bool TFolderTheme::OpenReadOnly() {
     return Fail(QStringLiteral("cannot open the theme: ") + toolkit::SystemErrorText(errno));
   fd.release();  // the stream owns it now
   zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_filep_create(stream, 0, -1, &error);
+  Zip().zip_error_init(&error);
+  zip_source_t* source = Zip().zip_source_filep_create(stream, 0, -1, &error);
   if (!source) {
     std::fclose(stream);
-    const QString text = QString::fromUtf8(zip_error_strerror(&error));
-    zip_error_fini(&error);
+    const QString text = QString::fromUtf8(Zip().zip_error_strerror(&error));
+    Zip().zip_error_fini(&error);
     return Fail(QStringLiteral("cannot open the theme: ") + text);
   }
-  zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+  zip_t* archive = Zip().zip_open_from_source(source, ZIP_RDONLY, &error);
   if (!archive) {
-    zip_source_free(source);  // closes the stream
-    const QString text = QString::fromUtf8(zip_error_strerror(&error));
-    zip_error_fini(&error);
+    Zip().zip_source_free(source);  // closes the stream
+    const QString text = QString::fromUtf8(Zip().zip_error_strerror(&error));
+    Zip().zip_error_fini(&error);
     return Fail(QStringLiteral("not a usable ZIP archive: ") + text);
   }
-  zip_error_fini(&error);
+  Zip().zip_error_fini(&error);
   ZipFile = archive;
   int length = 0;
-  const char* comment = zip_get_archive_comment(ZipFile, &length, ZIP_FL_ENC_RAW);
+  const char* comment = Zip().zip_get_archive_comment(ZipFile, &length, ZIP_FL_ENC_RAW);
   if (comment && length > 0) StringList = splitThemeComment(QByteArrayView(comment, length));
   return true;
 }
 
 bool TFolderTheme::ImageExists(const QString& ImageID) const {
   if (!ZipFile || ImageID.isEmpty()) return false;
-  return zip_name_locate(ZipFile, ImageID.toUtf8().constData(), 0) >= 0;
+  return Zip().zip_name_locate(ZipFile, ImageID.toUtf8().constData(), 0) >= 0;
 }
 
 bool TFolderTheme::GetImageBytes(const QString& ImageID, QByteArray& Bytes) {
   ftError.clear();
   if (!ZipFile) return Fail(QStringLiteral("the theme is not open"));
   if (ImageID.isEmpty()) return false;
-  const zip_int64_t index = zip_name_locate(ZipFile, ImageID.toUtf8().constData(), 0);
+  const zip_int64_t index = Zip().zip_name_locate(ZipFile, ImageID.toUtf8().constData(), 0);
   if (index < 0) return false;
   const QString entry = QStringLiteral("entry \"") + ImageID + QStringLiteral("\": ");
 
   zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_stat_index(ZipFile, zip_uint64_t(index), 0, &st) != 0)
-    return Fail(entry + QString::fromUtf8(zip_strerror(ZipFile)));
+  Zip().zip_stat_init(&st);
+  if (Zip().zip_stat_index(ZipFile, zip_uint64_t(index), 0, &st) != 0)
+    return Fail(entry + QString::fromUtf8(Zip().zip_strerror(ZipFile)));
   if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
     return Fail(entry + QStringLiteral("encrypted"));
-  if ((st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0))
+  if ((st.valid & ZIP_STAT_COMP_METHOD) &&
+      !Zip().zip_compression_method_supported(st.comp_method, 0))
     return Fail(entry +
                 QStringLiteral("compression method %1 is not supported").arg(st.comp_method));
   // The size the entry declares bounds the reading below as well: an entry
@@ -269,18 +335,18 @@ bool TFolderTheme::GetImageBytes(const QString& ImageID, QByteArray& Bytes) {
     limit = qint64(st.size);
   }
 
-  zip_file_t* file = zip_fopen_index(ZipFile, zip_uint64_t(index), 0);
-  if (!file) return Fail(entry + QString::fromUtf8(zip_strerror(ZipFile)));
+  zip_file_t* file = Zip().zip_fopen_index(ZipFile, zip_uint64_t(index), 0);
+  if (!file) return Fail(entry + QString::fromUtf8(Zip().zip_strerror(ZipFile)));
   QByteArray data;
   data.reserve(qsizetype(limit));
   char chunk[64 * 1024];
   bool ok = true;
   QString error;
   for (;;) {
-    const zip_int64_t n = zip_fread(file, chunk, sizeof chunk);
+    const zip_int64_t n = Zip().zip_fread(file, chunk, sizeof chunk);
     if (n < 0) {
       ok = false;
-      error = QString::fromUtf8(zip_file_strerror(file));
+      error = QString::fromUtf8(Zip().zip_file_strerror(file));
       break;
     }
     if (n == 0) break;
@@ -291,7 +357,7 @@ bool TFolderTheme::GetImageBytes(const QString& ImageID, QByteArray& Bytes) {
     }
     data.append(chunk, qsizetype(n));
   }
-  zip_fclose(file);
+  Zip().zip_fclose(file);
   if (ok && (st.valid & ZIP_STAT_SIZE) && zip_uint64_t(data.size()) != st.size) {
     ok = false;
     error = QStringLiteral("%1 bytes where %2 were declared").arg(data.size()).arg(st.size);
@@ -339,31 +405,31 @@ bool TFolderTheme::Modify(const QByteArray& Comment, F&& Change) {
     std::free(real);
   }
   int code = ZIP_ER_OK;
-  zip_t* archive = zip_open(target.constData(), 0, &code);
+  zip_t* archive = Zip().zip_open(target.constData(), 0, &code);
   if (!archive) return Fail(QStringLiteral("cannot write the theme: ") + zipErrorText(code));
   QString error;
   if (!Change(archive, error)) {
-    zip_discard(archive);
+    Zip().zip_discard(archive);
     return Fail(error);
   }
   // libzip removes the file of an archive left without entries, which would
   // take a theme's parameters with it: such an archive is written here.
   bool hasEntries = false;
-  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  const zip_int64_t count = Zip().zip_get_num_entries(archive, 0);
   for (zip_int64_t i = 0; i < count && !hasEntries; ++i) {
     zip_stat_t st;
-    hasEntries = zip_stat_index(archive, zip_uint64_t(i), 0, &st) == 0;  // false once deleted
+    hasEntries = Zip().zip_stat_index(archive, zip_uint64_t(i), 0, &st) == 0;  // false once deleted
   }
   if (!hasEntries) {
     const QByteArray bytes = emptyArchive(Comment);
-    zip_discard(archive);
+    Zip().zip_discard(archive);
     if (!replaceFile(target, bytes, error))
       return Fail(QStringLiteral("cannot write the theme: ") + error);
     return OpenReadOnly();
   }
-  if (zip_close(archive) != 0) {
-    error = QString::fromUtf8(zip_strerror(archive));
-    zip_discard(archive);
+  if (Zip().zip_close(archive) != 0) {
+    error = QString::fromUtf8(Zip().zip_strerror(archive));
+    Zip().zip_discard(archive);
     return Fail(QStringLiteral("cannot write the theme: ") + error);
   }
   // The file was replaced: read the new one.
@@ -400,9 +466,9 @@ bool TFolderTheme::SetParam(const QString& ParamID, const QString& Value, bool* 
                     .arg(comment.size())
                     .arg(kMaxThemeCommentSize));
   return Modify(comment, [&](zip_t* archive, QString& error) {
-    if (zip_set_archive_comment(archive, comment.isEmpty() ? nullptr : comment.constData(),
-                                zip_uint16_t(comment.size())) != 0) {
-      error = QString::fromUtf8(zip_strerror(archive));
+    if (Zip().zip_set_archive_comment(archive, comment.isEmpty() ? nullptr : comment.constData(),
+                                      zip_uint16_t(comment.size())) != 0) {
+      error = QString::fromUtf8(Zip().zip_strerror(archive));
       return false;
     }
     return true;
@@ -421,35 +487,36 @@ bool TFolderTheme::AddImage(const QString& ImageID, const QString& FilePath, boo
     return Fail(QStringLiteral("cannot add %1: %2").arg(FilePath, error));
   const QByteArray name = ImageID.toUtf8();
   int length = 0;
-  const char* comment = zip_get_archive_comment(ZipFile, &length, ZIP_FL_ENC_RAW);
+  const char* comment = Zip().zip_get_archive_comment(ZipFile, &length, ZIP_FL_ENC_RAW);
 
   return Modify(QByteArray(comment, comment ? length : 0), [&](zip_t* archive, QString& error) {
     // Every entry of that name goes, so that the new one is the one found.
     if (Overwrite) {
-      const zip_int64_t count = zip_get_num_entries(archive, 0);
+      const zip_int64_t count = Zip().zip_get_num_entries(archive, 0);
       for (zip_int64_t i = 0; i < count; ++i) {
-        const char* entryName = zip_get_name(archive, zip_uint64_t(i), 0);
-        if (entryName && name == entryName && zip_delete(archive, zip_uint64_t(i)) != 0) {
-          error = QString::fromUtf8(zip_strerror(archive));
+        const char* entryName = Zip().zip_get_name(archive, zip_uint64_t(i), 0);
+        if (entryName && name == entryName && Zip().zip_delete(archive, zip_uint64_t(i)) != 0) {
+          error = QString::fromUtf8(Zip().zip_strerror(archive));
           return false;
         }
       }
     }
     // data outlives the archive handle: Modify closes or discards it before returning.
     zip_source_t* source =
-        zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
+        Zip().zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
     if (!source) {
-      error = QString::fromUtf8(zip_strerror(archive));
+      error = QString::fromUtf8(Zip().zip_strerror(archive));
       return false;
     }
-    const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
+    const zip_int64_t index =
+        Zip().zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
-      zip_source_free(source);
-      error = QString::fromUtf8(zip_strerror(archive));
+      Zip().zip_source_free(source);
+      error = QString::fromUtf8(Zip().zip_strerror(archive));
       return false;
     }
-    if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0) != 0) {
-      error = QString::fromUtf8(zip_strerror(archive));
+    if (Zip().zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0) != 0) {
+      error = QString::fromUtf8(Zip().zip_strerror(archive));
       return false;
     }
     return true;
