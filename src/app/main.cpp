@@ -15,7 +15,10 @@
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -32,6 +35,28 @@ void locateData() {
   const QString message = core::MissingDataMessage(data);
   std::fprintf(stderr, "dizad: %s\n", message.toUtf8().constData());
   toolkit::ShowNotice(message, toolkit::TNoticeKind::Error);
+}
+
+// The session bus and our place on it: the running window's locations are
+// handed over from here, or the name is ours and the service answers.
+struct TBusClaim {
+  toolkit::TGObjectPtr<GDBusConnection> Bus;
+  std::unique_ptr<app::TDesktopBus> Service;
+  app::TStartRole Role = app::TStartRole::Alone;
+  QString Why;  // why a window of its own opens although a bus is there
+};
+
+// Claims the bus; then, unless the locations were handed over, runs Then.
+TBusClaim claimBus(const QStringList& Locations, const QString& StartupId, bool NewWindow,
+                   const std::function<void()>& Then) {
+  TBusClaim claim;
+  claim.Bus = app::ConnectSessionBus();
+  if (claim.Bus) {
+    claim.Service = std::make_unique<app::TDesktopBus>(claim.Bus);
+    if (!NewWindow) claim.Role = claim.Service->ClaimOrHandOver(Locations, StartupId, &claim.Why);
+  }
+  if (claim.Role != app::TStartRole::HandedOver) Then();
+  return claim;
 }
 
 }  // namespace
@@ -56,34 +81,44 @@ int main(int argc, char** argv) {
   const app::TStartTabs start = app::startTabs(line.Operands, app::startDirectory());
   const bool nothingOpens = !line.Operands.isEmpty() && start.Paths.isEmpty();
 
-  // One window per session: a running one takes the locations.
+  // One window per session: a running one takes the locations. Connecting
+  // and claiming wait mostly for the bus daemon, so with a display to show
+  // a window on they run on a thread of their own while the application
+  // object is made; without one, a start that only hands its locations over
+  // must not need a display, and the claim comes first.
   const QString startupId = app::startupId();
-  toolkit::TGObjectPtr<GDBusConnection> bus = app::ConnectSessionBus();
-  std::unique_ptr<app::TDesktopBus> service;
-  if (bus) {
-    service = std::make_unique<app::TDesktopBus>(bus);
-    if (!line.NewWindow) {
-      QStringList locations;
-      for (qsizetype i = 0; i < start.Paths.size(); ++i)
-        locations.append(app::handOverUri(start, i));
-      QString why;
-      const app::TStartRole role = service->ClaimOrHandOver(locations, startupId, &why);
-      if (role == app::TStartRole::HandedOver) {
-        for (const QString& error : start.Errors)
-          std::fprintf(stderr, "%s\n", error.toUtf8().constData());
-        return nothingOpens ? 1 : 0;
-      }
-      if (role == app::TStartRole::Alone && !why.isEmpty())
-        std::fprintf(stderr, "dizad: %s; opening a window of its own\n", why.toUtf8().constData());
-    }
-  }
-
+  QStringList locations;
+  for (qsizetype i = 0; i < start.Paths.size(); ++i) locations.append(app::handOverUri(start, i));
+  const bool display =
+      !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
   // The folder to show is read while the application and the window are
-  // made (tabs are restored only without locations).
-  if (!start.Paths.isEmpty()) view::ListAhead(start.Paths.first());
+  // made, once it is sure this process shows it (tabs are restored only
+  // without locations).
+  const auto readAhead = [&start] {
+    if (!start.Paths.isEmpty()) view::ListAhead(start.Paths.first());
+  };
+  std::future<TBusClaim> claiming =
+      std::async(display ? std::launch::async : std::launch::deferred, claimBus, locations,
+                 startupId, line.NewWindow, readAhead);
+  std::optional<TBusClaim> claim;
+  const auto handedOver = [&] {
+    claim = claiming.get();
+    if (claim->Role == app::TStartRole::HandedOver) {
+      for (const QString& error : start.Errors)
+        std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+      return true;
+    }
+    if (claim->Role == app::TStartRole::Alone && !claim->Why.isEmpty())
+      std::fprintf(stderr, "dizad: %s; opening a window of its own\n",
+                   claim->Why.toUtf8().constData());
+    return false;
+  };
+  if (!display && handedOver()) return nothingOpens ? 1 : 0;
 
   // Qt takes its own options (-platform, -style ...) out of argv here.
   toolkit::TApplication app(argc, argv);
+  if (!claim && handedOver()) return nothingOpens ? 1 : 0;
+  const std::unique_ptr<app::TDesktopBus> service = std::move(claim->Service);
   toolkit::quitOnTerminationSignals();
   shell::PrepareVolumeMonitor();
   locateData();
@@ -116,6 +151,5 @@ int main(int argc, char** argv) {
     }
     result = app.exec();
   }
-  service.reset();
   return result;
 }

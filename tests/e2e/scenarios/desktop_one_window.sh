@@ -1,6 +1,7 @@
 # While Dizad runs, starting it again with a folder (a relative path, from
 # another directory) opens a tab in the running window and ends at once:
-# one window, two tabs. --new-window starts a window of its own.
+# one window, two tabs; so does a start without a display (a terminal
+# without X). --new-window starts a window of its own.
 source "$(dirname "$0")/../lib.sh"
 e2e_begin
 mkdir "$E2E_DIR/fixtures/first" "$E2E_DIR/fixtures/other"
@@ -19,6 +20,14 @@ e2e_check "in a second tab, shown" e2e_wait e2e_tab_light 261
 e2e_check "the first tab stays" e2e_tab_dark 106
 e2e_check "one window on the display" test "$(windows)" -eq 1
 e2e_check "the second start said nothing" test ! -s "$E2E_DIR/second.err"
+
+mkdir "$E2E_DIR/fixtures/third"
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY "$DIZAD" "$E2E_DIR/fixtures/third" >"$E2E_DIR/nodisplay.out" \
+  2>"$E2E_DIR/nodisplay.err" || status=$?
+e2e_check "a start without a display hands over too (status $status)" test "$status" -eq 0
+e2e_check "... its folder opens in the window" e2e_wait e2e_titled "third — Dizad"
+e2e_check "... still one window" test "$(windows)" -eq 1
 
 status=0
 "$DIZAD" "$E2E_DIR/fixtures/no-such-folder" 2>"$E2E_DIR/third.err" || status=$?
