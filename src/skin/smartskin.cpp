@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
+#include <QTransform>
 #include <cmath>
 #include <utility>
 
@@ -162,6 +164,7 @@ void TSkinData::takePicture(TBitmap Image, QByteArray Vector, QByteArray VectorF
   sdVector = std::move(Vector);
   sdVectorFormat = std::move(VectorFormat);
   sdScaled.clear();
+  sdComposed.clear();
 }
 
 void TSkinData::SetPicture(const TBitmap& Picture) {
@@ -189,8 +192,17 @@ const TBitmap& TSkinData::PictureAt(qreal Ratio) const {
 void TSkinData::DrawTo(TCanvas& Canvas, const QRectF& ARect, bool /*UpdateScene*/) const {
   const QRectF D(QPointF(ARect.left() - sdOffset.Left, ARect.top() - sdOffset.Top),
                  QPointF(ARect.right() + sdOffset.Right, ARect.bottom() + sdOffset.Bottom));
+  const TBitmap& picture = PictureAt(Canvas.DevicePixelRatio());
+  if (sdImage.Width() <= 0 || sdImage.Height() <= 0) return;
+  if (sdMode == rmStretch) {
+    drawPieces(Canvas, D, picture);
+    return;
+  }
+  if (!drawComposed(Canvas, D, picture)) drawPieces(Canvas, D, picture);
+}
+
+void TSkinData::drawPieces(TCanvas& Canvas, const QRectF& D, const TBitmap& picture) const {
   const qreal ratio = Canvas.DevicePixelRatio();
-  const TBitmap& picture = PictureAt(ratio);
   // Off 1x, piece edges go to whole device pixels, so a corner made at
   // device resolution lands one pixel to one pixel (at 1.5 a logical 5 would
   // otherwise fall on device 7.5 and be smeared over two pixels). At 1x the
@@ -202,7 +214,6 @@ void TSkinData::DrawTo(TCanvas& Canvas, const QRectF& ARect, bool /*UpdateScene*
   // have more, so each axis scales by its own (rounded) pixel count.
   const float W = sdImage.Width();
   const float H = sdImage.Height();
-  if (W <= 0 || H <= 0) return;
   const qreal sx = picture.Width() / qreal(W), sy = picture.Height() / qreal(H);
   switch (sdMode) {
     case rmStretch:
@@ -232,6 +243,71 @@ void TSkinData::DrawTo(TCanvas& Canvas, const QRectF& ARect, bool /*UpdateScene*
       return;
     }
   }
+}
+
+namespace {
+bool composedDrawing = true;
+}  // namespace
+
+void TSkinData::SetComposedDrawing(bool On) {
+  composedDrawing = On;
+}
+
+bool TSkinData::drawComposed(TCanvas& Canvas, const QRectF& D, const TBitmap& picture) const {
+  if (!composedDrawing) return false;
+  // A composed drawing is the same as the pieces only when every piece edge
+  // falls on a whole device pixel both ways (then snapping moves nothing),
+  // every piece lies inside the rectangle, and drawing it over the canvas is
+  // what drawing each piece was. (Stretched pieces may differ by a level or
+  // two of 255 where the filter samples at another phase.)
+  QPainter* painter = Canvas.Painter();
+  if (!painter || !painter->isActive() ||
+      painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+    return false;
+  const qreal ratio = Canvas.DevicePixelRatio();
+  const QTransform t = painter->deviceTransform();
+  if (t.type() > QTransform::TxScale || t.m11() != ratio || t.m22() != ratio) return false;
+  const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-6; };
+  const TSkinBounds& M = sdMargins;
+  // In a rectangle smaller than the margins pieces reach outside it.
+  if (D.width() < M.Left + M.Right || D.height() < M.Top + M.Bottom) return false;
+  const QPointF topLeft = t.map(D.topLeft()), bottomRight = t.map(D.bottomRight());
+  for (const qreal v :
+       {topLeft.x(), topLeft.y(), bottomRight.x(), bottomRight.y(), qreal(M.Left) * ratio,
+        qreal(M.Top) * ratio, qreal(M.Right) * ratio, qreal(M.Bottom) * ratio})
+    if (!whole(v)) return false;
+  const QSize size(int(std::round(bottomRight.x() - topLeft.x())),
+                   int(std::round(bottomRight.y() - topLeft.y())));
+  // Small things only: a cache of a window-sized panel would cost more
+  // memory than its blits save.
+  constexpr qint64 kMaxComposedPixels = 512 * 512;
+  if (size.isEmpty() || qint64(size.width()) * size.height() > kMaxComposedPixels) return false;
+
+  const QImage* composed = nullptr;
+  for (const TComposed& entry : sdComposed)
+    if (entry.Size == size && entry.Ratio == ratio && entry.Margins == M) composed = &entry.Image;
+  if (!composed) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return false;
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+      TCanvas canvas(&image);
+      if (!canvas.BeginScene()) return false;
+      drawPieces(canvas, QRectF(QPointF(0, 0), QSizeF(size) / ratio), picture);
+    }
+    TComposed entry{size, ratio, M, std::move(image)};
+    if (sdComposed.size() < kComposedSizes) {
+      sdComposed.push_back(std::move(entry));
+      composed = &sdComposed.back().Image;
+    } else {
+      sdComposedNext %= kComposedSizes;
+      sdComposed[sdComposedNext] = std::move(entry);
+      composed = &sdComposed[sdComposedNext++].Image;
+    }
+  }
+  painter->drawImage(D.topLeft(), *composed);
+  return true;
 }
 
 void TSkinData::DrawTo(TCanvas& Canvas, const QRectF& ARect, TBitmap& CachedImage) const {

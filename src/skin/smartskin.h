@@ -42,6 +42,7 @@
 #include "toolkit/bitmap.h"
 
 #include <QFont>
+#include <QImage>
 #include <QRectF>
 #include <QString>
 #include <deque>
@@ -103,8 +104,19 @@ class TSkinData {
   const toolkit::TBitmap& PictureAt(qreal Ratio) const;
   // How many rasterised forms are kept (for measuring memory).
   size_t ScaledCount() const { return sdScaled.size(); }
-  // Forgets the rasterised forms (a new picture was loaded).
-  void ClearScaled() { sdScaled.clear(); }
+  // Forgets the rasterised forms and the composed nine-piece drawings (a
+  // new picture was loaded).
+  void ClearScaled() {
+    sdScaled.clear();
+    sdComposed.clear();
+  }
+  // How many composed nine-piece drawings are kept (at most
+  // kComposedSizes).
+  size_t ComposedCount() const { return sdComposed.size(); }
+  static constexpr size_t kComposedSizes = 4;
+  // On by default; off, nine pieces are drawn one by one every time (the
+  // tests compare the two). GUI thread only.
+  static void SetComposedDrawing(bool On);
 
   // Draws the image into ARect grown by the outset: stretched, or as nine
   // pieces (bottom-right, top-left, top-right, bottom-left corners, then the
@@ -113,6 +125,10 @@ class TSkinData {
   // inverted when ARect is smaller than the margins are dropped by the canvas.
   // The picture is the one for the canvas's ratio; the corner pieces keep
   // their logical size and so come out at device resolution.
+  // Nine pieces that land on whole device pixels, drawn with plain
+  // source-over through a transform of at most the screen's scale, are
+  // composed once per device size (items of one kind share theirs) and then
+  // drawn with one blit; the pixels are the same.
   // UpdateScene changes nothing.
   void DrawTo(toolkit::TCanvas& Canvas, const QRectF& ARect, bool UpdateScene = false) const;
   // Draws through a pre-scaled copy in device pixels: when the rounded width
@@ -141,6 +157,20 @@ class TSkinData {
   // is tried once. A deque, so a picture handed out stays where it is when
   // another ratio is added. GUI thread only (filled from const drawing calls).
   mutable std::deque<std::pair<qreal, toolkit::TBitmap>> sdScaled;
+  // The nine pieces composed at one device size, premultiplied for a fast
+  // blit; the oldest goes when a new size comes and kComposedSizes are kept.
+  // GUI thread only.
+  struct TComposed {
+    QSize Size;  // device pixels
+    qreal Ratio = 1;
+    TSkinBounds Margins;
+    QImage Image;
+  };
+  mutable std::vector<TComposed> sdComposed;
+  mutable size_t sdComposedNext = 0;  // the entry a new size replaces when full
+  void drawPieces(toolkit::TCanvas& Canvas, const QRectF& D, const toolkit::TBitmap& Picture) const;
+  bool drawComposed(toolkit::TCanvas& Canvas, const QRectF& D,
+                    const toolkit::TBitmap& Picture) const;
 };
 
 // One skin group: the elements of one section, in the order first met.

@@ -154,6 +154,75 @@ class TestSkinScale : public QObject {
     QVERIFY(worst > kBlurred);
   }
 
+  // A nine-piece element is composed once per device size and then blitted:
+  // what lands on the screen is what drawing each piece gives, at every
+  // ratio, at half opacity, a second time (from the composed copy) as well
+  // as the first. Rectangles off whole device pixels, or smaller than the
+  // margins (whose pieces reach outside them), are drawn piece by piece.
+  void composedNinePiecesMatchThePieces_data() {
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<qreal>("opacity");
+    QTest::addColumn<bool>("composed");
+    QTest::newRow("1x") << 1.0 << QRectF(3, 3, 60, 40) << 1.0 << true;
+    QTest::newRow("1x, half opacity") << 1.0 << QRectF(3, 3, 60, 40) << 0.5 << true;
+    QTest::newRow("1x, smaller than the margins") << 1.0 << QRectF(2, 2, 10, 6) << 1.0 << false;
+    QTest::newRow("1x, off whole pixels") << 1.0 << QRectF(3.25, 3, 60, 40) << 1.0 << false;
+    QTest::newRow("1.5x") << 1.5 << QRectF(2, 2, 60, 40) << 1.0 << true;
+    QTest::newRow("1.5x, off whole pixels") << 1.5 << QRectF(3, 3, 60, 40) << 1.0 << false;
+    QTest::newRow("2x") << 2.0 << QRectF(3, 3, 60, 40) << 1.0 << true;
+    QTest::newRow("2x, half pixels") << 2.0 << QRectF(3.5, 3, 60, 40.5) << 1.0 << true;
+  }
+  void composedNinePiecesMatchThePieces() {
+    QFETCH(qreal, ratio);
+    QFETCH(QRectF, rect);
+    QFETCH(qreal, opacity);
+    QFETCH(bool, composed);
+    TDefaultSkinScope scope;
+    const TSkinData* card =
+        scope.Skin().FindData(QStringLiteral("QuickDrive"), QStringLiteral("Item.Drive.Back"));
+    QVERIFY(card);
+    QCOMPARE(card->sdMode, skin::rmFull);
+    const auto draw = [&](TCanvas& c) {
+      c.Painter()->setOpacity(opacity);
+      card->DrawTo(c, rect);
+    };
+    TSkinData::SetComposedDrawing(false);
+    const TBitmap pieces = renderAt(ratio, 70, 50, draw);
+    TSkinData::SetComposedDrawing(true);
+    const TBitmap first = renderAt(ratio, 70, 50, draw);
+    const TBitmap second = renderAt(ratio, 70, 50, draw);
+    QCOMPARE(card->ComposedCount(), size_t(composed ? 1 : 0));
+    const QSize all = pieces.Image().size();
+    QVERIFY(maxDifference(pieces.Image(), {}, first.Image(), {}, all) <= kSame);
+    QVERIFY(maxDifference(pieces.Image(), {}, second.Image(), {}, all) <= kSame);
+    // Something was drawn at all.
+    const QPointF centre = rect.center() * ratio;
+    QVERIFY(qAlpha(pixelAt(first, int(centre.x()), int(centre.y()))) > 0);
+  }
+
+  // An element keeps the composed drawings of a few sizes, the oldest
+  // making room for a new one; a new picture forgets them.
+  void composedNinePiecesAreFewAndFollowThePicture() {
+    TSkinFixture fx;
+    TSkinData data;
+    data.sdMode = skin::rmFull;
+    data.sdMargins = {2, 2, 2, 2};
+    TBitmap red(8, 8);
+    red.Clear(0xFFFF0000);
+    data.SetPicture(red);
+    for (int w = 10; w < 10 + 2 * int(TSkinData::kComposedSizes); ++w)
+      renderAt(1, 40, 20, [&](TCanvas& c) { data.DrawTo(c, QRectF(0, 0, w, 10)); });
+    QCOMPARE(data.ComposedCount(), TSkinData::kComposedSizes);
+    TBitmap blue(8, 8);
+    blue.Clear(0xFF0000FF);
+    data.SetPicture(blue);
+    QCOMPARE(data.ComposedCount(), size_t(0));
+    const TBitmap out =
+        renderAt(1, 40, 20, [&](TCanvas& c) { data.DrawTo(c, QRectF(0, 0, 10, 10)); });
+    QCOMPARE(pixelAt(out, 5, 5), qRgba(0, 0, 255, 255));
+  }
+
   // Each ratio is rasterised once and kept; a window moving between screens
   // gets the picture of the screen it is on, and 1x stays the loaded one.
   void vectorPicturesAreKeptPerRatio() {
