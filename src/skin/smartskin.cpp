@@ -278,10 +278,10 @@ bool TSkinData::drawComposed(TCanvas& Canvas, const QRectF& D, const TBitmap& pi
     if (!whole(v)) return false;
   const QSize size(int(std::round(bottomRight.x() - topLeft.x())),
                    int(std::round(bottomRight.y() - topLeft.y())));
-  // Small things only: a cache of a window-sized panel would cost more
-  // memory than its blits save.
-  constexpr qint64 kMaxComposedPixels = 512 * 512;
-  if (size.isEmpty() || qint64(size.width()) * size.height() > kMaxComposedPixels) return false;
+  // Things of an item's size only: a bar across the window is drawn once a
+  // frame, and a copy of it would cost memory without saving a blit.
+  constexpr qreal kMaxComposedSide = 400;  // logical pixels
+  if (size.isEmpty() || D.width() > kMaxComposedSide || D.height() > kMaxComposedSide) return false;
 
   const QImage* composed = nullptr;
   for (const TComposed& entry : sdComposed)

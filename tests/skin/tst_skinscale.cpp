@@ -157,8 +157,9 @@ class TestSkinScale : public QObject {
   // A nine-piece element is composed once per device size and then blitted:
   // what lands on the screen is what drawing each piece gives, at every
   // ratio, at half opacity, a second time (from the composed copy) as well
-  // as the first. Rectangles off whole device pixels, or smaller than the
-  // margins (whose pieces reach outside them), are drawn piece by piece.
+  // as the first. Rectangles off whole device pixels, smaller than the
+  // margins (whose pieces reach outside them) or larger than an item (a bar
+  // across the window) are drawn piece by piece.
   void composedNinePiecesMatchThePieces_data() {
     QTest::addColumn<qreal>("ratio");
     QTest::addColumn<QRectF>("rect");
@@ -168,6 +169,7 @@ class TestSkinScale : public QObject {
     QTest::newRow("1x, half opacity") << 1.0 << QRectF(3, 3, 60, 40) << 0.5 << true;
     QTest::newRow("1x, smaller than the margins") << 1.0 << QRectF(2, 2, 10, 6) << 1.0 << false;
     QTest::newRow("1x, off whole pixels") << 1.0 << QRectF(3.25, 3, 60, 40) << 1.0 << false;
+    QTest::newRow("1x, a bar wider than items") << 1.0 << QRectF(3, 3, 500, 40) << 1.0 << false;
     QTest::newRow("1.5x") << 1.5 << QRectF(2, 2, 60, 40) << 1.0 << true;
     QTest::newRow("1.5x, off whole pixels") << 1.5 << QRectF(3, 3, 60, 40) << 1.0 << false;
     QTest::newRow("2x") << 2.0 << QRectF(3, 3, 60, 40) << 1.0 << true;
@@ -197,7 +199,8 @@ class TestSkinScale : public QObject {
     QVERIFY(maxDifference(pieces.Image(), {}, first.Image(), {}, all) <= kSame);
     QVERIFY(maxDifference(pieces.Image(), {}, second.Image(), {}, all) <= kSame);
     // Something was drawn at all.
-    const QPointF centre = rect.center() * ratio;
+    const QPointF centre =
+        QPointF(std::min(rect.center().x(), rect.left() + 10), rect.center().y()) * ratio;
     QVERIFY(qAlpha(pixelAt(first, int(centre.x()), int(centre.y()))) > 0);
   }
 
