@@ -77,12 +77,12 @@ bool readAudioTags(const QString& path, TAudioTags& out, QString* error) {
   out = TAudioTags();
   const QByteArray bytes = toolkit::LocalPathBytes(path);
   if (bytes.isEmpty()) return fail(error, path + QStringLiteral(": not a local file"));
+  const TAudioModule& module = audioModule();
+  if (!module.Read) return fail(error, path + QStringLiteral(": ") + module.Error);
   // A FIFO or device with an audio file's name would block TagLib's reads.
   QString why;
   toolkit::TFileHandle fd = toolkit::OpenRegularFile(bytes, why);
   if (!fd) return fail(error, path + QStringLiteral(": ") + why);
-  const TAudioModule& module = audioModule();
-  if (!module.Read) return fail(error, path + QStringLiteral(": ") + module.Error);
   QString reason;
   if (module.Read(fd.release(), bytes.constData(), &out, &reason)) return true;
   out = TAudioTags();

@@ -163,8 +163,7 @@ void TSkinData::takePicture(TBitmap Image, QByteArray Vector, QByteArray VectorF
   sdImage = std::move(Image);
   sdVector = std::move(Vector);
   sdVectorFormat = std::move(VectorFormat);
-  sdScaled.clear();
-  sdComposed.clear();
+  ClearScaled();
 }
 
 void TSkinData::SetPicture(const TBitmap& Picture) {

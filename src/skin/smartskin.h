@@ -105,8 +105,8 @@ class TSkinData {
   // How many rasterised forms are kept (for measuring memory).
   size_t ScaledCount() const { return sdScaled.size(); }
   // Forgets the rasterised forms and the composed nine-piece drawings (a
-  // new picture was loaded).
-  void ClearScaled() {
+  // new picture was loaded); both are derived from the picture.
+  void ClearScaled() const {
     sdScaled.clear();
     sdComposed.clear();
   }
@@ -128,7 +128,8 @@ class TSkinData {
   // Nine pieces that land on whole device pixels, drawn with plain
   // source-over through a transform of at most the screen's scale, are
   // composed once per device size (items of one kind share theirs) and then
-  // drawn with one blit; the pixels are the same.
+  // drawn with one blit: the same pixels, but for stretched edges, which may
+  // differ by a level or two of 255.
   // UpdateScene changes nothing.
   void DrawTo(toolkit::TCanvas& Canvas, const QRectF& ARect, bool UpdateScene = false) const;
   // Draws through a pre-scaled copy in device pixels: when the rounded width

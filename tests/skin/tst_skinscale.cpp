@@ -49,6 +49,11 @@ int maxDifference(const QImage& a, QPoint aTopLeft, const QImage& b, QPoint bTop
   return worst;
 }
 
+// The default skin's drive card, a nine-piece element; null when missing.
+const TSkinData* driveCard(TDefaultSkinScope& scope) {
+  return scope.Skin().FindData(QStringLiteral("QuickDrive"), QStringLiteral("Item.Drive.Back"));
+}
+
 // A skin file's picture rasterised straight at the given pixel size.
 QImage rasterised(const QString& file, QSize pixels) {
   QImageReader reader(file);
@@ -119,8 +124,7 @@ class TestSkinScale : public QObject {
   void frameCornersAreSharpAtRatio() {
     QFETCH(qreal, ratio);
     TDefaultSkinScope scope;
-    const TSkinData* card =
-        scope.Skin().FindData(QStringLiteral("QuickDrive"), QStringLiteral("Item.Drive.Back"));
+    const TSkinData* card = driveCard(scope);
     QVERIFY(card);
     QCOMPARE(card->sdMode, skin::rmFull);
     QCOMPARE(card->sdMargins, (skin::TSkinBounds{8, 8, 8, 8}));
@@ -181,8 +185,7 @@ class TestSkinScale : public QObject {
     QFETCH(qreal, opacity);
     QFETCH(bool, composed);
     TDefaultSkinScope scope;
-    const TSkinData* card =
-        scope.Skin().FindData(QStringLiteral("QuickDrive"), QStringLiteral("Item.Drive.Back"));
+    const TSkinData* card = driveCard(scope);
     QVERIFY(card);
     QCOMPARE(card->sdMode, skin::rmFull);
     const auto draw = [&](TCanvas& c) {
