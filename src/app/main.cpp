@@ -11,6 +11,7 @@
 #include "toolkit/application.h"
 #include "toolkit/memo.h"
 #include "toolkit/notice.h"
+#include "toolkit/startwarmup.h"
 #include "view/listahead.h"
 
 #include <QCoreApplication>
@@ -100,6 +101,10 @@ int main(int argc, char** argv) {
   std::future<TBusClaim> claiming =
       std::async(display ? std::launch::async : std::launch::deferred, claimBus, locations,
                  startupId, line.NewWindow, readAhead);
+  // Fonts and the picture reader are made on a thread while the window is
+  // built; a start that hands over stops it before it touches Qt.
+  std::optional<toolkit::TStartWarmUp> warmUp;
+  if (display) warmUp.emplace();
   std::optional<TBusClaim> claim;
   const auto handedOver = [&] {
     claim = claiming.get();
@@ -118,6 +123,7 @@ int main(int argc, char** argv) {
   // Qt takes its own options (-platform, -style ...) out of argv here.
   toolkit::TApplication app(argc, argv);
   if (!claim && handedOver()) return nothingOpens ? 1 : 0;
+  if (warmUp) warmUp->ApplicationMade();
   const std::unique_ptr<app::TDesktopBus> service = std::move(claim->Service);
   toolkit::quitOnTerminationSignals();
   shell::PrepareVolumeMonitor();
@@ -151,5 +157,6 @@ int main(int argc, char** argv) {
     }
     result = app.exec();
   }
+  warmUp.reset();  // before the application object goes
   return result;
 }
