@@ -86,7 +86,7 @@ TPathEdit::TPathEdit()
   peEntry->SetFont(BlockFont(&color));
   peEntry->SetTextColor(color);
   peEntry->OnReturn = [this](toolkit::TEditField*) { CommitEntry(); };
-  if (QLineEdit* line = peEntry->LineEdit()) line->installEventFilter(peWatch.get());
+  peEntry->OnWidgetMade = [this](QLineEdit* Line) { Line->installEventFilter(peWatch.get()); };
 }
 
 TPathEdit::~TPathEdit() {

@@ -123,7 +123,7 @@ TSmartScroll::TSmartScroll(view::TExplorer* Explorer) : ssExplorer(Explorer) {
   ssSearch->SetVisible(false);
   ssSearch->seInactiveText.Text = QStringLiteral("Filter, Enter searches below");
   // The typed text starts where the prompt does, clear of the field's edge.
-  if (QLineEdit* line = ssSearch->LineEdit()) line->setTextMargins(8, 0, 8, 0);
+  ssSearch->OnWidgetMade = [](QLineEdit* Line) { Line->setTextMargins(8, 0, 8, 0); };
   ssSearch->OnChange = [this](toolkit::TEditField* Field) {
     if (ssExplorer) ssExplorer->SetFilter(Field->Text());
   };

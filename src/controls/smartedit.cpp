@@ -28,11 +28,12 @@ TSmartEdit::TSmartEdit() : seFocusWatch(std::make_unique<TFocusWatch>(this)) {
   seInactiveText.TopLeft = QPointF(110, 29);
   seInactiveText.MaxSize = QSizeF(54, 15);
   Resize();
-  if (QLineEdit* edit = LineEdit()) {
-    edit->installEventFilter(seFocusWatch.get());
-    // Programmatic changes count as much as typing: the prompt follows the text.
-    QObject::connect(edit, &QLineEdit::textChanged, seFocusWatch.get(), [this] { Invalidate(); });
-  }
+}
+
+void TSmartEdit::WidgetMade(QLineEdit* line) {
+  line->installEventFilter(seFocusWatch.get());
+  // Programmatic changes count as much as typing: the prompt follows the text.
+  QObject::connect(line, &QLineEdit::textChanged, seFocusWatch.get(), [this] { Invalidate(); });
 }
 
 TSmartEdit::~TSmartEdit() {

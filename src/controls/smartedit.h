@@ -35,6 +35,7 @@ class TSmartEdit : public toolkit::TEditField {
 
  protected:
   void Resize() override;
+  void WidgetMade(QLineEdit* line) override;
 
  private:
   // Repaints when the native field gains or loses the focus.

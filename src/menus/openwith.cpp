@@ -34,7 +34,7 @@ QString shown(const QString& path) {
 
 // Typed text starts where the prompt does.
 void alignText(controls::TSmartEdit* edit) {
-  if (QLineEdit* line = edit->LineEdit()) line->setTextMargins(8, 0, 8, 0);
+  edit->Widget()->setTextMargins(8, 0, 8, 0);
 }
 
 GFile* newFile(const QString& path) {
@@ -336,7 +336,7 @@ TMenuHolderCMD::TMenuHolderCMD() {
     edit->SetParent(this);
     alignText(edit);
     // The prompt names an empty field; a filled one says on hover.
-    if (QLineEdit* line = edit->LineEdit()) line->setToolTip(hint);
+    edit->Widget()->setToolTip(hint);
     edit->OnReturn = [this](toolkit::TEditField*) { Run(); };
     return edit;
   };
@@ -403,8 +403,7 @@ void TMenuHolderCMD::Execute(const TMenuRequest& Request) {
     mhDir->SetText(
         QFileInfo(request.Files.isEmpty() ? request.Path : request.Files.first()).absolutePath());
   // Long paths show from their start, where they differ.
-  for (controls::TSmartEdit* edit : {mhDir, mhCommand})
-    if (QLineEdit* line = edit->LineEdit()) line->setCursorPosition(0);
+  for (controls::TSmartEdit* edit : {mhDir, mhCommand}) edit->Widget()->setCursorPosition(0);
 
   // The icon arrives from the pool; a page freed meanwhile never gets it.
   toolkit::TControlRef<TMenuHolderCMD> self(this);

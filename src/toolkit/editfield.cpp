@@ -6,18 +6,7 @@
 
 namespace dizad::toolkit {
 
-TEditField::TEditField() : FLineEdit(new QLineEdit) {
-  FLineEdit->setFrame(false);
-  FLineEdit->setAttribute(Qt::WA_TranslucentBackground);
-  FLineEdit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
-  FLineEdit->hide();
-  QObject::connect(FLineEdit, &QLineEdit::textEdited, FLineEdit, [this] {
-    if (OnChange) OnChange(this);
-  });
-  QObject::connect(FLineEdit, &QLineEdit::returnPressed, FLineEdit, [this] {
-    if (OnReturn) OnReturn(this);
-  });
-}
+TEditField::TEditField() = default;
 
 TEditField::~TEditField() {
   if (FHost) FHost->UnregisterEdit(this);
@@ -29,19 +18,51 @@ TEditField::~TEditField() {
   }
 }
 
+QLineEdit* TEditField::Widget() {
+  if (FLineEdit) return FLineEdit;
+  auto* line = new QLineEdit(FHost ? static_cast<QWidget*>(FHost.data()) : nullptr);
+  FLineEdit = line;
+  line->hide();
+  line->setFrame(false);
+  line->setAttribute(Qt::WA_TranslucentBackground);
+  line->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+  if (FFont) line->setFont(*FFont);
+  if (FTextColor) {
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Text, QColor::fromRgba(*FTextColor));
+    line->setPalette(palette);
+  }
+  line->setText(FText);
+  FText.clear();
+  QObject::connect(line, &QLineEdit::textEdited, line, [this] {
+    if (OnChange) OnChange(this);
+  });
+  QObject::connect(line, &QLineEdit::returnPressed, line, [this] {
+    if (OnReturn) OnReturn(this);
+  });
+  WidgetMade(line);
+  if (OnWidgetMade) OnWidgetMade(line);
+  return line;
+}
+
 QString TEditField::Text() const {
-  return FLineEdit ? FLineEdit->text() : QString();
+  return FLineEdit ? FLineEdit->text() : FText;
 }
 
 void TEditField::SetText(const QString& text) {
-  if (FLineEdit) FLineEdit->setText(text);
+  if (FLineEdit)
+    FLineEdit->setText(text);
+  else
+    FText = text;
 }
 
 void TEditField::SetFont(const QFont& font) {
+  FFont = font;
   if (FLineEdit) FLineEdit->setFont(font);
 }
 
 void TEditField::SetTextColor(quint32 argb) {
+  FTextColor = argb;
   if (!FLineEdit) return;
   QPalette palette = FLineEdit->palette();
   palette.setColor(QPalette::Text, QColor::fromRgba(argb));
@@ -63,6 +84,10 @@ void TEditField::SelectAll() {
 
 void TEditField::Paint(TCanvas&) {
   // Being painted means the field is attached: make sure the host knows it.
+  Attach();
+}
+
+void TEditField::Attach() {
   THostForm* host = Host();
   if (host && host != FHost) {
     if (FHost) FHost->UnregisterEdit(this);
@@ -72,21 +97,17 @@ void TEditField::Paint(TCanvas&) {
 }
 
 void TEditField::SyncWidget() {
-  if (!FLineEdit) return;
+  Attach();
   THostForm* host = Host();
-  if (host && host != FHost) {
-    if (FHost) FHost->UnregisterEdit(this);
-    FHost = host;
-    host->RegisterEdit(this);
-  }
   if (!host || !IsShowing()) {
-    FLineEdit->hide();
+    if (FLineEdit) FLineEdit->hide();
     return;
   }
-  if (FLineEdit->parentWidget() != host) FLineEdit->setParent(host);
+  QLineEdit* line = Widget();
+  if (line->parentWidget() != host) line->setParent(host);
   const QRect r = LocalToAbsolute(LocalRect()).toRect();
-  if (FLineEdit->geometry() != r) FLineEdit->setGeometry(r);
-  if (!FLineEdit->isVisible()) FLineEdit->show();
+  if (line->geometry() != r) line->setGeometry(r);
+  if (!line->isVisible()) line->show();
 }
 
 }  // namespace dizad::toolkit

@@ -292,7 +292,7 @@ TRenameEditor::TRenameEditor(TFileActions* Actions, TItemData* Item, quint64 Ser
   Place();
   field->SetText(reOldName);
   field->OnReturn = [this](toolkit::TEditField*) { Accept(); };
-  reLine = field->LineEdit();
+  reLine = field->Widget();
   if (reLine) {
     bool centered = false;
     Item->CaptionRect(&centered);

@@ -75,7 +75,7 @@ class TestPathBarLinks : public QObject {
     // Ctrl+L types a location; Return goes there.
     QTest::keyClick(&window, Qt::Key_L, Qt::ControlModifier);
     QVERIFY(bar->PathEdit->Editing());
-    QLineEdit* line = bar->PathEdit->Entry()->LineEdit();
+    QLineEdit* line = bar->PathEdit->Entry()->Widget();
     line->setText(inner);
     QTest::keyClick(line, Qt::Key_Return);
     QCOMPARE(currentPath(), inner);

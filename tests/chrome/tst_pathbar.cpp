@@ -447,7 +447,7 @@ class TestPathBar : public QObject {
     test::pressAt(&w.Host, empty);
     test::releaseAt(&w.Host, empty);
     QVERIFY(w.Edit->Editing());
-    QLineEdit* line = w.Edit->Entry()->LineEdit();
+    QLineEdit* line = w.Edit->Entry()->Widget();
     QVERIFY(line && line->isVisible());
     QCOMPARE(line->text(), inner);
     QCOMPARE(line->selectedText(), inner);

@@ -29,7 +29,7 @@ class TestSearchField : public QObject {
   TSmartScroll* FStrip = nullptr;  // owned by the explorer's tree
 
   view::TExplorer* explorer() { return FView->ExplorerControl(); }
-  QLineEdit* line() { return FStrip->SearchField()->LineEdit(); }
+  QLineEdit* line() { return FStrip->SearchField()->Widget(); }
   static int shown(view::TVirtualFolder* Folder) {
     int n = 0;
     for (int i = 0; i < Folder->vfGroups.Count(); ++i)

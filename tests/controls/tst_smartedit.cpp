@@ -73,7 +73,7 @@ class TestSmartEdit : public QObject {
     QCOMPARE(FEdit->seInactiveText.TopLeft, QPointF(10, 0));
     QCOMPARE(FEdit->seInactiveText.MaxSize, QSizeF(230, 30));
     QCOMPARE(int(FEdit->seInactiveText.VerticalAlign), int(dizad::toolkit::TTextAlign::Center));
-    QCOMPARE(FEdit->LineEdit()->font().pixelSize(), 14);
+    QCOMPARE(FEdit->Widget()->font().pixelSize(), 14);
   }
 
   void promptFollowsTextAndFocus_data() {
@@ -114,7 +114,7 @@ class TestSmartEdit : public QObject {
     FEdit->SetFocus();
     QTRY_VERIFY(FEdit->IsFocused());
     QVERIFY(FEdit->Invalidations > 0);  // focus gained: the prompt must go
-    QTest::keyClicks(FEdit->LineEdit(), QStringLiteral("ab"));
+    QTest::keyClicks(FEdit->Widget(), QStringLiteral("ab"));
     QCOMPARE(FEdit->Text(), QStringLiteral("ab"));
     FEdit->SetText(QString());
     QVERIFY(!FEdit->PromptVisible());  // still focused

@@ -180,7 +180,7 @@ class TestOpenWith : public QObject {
     auto* recentGroup = static_cast<TMenuGroup*>(page->mhGroupsList.GetControl(0));
     const float fullHeight = recentGroup->Height();
     // Typed into the field as the user does (after something to clear).
-    QLineEdit* edit = page->SearchEdit->LineEdit();
+    QLineEdit* edit = page->SearchEdit->Widget();
     QVERIFY(edit);
     QTest::keyClicks(edit, QStringLiteral("x"));
     QTest::keyClick(edit, Qt::Key_Backspace);

@@ -157,6 +157,7 @@ class TestBitmapCanvas : public QObject {
     edit->SetText(QStringLiteral("abc"));
     edit->SyncWidget();
     QLineEdit* line = edit->LineEdit();
+    QVERIFY(line);
     QCOMPARE(line->parentWidget(), &host);
     QCOMPARE(line->geometry(), QRect(15, 26, 100, 22));
     QVERIFY(line->isVisible());
@@ -167,6 +168,56 @@ class TestBitmapCanvas : public QObject {
     edit->SyncWidget();
     QVERIFY(!line->isVisible());
     QCOMPARE(edit->Text(), QStringLiteral("abc"));
+  }
+
+  // The widget is made when the field first shows, with what was set before.
+  void editFieldMakesItsWidgetWhenFirstShown() {
+    THostForm host;
+    host.SetClientSize(300, 200);
+    host.show();
+    auto* panel = new TControl;
+    panel->SetBounds(0, 0, 200, 100);
+    panel->SetVisible(false);
+    panel->SetParent(host.Root());
+    auto* edit = new TEditField;
+    edit->SetBounds(5, 6, 100, 22);
+    edit->SetParent(panel);
+    QFont font(QStringLiteral("Noto Sans"));
+    font.setPixelSize(17);
+    edit->SetFont(font);
+    edit->SetTextColor(0xFF112233);
+    edit->SetText(QStringLiteral("kept"));
+    int made = 0;
+    int changes = 0;
+    edit->OnWidgetMade = [&made](QLineEdit* Line) {
+      ++made;
+      Line->setTextMargins(3, 0, 3, 0);
+    };
+    edit->OnChange = [&changes](TEditField*) { ++changes; };
+
+    edit->SyncWidget();  // hidden: nothing is made
+    QCOMPARE(edit->LineEdit(), nullptr);
+    QCOMPARE(edit->Text(), QStringLiteral("kept"));
+    edit->SetText(QStringLiteral("kept twice"));
+
+    panel->SetVisible(true);
+    edit->SyncWidget();
+    QLineEdit* line = edit->LineEdit();
+    QVERIFY(line);
+    QVERIFY(line->isVisible());
+    QCOMPARE(made, 1);
+    QCOMPARE(line->text(), QStringLiteral("kept twice"));
+    QCOMPARE(line->font().pixelSize(), 17);
+    QCOMPARE(line->palette().color(QPalette::Text), QColor::fromRgba(0xFF112233));
+    QCOMPARE(line->textMargins().left(), 3);
+
+    edit->SyncWidget();
+    QCOMPARE(edit->Widget(), line);
+    QCOMPARE(made, 1);
+    edit->SetText(QStringLiteral("now"));
+    QCOMPARE(edit->Text(), QStringLiteral("now"));
+    QTest::keyClicks(line, QStringLiteral("x"));
+    QCOMPARE(changes, 1);
   }
 };
 
