@@ -1,7 +1,6 @@
 #include "toolkit/startwarmup.h"
 
 #include <fontconfig/fontconfig.h>
-#include <malloc.h>
 #include <pthread.h>
 #include <QBuffer>
 #include <QByteArray>
@@ -47,7 +46,6 @@ void TStartWarmUp::Run() {
   QBuffer device(&picture);
   QImageReader reader(&device, "svg");
   (void)reader.read();
-  malloc_trim(0);
 }
 
 }  // namespace dizad::toolkit
