@@ -19,7 +19,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <QCollator>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHash>
@@ -30,6 +29,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <numeric>
 #include <unordered_set>
 
 namespace dizad::view {
@@ -107,17 +107,18 @@ int TLocalFolder::ListingsRunning() {
 
 void sortByName(std::vector<shell::TItemIdList>& Entries) {
   // A directory lists in no useful order; people look for names in the
-  // order they read them (nameSortKey). Groups keep this order when entries
-  // arrive later (TGroupData::AddItem).
-  std::vector<std::pair<QCollatorSortKey, size_t>> keys;
-  keys.reserve(Entries.size());
-  for (size_t i = 0; i < Entries.size(); ++i)
-    keys.emplace_back(nameSortKey(Entries[i]->DisplayName()), i);
-  std::stable_sort(keys.begin(), keys.end(),
-                   [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+  // order they read them (compareNames). Groups keep this order when
+  // entries arrive later (TGroupData::AddItem).
+  TNameSortKeys keys;
+  keys.Reserve(Entries.size());
+  for (const shell::TItemIdList& entry : Entries) keys.Add(entry->DisplayName());
+  std::vector<size_t> order(Entries.size());
+  std::iota(order.begin(), order.end(), size_t(0));
+  std::stable_sort(order.begin(), order.end(),
+                   [&keys](size_t A, size_t B) { return keys.Less(A, B); });
   std::vector<shell::TItemIdList> sorted;
   sorted.reserve(Entries.size());
-  for (const auto& k : keys) sorted.push_back(std::move(Entries[k.second]));
+  for (size_t i : order) sorted.push_back(std::move(Entries[i]));
   Entries.swap(sorted);
 }
 

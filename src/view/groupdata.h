@@ -78,7 +78,7 @@ class TGroupData : public controls::TSmartCtrl, public controls::TCollapsibleGro
   // The item was renamed: it moves to its place in name order.
   void RefileItem(TItemData* ItemData);
   // Whether A goes before B in a group: folders first, then names as people
-  // read them (nameSortKey).
+  // read them (compareNames).
   static bool FiledBefore(const TItemData* A, const TItemData* B);
   int ItemsCount() const { return int(gdPointers.size()); }
   bool GetItem(TItemData*& ItemData, int I) const;

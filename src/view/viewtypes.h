@@ -5,12 +5,12 @@
 
 #include "shell/shellfolder.h"
 
-#include <QCollator>
 #include <QDateTime>
 #include <QRectF>
 #include <QString>
 #include <atomic>
 #include <string>
+#include <vector>
 
 namespace dizad::view {
 
@@ -100,9 +100,24 @@ void resetTokenMemo();
 // The order people expect names in, as every file browser shows them: letter
 // case and accents aside, numbers by value ("file2" before "file10"), by the
 // rules of the user's language (a neutral one when the system says "C").
-// The key of a name for many comparisons, and one comparison. Any thread.
-QCollatorSortKey nameSortKey(const QString& Name);
+// One comparison, and the keys of many names for sorting them. Any thread.
 int compareNames(const QString& A, const QString& B);
+
+// Sort keys of many names, kept together in one buffer: Add each name, then
+// compare them by the order they were added in. Two keys compare as bytes in
+// the order compareNames gives. Made and used on one thread.
+class TNameSortKeys {
+ public:
+  void Reserve(size_t Count);
+  void Add(const QString& Name);
+  size_t Count() const { return nkEnds.size(); }
+  // Name A comes before name B (both indexes of Add).
+  bool Less(size_t A, size_t B) const;
+
+ private:
+  std::vector<unsigned char> nkBytes;  // every key, one after the other
+  std::vector<size_t> nkEnds;          // where each key ends in nkBytes
+};
 // The name without its accents ("Résumé" gives "Resume"); a name of plain
 // ASCII is returned as it is.
 QString withoutAccents(const QString& Name);

@@ -8,7 +8,9 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
+#include <numeric>
 #include <thread>
 
 using namespace dizad;
@@ -255,7 +257,39 @@ class TestFolder : public QObject {
     const auto sign = [](int v) { return (v > 0) - (v < 0); };
     QCOMPARE(sign(compareNames(a, b)), order);
     QCOMPARE(sign(compareNames(b, a)), -order);
-    QCOMPARE(sign(nameSortKey(a).compare(nameSortKey(b))), order);
+    TNameSortKeys keys;
+    keys.Add(a);
+    keys.Add(b);
+    QCOMPARE(keys.Less(0, 1), order < 0);
+    QCOMPARE(keys.Less(1, 0), order > 0);
+  }
+
+  // Many keys in one buffer, long ones among them (made again at their
+  // size), sort a folder's names as compareNames orders them.
+  void nameKeysSortAFolder() {
+    const QString longA = QString(600, QLatin1Char('x')) + q("a");
+    const QString longB = QString(600, QLatin1Char('X')) + q("b 10");
+    const QStringList expected = {q("_build"), q("2 notes"), q("10 notes"), q("apple"),
+                                  q("Banana"), q("Éclair"),  q("eclipse"),  q("file2"),
+                                  q("file10"), q("IMG_9"),   q("img_10"),   q("README.md"),
+                                  q("Résumé"), longA,        longB,         q("zebra")};
+    QStringList names = expected;
+    std::reverse(names.begin(), names.end());
+    std::rotate(names.begin(), names.begin() + 5, names.end());
+    TNameSortKeys keys;
+    for (int round = 0; round < 40; ++round)  // a buffer that grows many times
+      for (const QString& name : names) keys.Add(name);
+    std::vector<size_t> order(keys.Count());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](size_t A, size_t B) { return keys.Less(A, B); });
+    QStringList sorted;
+    for (size_t i = 0; i < order.size(); i += 40)
+      sorted.append(names.at(qsizetype(order[i] % names.size())));
+    QCOMPARE(sorted, expected);
+    for (qsizetype i = 1; i < expected.size(); ++i)
+      QVERIFY2(compareNames(expected.at(i - 1), expected.at(i)) < 0,
+               qPrintable(expected.at(i - 1).left(20) + q(" < ") + expected.at(i).left(20)));
   }
 
   // Every group is in name order, and entries that arrive live (created,
