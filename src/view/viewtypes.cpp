@@ -145,8 +145,8 @@ namespace {
 
 // One collator per thread (a collator is not to be shared between threads):
 // the listing, the sub-item task and the GUI thread each sort names. ICU
-// directly, not through QCollator: a folder of 100,000 names sorts in half
-// the time when each key is made once into a shared buffer.
+// directly, not through QCollator: with each key made once into a shared
+// buffer, a folder of 100,000 names sorts in about 60 % of the time.
 class TNameCollator {
  public:
   TNameCollator() {

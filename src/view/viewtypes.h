@@ -118,6 +118,7 @@ class TNameSortKeys {
   std::vector<unsigned char> nkBytes;  // every key, one after the other
   std::vector<size_t> nkEnds;          // where each key ends in nkBytes
 };
+
 // The name without its accents ("Résumé" gives "Resume"); a name of plain
 // ASCII is returned as it is.
 QString withoutAccents(const QString& Name);
