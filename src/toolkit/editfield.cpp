@@ -27,11 +27,7 @@ QLineEdit* TEditField::Widget() {
   line->setAttribute(Qt::WA_TranslucentBackground);
   line->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
   if (FFont) line->setFont(*FFont);
-  if (FTextColor) {
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Text, QColor::fromRgba(*FTextColor));
-    line->setPalette(palette);
-  }
+  if (FTextColor) ApplyTextColor(line, *FTextColor);
   line->setText(FText);
   FText.clear();
   QObject::connect(line, &QLineEdit::textEdited, line, [this] {
@@ -63,10 +59,13 @@ void TEditField::SetFont(const QFont& font) {
 
 void TEditField::SetTextColor(quint32 argb) {
   FTextColor = argb;
-  if (!FLineEdit) return;
-  QPalette palette = FLineEdit->palette();
-  palette.setColor(QPalette::Text, QColor::fromRgba(argb));
-  FLineEdit->setPalette(palette);
+  if (FLineEdit) ApplyTextColor(FLineEdit, argb);
+}
+
+void TEditField::ApplyTextColor(QLineEdit* Line, quint32 Argb) {
+  QPalette palette = Line->palette();
+  palette.setColor(QPalette::Text, QColor::fromRgba(Argb));
+  Line->setPalette(palette);
 }
 
 void TEditField::SetFocus() {

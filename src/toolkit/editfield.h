@@ -54,6 +54,7 @@ class TEditField : public TControl {
 
  private:
   void Attach();
+  static void ApplyTextColor(QLineEdit* Line, quint32 Argb);
 
   QPointer<QLineEdit> FLineEdit;  // owned; parented to the host once attached
   QPointer<THostForm> FHost;      // host the field is registered with
